@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Project commands: setup, build, test, run, bench, screenshots.
+#   ./do setup   install the Debian packages the project needs (no-op when present)
+#   ./do build   configure and build (RelWithDebInfo, ccache when present)
+#   ./do test    setup + build + every test (ctest)
+#   ./do run     setup + build + start Orvalis on a demo event
+#   ./do bench   setup + build + benchmarks
+# BUILD_DIR overrides the build folder (default: build).
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+DEMO_DIR=${DEMO_DIR:-$ROOT/demo-event}
+
+PACKAGES=(build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libqt6opengl6-dev libxkbcommon-dev
+  libsqlite3-dev sqlite3 libpugixml-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev)
+
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+cmd_setup() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_if_needed apt-get update -qq
+  sudo_if_needed apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+cmd_build() {
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  fi
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}
+
+cmd_test() {
+  cmd_setup
+  cmd_build
+  export QT_QPA_PLATFORM=offscreen
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
+}
+
+cmd_run() {
+  cmd_setup
+  cmd_build
+  if [ -x "$BUILD_DIR/bin/orvalis" ]; then
+    if [ ! -f "$DEMO_DIR/results.abs" ] && [ -x "$BUILD_DIR/bin/orvalis-cli" ]; then
+      "$BUILD_DIR/bin/orvalis-cli" generate "$DEMO_DIR" --runners 300 --races 2 --classes 12 --seed 1
+    fi
+    exec "$BUILD_DIR/bin/orvalis" "$DEMO_DIR"
+  fi
+  echo "orvalis is not built yet; built programs:"; ls "$BUILD_DIR/bin"
+}
+
+cmd_bench() {
+  cmd_setup
+  cmd_build
+  local found=0
+  for b in "$BUILD_DIR"/bench/bench_*; do
+    [ -x "$b" ] || continue
+    found=1
+    echo "== $(basename "$b")"
+    "$b"
+  done
+  [ $found -eq 1 ] || echo "no benchmarks built"
+}
+
+cmd_screenshots() {
+  cmd_setup
+  cmd_build
+  if [ -x "$ROOT/tools/screenshots.sh" ]; then "$ROOT/tools/screenshots.sh" "$BUILD_DIR"; else echo "no screenshot script yet"; fi
+}
+
+case "${1:-}" in
+  setup) cmd_setup ;;
+  build) cmd_setup; cmd_build ;;
+  test) cmd_test ;;
+  run) cmd_run ;;
+  bench) cmd_bench ;;
+  screenshots) cmd_screenshots ;;
+  *) echo "usage: ./do setup|build|test|run|bench|screenshots"; exit 2 ;;
+esac

@@ -1,0 +1,203 @@
+#include "common/ini_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "common/lenient_int.h"
+
+namespace orv {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view text) {
+    IniFile ini;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        std::string_view line = Trim(raw);
+        if (line.empty()) {
+            if (end == text.size()) break;
+            continue;
+        }
+        if (line.front() == '[' && line.back() == ']') {
+            const std::string name(Trim(line.substr(1, line.size() - 2)));
+            current = ini.FindSection(name);
+            if (!current) {
+                ini.sections_.push_back({name, {}});
+                current = &ini.sections_.back();
+            }
+            continue;
+        }
+        if (!current) {
+            ini.sections_.push_back({"", {}});
+            current = &ini.sections_.back();
+        }
+        const size_t eq = line.find('=');
+        if (line.front() == ';' || line.front() == '#' || eq == std::string_view::npos || eq == 0) {
+            current->entries.push_back({"", std::string(line)});
+            continue;
+        }
+        const std::string key(Trim(line.substr(0, eq)));
+        std::string value(line.substr(eq + 1));
+        bool replaced = false;
+        for (auto& e : current->entries)
+            if (!e.key.empty() && EqualNoCase(e.key, key)) {
+                e.value = value;
+                replaced = true;
+            }
+        if (!replaced) current->entries.push_back({key, std::move(value)});
+        if (end == text.size()) break;
+    }
+    return ini;
+}
+
+IniFile IniFile::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (access(path.c_str(), F_OK) != 0) return IniFile{};
+        throw IniError("Cannot read settings file " + path);
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str());
+}
+
+std::string IniFile::ToText() const {
+    std::string out;
+    for (const auto& s : sections_) {
+        if (!s.name.empty()) out += "[" + s.name + "]\n";
+        for (const auto& e : s.entries) out += e.key.empty() ? e.value + "\n" : e.key + "=" + e.value + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+void IniFile::Save(const std::string& path) const {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw IniError("Cannot write settings file " + path);
+        out << ToText();
+        out.flush();
+        if (!out) throw IniError("Cannot write settings file " + path);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw IniError("Cannot replace settings file " + path);
+    }
+}
+
+IniFile::Section* IniFile::FindSection(std::string_view name) {
+    for (auto& s : sections_)
+        if (EqualNoCase(s.name, name)) return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+    for (const auto& s : sections_)
+        if (EqualNoCase(s.name, name)) return &s;
+    return nullptr;
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+    if (const Section* s = FindSection(section))
+        for (const auto& e : s->entries)
+            if (!e.key.empty() && EqualNoCase(e.key, key)) return e.value;
+    return std::nullopt;
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
+    auto v = Get(section, key);
+    return v ? *v : std::string(def);
+}
+
+int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
+    auto v = Get(section, key);
+    if (!v || Trim(*v).empty()) return def;
+    return LenientInt(*v);
+}
+
+bool IniFile::GetBool(std::string_view section, std::string_view key, bool def) const {
+    auto v = Get(section, key);
+    if (!v) return def;
+    const std::string_view t = Trim(*v);
+    if (t == "1" || t == "-1" || EqualNoCase(t, "true")) return true;
+    if (t == "0" || EqualNoCase(t, "false")) return false;
+    return def;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    Section* s = FindSection(section);
+    if (!s) {
+        sections_.push_back({std::string(section), {}});
+        s = &sections_.back();
+    }
+    for (auto& e : s->entries)
+        if (!e.key.empty() && EqualNoCase(e.key, key)) {
+            e.value = std::string(value);
+            return;
+        }
+    s->entries.push_back({std::string(key), std::string(value)});
+}
+
+void IniFile::SetInt(std::string_view section, std::string_view key, int value) {
+    Set(section, key, std::to_string(value));
+}
+
+void IniFile::SetBool(std::string_view section, std::string_view key, bool value) {
+    Set(section, key, value ? "1" : "0");
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
+
+void IniFile::RemoveKey(std::string_view section, std::string_view key) {
+    if (Section* s = FindSection(section))
+        std::erase_if(s->entries, [&](const Entry& e) { return !e.key.empty() && EqualNoCase(e.key, key); });
+}
+
+void IniFile::EraseSection(std::string_view section) {
+    std::erase_if(sections_, [&](const Section& s) { return EqualNoCase(s.name, section); });
+}
+
+std::vector<std::string> IniFile::Sections() const {
+    std::vector<std::string> out;
+    for (const auto& s : sections_)
+        if (!s.name.empty()) out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+    std::vector<std::string> out;
+    if (const Section* s = FindSection(section))
+        for (const auto& e : s->entries)
+            if (!e.key.empty()) out.push_back(e.key);
+    return out;
+}
+
+}  // namespace orv

@@ -1,0 +1,24 @@
+// UTF-8 text helpers: every width in the system counts characters, not bytes.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Number of characters (code points) in a UTF-8 text; a stray byte counts as one.
+size_t Utf8Length(std::string_view text);
+
+// The first n characters of a UTF-8 text (never cuts a character in half).
+std::string Utf8Left(std::string_view text, size_t n);
+
+// Byte offset of character index n (text.size() when n is past the end).
+size_t Utf8Offset(std::string_view text, size_t n);
+
+// Latin-1 (or Windows-1252 where it differs) bytes to UTF-8, for older text files.
+std::string Latin1ToUtf8(std::string_view text);
+
+// True when the bytes form valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace orv
