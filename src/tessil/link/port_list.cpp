@@ -1,0 +1,72 @@
+// Serial port enumeration by scanning the device folder.
+#include "tessil/link/port_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace orv {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasPrefix(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+std::string ReadFirstLine(const fs::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    if (in) std::getline(in, line);
+    return line;
+}
+
+// Product name of a USB serial adapter, else the driver name; empty when the system does not say.
+std::string Describe(const std::string& sysClassTty, const std::string& name, bool& realDevice) {
+    realDevice = true;
+    if (sysClassTty.empty()) return {};
+    std::error_code ec;
+    const fs::path dev = fs::path(sysClassTty) / name / "device";
+    if (!fs::exists(dev, ec)) {
+        realDevice = !fs::exists(fs::path(sysClassTty) / name, ec);  // unknown to sysfs: keep it
+        return {};
+    }
+    for (const char* up : {"../product", "../../product", "../../../product"}) {
+        std::string product = ReadFirstLine(dev / up);
+        if (!product.empty()) return product;
+    }
+    const fs::path driver = fs::read_symlink(dev / "driver", ec);
+    if (!ec) return driver.filename().string();
+    return {};
+}
+
+}  // namespace
+
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysClassTty,
+                                             const std::vector<std::string>& extra) {
+    std::vector<SerialPortEntry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(devDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!(HasPrefix(name, "ttyUSB") || HasPrefix(name, "ttyACM") || HasPrefix(name, "ttyS"))) continue;
+        bool real = true;
+        std::string desc = Describe(sysClassTty, name, real);
+        // Legacy ttyS nodes exist whether or not a UART sits behind them; keep only those with a driver.
+        if (HasPrefix(name, "ttyS") && !real) continue;
+        out.push_back({it->path().string(), desc});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.device < b.device; });
+    for (const auto& e : extra) out.push_back({e, "pseudo-terminal"});
+    return out;
+}
+
+std::string PortEntryText(const SerialPortEntry& e) { return e.device + "@ " + e.description; }
+
+std::string PortDeviceFromEntry(const std::string& entry) {
+    const auto at = entry.find('@');
+    if (at == std::string::npos) return entry;
+    std::string d = entry.substr(0, at);
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    return d;
+}
+
+}  // namespace orv

@@ -1,0 +1,26 @@
+// The list of serial ports offered to the operator, from the system's device folder.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace orv {
+
+struct SerialPortEntry {
+    std::string device;       // full device path, e.g. /dev/ttyUSB0
+    std::string description;  // driver or product name, may be empty
+};
+
+// Devices named ttyUSB*, ttyACM* and ttyS* in devDir (normally "/dev"), sorted by name, with a description read
+// from sysClassTty (normally "/sys/class/tty") when available. ttyS ports without a real device behind them are
+// left out when sysClassTty tells so. Pseudo-terminals given by name in extra are added as they are.
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev",
+                                             const std::string& sysClassTty = "/sys/class/tty",
+                                             const std::vector<std::string>& extra = {});
+
+// "device@ description": the entry text of the port list.
+std::string PortEntryText(const SerialPortEntry& e);
+
+// The device name from an entry text: the text before the first "@" (trailing blanks removed), or the whole text.
+std::string PortDeviceFromEntry(const std::string& entry);
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+// Port list entries, device names from entries, and the terminator text form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "tessil/link/com_error.h"
+#include "tessil/link/port_list.h"
+#include "tessil/link/terminator.h"
+
+namespace orv {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(PortList, ScansDeviceFolderAndAddsPtys) {
+    const fs::path dir = fs::temp_directory_path() / ("orv_ports_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "dev");
+    for (const char* n : {"ttyUSB1", "ttyACM0", "ttyUSB0", "tty1", "null"}) std::ofstream(dir / "dev" / n);
+    const auto ports = ListSerialPorts((dir / "dev").string(), "", {"/dev/pts/7"});
+    ASSERT_EQ(ports.size(), 4u);
+    EXPECT_EQ(ports[0].device, (dir / "dev" / "ttyACM0").string());
+    EXPECT_EQ(ports[2].device, (dir / "dev" / "ttyUSB1").string());
+    EXPECT_EQ(PortEntryText(ports[3]), "/dev/pts/7@ pseudo-terminal");
+    fs::remove_all(dir);
+}
+
+TEST(PortList, DeviceFromEntry) {
+    EXPECT_EQ(PortDeviceFromEntry("/dev/ttyUSB0@ FT232R USB UART"), "/dev/ttyUSB0");
+    EXPECT_EQ(PortDeviceFromEntry("/dev/pts/3"), "/dev/pts/3");
+}
+
+TEST(Terminator, ParseAndFormat) {
+    EXPECT_EQ(ParseTerminator("#13#10"), (Bytes{13, 10}));
+    EXPECT_EQ(FormatTerminator({13}), "#13");
+    EXPECT_THROW(ParseTerminator("#13#x"), ComError);
+    EXPECT_THROW(ParseTerminator("#300"), ComError);
+    try {
+        ParseTerminator("");
+        FAIL();
+    } catch (const ComError& e) {
+        EXPECT_STREQ(e.what(), "Terminator AnsiString cannot be empty!");
+    }
+}
+
+}  // namespace
+}  // namespace orv
