@@ -1,0 +1,45 @@
+// Where the result list is gathered from: the Runner rows of a class and the Result rows
+// of a runner. The event database implements it (DbResultSource); tests use a table in memory.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvalis/results/result_record.h"
+
+namespace orv {
+
+// One split column triple of a Result row (c_<n>_nr, c_<n>_time, c_<n>_status).
+struct SplitColumn {
+    int nr = 0;
+    int time = -1;
+    int status = 9;
+};
+
+// The Result columns the result lists read.
+struct ResultRow {
+    int runnerId = 0;
+    int eday = 0;
+    int number = 0;
+    int coursenr = 0;
+    int starttime = -1;
+    int time = -1;
+    int totaltime = -1;
+    int penalty = 0;
+    int points = 0;
+    std::array<SplitColumn, kMaxSplitEntries> columns{};  // filled only when asked for
+};
+
+class ResultSource {
+public:
+    virtual ~ResultSource() = default;
+    // Runners whose class equals klass, in start-number order.
+    virtual std::vector<RunnerRow> RunnersOfClass(const std::string& klass) = 0;
+    // The runner's Result row of the day; split columns only when withSplits.
+    virtual std::optional<ResultRow> DayResult(int runnerId, int day, bool withSplits) = 0;
+    // Every Result row of the runner, in the order the table holds them (by race).
+    virtual std::vector<ResultRow> AllResults(int runnerId) = 0;
+};
+
+}  // namespace orv

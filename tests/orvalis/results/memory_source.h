@@ -1,0 +1,57 @@
+// A ResultSource over runner and result rows held in memory, for the ranking tests.
+#pragma once
+#include <algorithm>
+
+#include "orvalis/results/result_source.h"
+
+namespace orv::test {
+
+class MemorySource : public ResultSource {
+public:
+    std::vector<RunnerRow> runners;
+    std::vector<ResultRow> results;
+
+    RunnerRow& AddRunner(int id, const std::string& klass, int number = 0, int level = 0) {
+        RunnerRow r;
+        r.id = id;
+        r.klass = klass;
+        r.number = number ? number : id;
+        r.resultlevel = level;
+        r.firstname = "First" + std::to_string(id);
+        r.lastname = "Last" + std::to_string(id);
+        runners.push_back(r);
+        return runners.back();
+    }
+    ResultRow& AddResult(int runnerId, int day, int totaltime, int start = 0, int coursenr = 1) {
+        ResultRow r;
+        r.runnerId = runnerId;
+        r.eday = day;
+        r.totaltime = totaltime;
+        r.starttime = start;
+        r.time = totaltime >= 0 && totaltime < 100000000 ? totaltime : -1;
+        r.coursenr = coursenr;
+        results.push_back(r);
+        return results.back();
+    }
+
+    std::vector<RunnerRow> RunnersOfClass(const std::string& klass) override {
+        std::vector<RunnerRow> out;
+        for (const auto& r : runners)
+            if (r.klass == klass) out.push_back(r);
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+        return out;
+    }
+    std::optional<ResultRow> DayResult(int runnerId, int day, bool) override {
+        for (const auto& r : results)
+            if (r.runnerId == runnerId && r.eday == day) return r;
+        return std::nullopt;
+    }
+    std::vector<ResultRow> AllResults(int runnerId) override {
+        std::vector<ResultRow> out;
+        for (const auto& r : results)
+            if (r.runnerId == runnerId) out.push_back(r);
+        return out;
+    }
+};
+
+}  // namespace orv::test
