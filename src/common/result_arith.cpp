@@ -55,17 +55,19 @@ TimeValue ComputeResult(int start, int finish, int penalty, int& status, int max
         time = kNoTime;
         return kNoTime;
     }
-    if (status == kStatusNoResult) status = kStatusOk;
+    // Work on copies so that a failure leaves the caller's status and time untouched.
+    int newStatus = status == kStatusNoResult ? kStatusOk : status;
     const int64_t t = int64_t{finish} - start;
     if (!FitsTimeValue(t))
         throw RangeError("running time " + std::to_string(t) + " overflows (start " + std::to_string(start) +
                          ", finish " + std::to_string(finish) + ")");
-    time = static_cast<int>(t);
-    if (maxTimeSeconds > 0 && t > int64_t{maxTimeSeconds} * 100 && status == kStatusOk) status = kStatusOverTime;
-    const int64_t result = t + (penalty > 0 ? penalty : 0) + int64_t{status} * kStatusUnit;
+    if (maxTimeSeconds > 0 && t > int64_t{maxTimeSeconds} * 100 && newStatus == kStatusOk) newStatus = kStatusOverTime;
+    const int64_t result = t + (penalty > 0 ? penalty : 0) + int64_t{newStatus} * kStatusUnit;
     if (!FitsTimeValue(result))
         throw RangeError("result " + std::to_string(result) + " overflows (time " + std::to_string(t) +
-                         ", penalty " + std::to_string(penalty) + ", status " + std::to_string(status) + ")");
+                         ", penalty " + std::to_string(penalty) + ", status " + std::to_string(newStatus) + ")");
+    status = newStatus;
+    time = static_cast<int>(t);
     return static_cast<TimeValue>(result);
 }
 

@@ -75,6 +75,10 @@ TEST(ComputeResult, Cases) {
 TEST(ComputeResult, OverflowIsAnError) {
     int status = 0, time = 0;
     EXPECT_THROW(ComputeResult(-2000000000, 2000000000, 0, status, 0, time), RangeError);
+    status = 9, time = 77;
+    EXPECT_THROW(ComputeResult(0, 2000000000, 1000000000, status, 0, time), RangeError);
+    EXPECT_EQ(status, 9);  // untouched on failure
+    EXPECT_EQ(time, 77);
     status = 6;
     EXPECT_THROW(ComputeResult(0, 2000000000, 0, status, 0, time), RangeError);
     status = 0;
