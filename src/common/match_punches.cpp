@@ -25,7 +25,7 @@ MatchOutcome MatchPunches(std::span<const int32_t> controls, PunchList& list) {
     if (list.count >= kEntryCapacity) list.count = kEntryCapacity - 1;
     int j = 0, k = 0, run = 0;
 
-    while (j <= list.count && k < kp && list.count < kMaxSplits && kp < kMaxSplits) {
+    while (j <= list.count && k < kp && list.count < kMaxPunchEntries && kp < kMaxPunchEntries) {
         const int32_t c = controls[k];
         if (c < 0 && e[j].code != -c) {  // optional control not punched here
             InsertEntry(list, j, -c, kPunchOptional);
@@ -59,11 +59,11 @@ MatchOutcome MatchPunches(std::span<const int32_t> controls, PunchList& list) {
     }
 
     // Controls the loop did not reach: listed as missing while the row has room.
-    const bool capacityStop = k < kp && (list.count >= kMaxSplits || kp >= kMaxSplits);
+    const bool capacityStop = k < kp && (list.count >= kMaxPunchEntries || kp >= kMaxPunchEntries);
     int unhandledPositive = 0;
     for (int t = k; t < kp; ++t)
         if (controls[t] > 0) ++unhandledPositive;
-    for (; k < kp && controls[k] != 0 && list.count < kMaxSplits; ++k) {
+    for (; k < kp && controls[k] != 0 && list.count < kMaxPunchEntries; ++k) {
         e[list.count] = PunchEntry{static_cast<int16_t>(std::abs(controls[k])), -1, kPunchMissing};
         ++list.count;
         e[list.count] = PunchEntry{};
@@ -80,7 +80,7 @@ MatchOutcome MatchPunches(std::span<const int32_t> controls, PunchList& list) {
         out.missing += unhandledPositive;
         out.status = 4;
     }
-    if (list.count > kMaxSplits) list.count = kMaxSplits;
+    if (list.count > kMaxPunchEntries) list.count = kMaxPunchEntries;
     return out;
 }
 

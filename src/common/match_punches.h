@@ -25,7 +25,7 @@ struct PunchEntry {
 };
 
 // Split entries that a result row holds.
-inline constexpr int kMaxSplits = 110;
+inline constexpr int kMaxPunchEntries = 110;
 // Entries the working list has room for: the punches of a card (up to 111) plus the empty
 // entry after the last one.
 inline constexpr int kEntryCapacity = 112;
@@ -42,7 +42,7 @@ struct MatchOutcome {
 
 // Matches list.entries[0..count] against the course controls (a negative code is an optional
 // control, 0 matches whatever punch stands at the current place). Entries are inserted for
-// optional and missing controls; on return list.count is at most kMaxSplits.
+// optional and missing controls; on return list.count is at most kMaxPunchEntries.
 //
 // When the matching stops before every control is handled (a code 0 matched the empty entry,
 // or the list or the course reached 110), the remaining controls up to the next code 0 are

@@ -72,7 +72,7 @@ TEST(MatchPunches, CardWithMoreEntriesThanARowIsCutAndNeverClean) {
     PunchList list = MakeList(punches);
     std::vector<int32_t> course{31, 32};
     MatchOutcome out = MatchPunches(course, list);
-    EXPECT_EQ(list.count, kMaxSplits);
+    EXPECT_EQ(list.count, kMaxPunchEntries);
     EXPECT_EQ(out.status, 4);
     EXPECT_EQ(out.missing, 2);
 }
@@ -84,7 +84,7 @@ TEST(MatchPunches, InsertionsStopAtTheRowLimit) {
     PunchList list = MakeList(punches);
     std::vector<int32_t> course{31, 32, 33, 34};
     MatchOutcome out = MatchPunches(course, list);
-    EXPECT_LE(list.count, kMaxSplits);
+    EXPECT_LE(list.count, kMaxPunchEntries);
     EXPECT_EQ(out.status, 4);
     EXPECT_EQ(out.missing, 4);
 }

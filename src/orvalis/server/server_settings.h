@@ -1,0 +1,34 @@
+// The settings the data server reads: evaluation switches and penalty rule, fraction lengths
+// of entered times, and the server's own port, client limit, push and log switches. Loaded
+// from the event's "setup.ini" (section fSetup, keys named after the settings dialog's
+// controls) and overridable by the headless server's flags.
+#pragma once
+#include <string>
+
+#include "common/ini_file.h"
+
+namespace orv {
+
+struct ServerSettings {
+    // Readout evaluation.
+    bool checkCourse = true;        // cbSI_CheckCourse
+    bool startPunch = false;        // cbSI_StartPunch
+    bool finishFromRecord = false;  // cbSI_FinishTime ("No Finish punch")
+    int penaltyPercent = 50;        // sePenaltyProcent
+    int penaltySeconds = 300;       // se_SIPenaltySec
+    // Entered times.
+    int timeFracLen = 0;   // seTimeFracLen
+    int startFracLen = 0;  // seStartFracLen
+    // Server.
+    int port = 6001;          // seServerDataIn
+    int maxClients = 6;       // seMaxConnections
+    bool push = false;        // cbSendToClient
+    bool showLog = true;      // "Show Log"
+    bool debug = false;       // "Debug"
+};
+
+// Reads the settings from a loaded "setup.ini"; missing keys keep their defaults, values are
+// clamped to their ranges, and a port of exactly 1024 becomes 6001.
+ServerSettings ServerSettingsFromIni(const IniFile& setup);
+
+}  // namespace orv

@@ -1,0 +1,111 @@
+// The data-server worker's access to the event database: its own SQLite connection and the
+// lookups and saves the protocol commands need. Every value is bound as a parameter; texts
+// from a request never become SQL text.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+#include "orvalis/db/database.h"
+#include "orvalis/db/db_date.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/server/course_cache.h"
+#include "orvalis/server/readout_evaluation.h"
+
+namespace orv {
+
+struct RunnerRow {
+    int64_t id = 0;
+    int number = 0;
+    std::string chipnr, firstname, lastname, cls, club, sex, country;
+    bool chipRent = false;
+};
+
+struct ResultRow {
+    int64_t id = 0;
+    int64_t runnerId = 0;
+    int number = 0;
+    int eday = 0;
+    std::string cls;
+    int coursenr = 0;
+    int64_t starttime = -1, finishtime = -1, time = -1, totaltime = -1;
+    int status = 9;
+    bool oob = false;
+    int penalty = 0;
+};
+
+struct EventRow {
+    std::optional<Date> edate;
+    std::string place, name;
+    int zeroSeconds = 0;
+    int maxTimeSeconds = 0;
+};
+
+// A course as the course list ("r") sends it.
+struct CourseRow {
+    int eday = 0;
+    int64_t km = 0;
+    CourseEntry entry;
+};
+
+// One line of the class list ("k"): texts, empty when the course is missing.
+struct ClassListRow {
+    std::string shortname, courseId, km, kp, climb;
+};
+
+// A runner of a class with its result of the requested race ("c").
+struct ClassResultRow {
+    RunnerRow runner;
+    ResultRow result;
+};
+
+class ServerStore {
+public:
+    // Opens its own connection on the event directory's database.
+    ServerStore(std::string_view eventDir, const Clock& clock);
+    ~ServerStore();
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+
+    Database& Db() { return db_; }
+
+    std::optional<EventRow> EventOfRace(int race);
+    // Zero time and maximum time of a race (0 when the race has no Event row).
+    RaceContext RaceContextOf(int race);
+    std::vector<CourseRow> Courses(int race);
+
+    std::optional<RunnerRow> RunnerByChip(const std::string& chip);
+    std::optional<RunnerRow> RunnerByNumber(int number);
+    std::optional<ResultRow> ResultByRunner(int64_t runnerId, int race);
+    std::optional<ResultRow> ResultByNumber(int race, int number);
+    // The P reply's row: the result of (race, number) joined with its runner.
+    std::optional<ClassResultRow> RunnerResult(int race, int number);
+    // Runners of a class in number order, each with its result of `race` found by number;
+    // runners without such a result are left out.
+    std::vector<ClassResultRow> ClassResults(int race, const std::string& cls);
+    std::vector<ClassListRow> ClassList(int race);
+
+    // The 110 split entries of a result row.
+    std::vector<SplitEntry> Splits(int64_t resultId);
+
+    void SaveReadout(int64_t resultId, const Evaluation& ev);
+    void SavePenalty(int64_t resultId, int penalty, int64_t total);
+    void SaveStart(int64_t resultId, int64_t start);
+    void SaveStartAndResult(int64_t resultId, int64_t start, int64_t time, int64_t total);
+    void SaveFinish(int64_t resultId, int64_t finish, int64_t time, int64_t total, int status);
+    void SaveChip(int64_t runnerId, const std::string& chip);
+
+private:
+    Statement& Cached(std::unique_ptr<Statement>& slot, const char* sql);
+    LocalDateTime Now() const { return clock_.Now(); }
+
+    const Clock& clock_;
+    Database db_;
+    std::unique_ptr<Statement> runnerByChip_, runnerByNumber_, resultByRunner_, resultByNumber_, saveReadout_;
+};
+
+}  // namespace orv
