@@ -1,0 +1,83 @@
+// Field selection dialog: tick list, select/unselect/invert, record limit check on OK.
+#include "orvalis/ui/field_selection_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "orvalis/ui/table_export.h"
+
+namespace orv {
+
+TfrmFieldSelection::TfrmFieldSelection(const QStringList& fields, QWidget* parent) : QDialog(parent) {
+    setObjectName("frmFieldSelection");
+    setWindowTitle("Field Selection");
+    auto* layout = new QVBoxLayout(this);
+    lbFields_.setObjectName("lbFields");
+    for (const QString& f : fields) {
+        auto* item = new QListWidgetItem(f, &lbFields_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    lbFields_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&lbFields_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        menu.addAction("Invert selection", this, [this] { InvertSelection(); });
+        menu.exec(lbFields_.mapToGlobal(pos));
+    });
+    layout->addWidget(&lbFields_);
+    auto* row = new QHBoxLayout;
+    auto* all = new QPushButton("&Select All", this);
+    auto* none = new QPushButton("&Unselect All", this);
+    connect(all, &QPushButton::clicked, this, [this] { SelectAll(true); });
+    connect(none, &QPushButton::clicked, this, [this] { SelectAll(false); });
+    row->addWidget(all);
+    row->addWidget(none);
+    layout->addLayout(row);
+    layout->addWidget(new QLabel("Limit number of exported records to:", this));
+    cbLimit_.setObjectName("cbLimit");
+    cbLimit_.setEditable(true);
+    cbLimit_.addItems({"All", "100", "200", "500", "1000", "5000"});
+    layout->addWidget(&cbLimit_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmFieldSelection::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(320, 420);
+}
+
+std::vector<int> TfrmFieldSelection::Selected() const {
+    std::vector<int> out;
+    for (int i = 0; i < lbFields_.count(); ++i)
+        if (lbFields_.item(i)->checkState() == Qt::Checked) out.push_back(i);
+    return out;
+}
+
+std::optional<int> TfrmFieldSelection::Limit() const {
+    return ParseExportLimit(cbLimit_.currentText().trimmed().toStdString());
+}
+
+void TfrmFieldSelection::SelectAll(bool ticked) {
+    for (int i = 0; i < lbFields_.count(); ++i) lbFields_.item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmFieldSelection::InvertSelection() {
+    for (int i = 0; i < lbFields_.count(); ++i) {
+        QListWidgetItem* it = lbFields_.item(i);
+        it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void TfrmFieldSelection::accept() {
+    if (!Limit()) {
+        QMessageBox::warning(this, windowTitle(), "You specified an invalid number of records to export!");
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace orv
