@@ -1,0 +1,70 @@
+// Choosing and preparing the program directory, and the last event directory kept there.
+#include "orvalis/shell/program_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/ini_file.h"
+#include "orvalis/db/event_database.h"
+
+namespace fs = std::filesystem;
+
+namespace orv {
+
+namespace {
+
+// A working directory counts as the program directory when it already holds its files.
+bool HoldsProgramFiles(const std::string& dir) {
+    std::error_code ec;
+    return fs::exists(JoinPath(dir, "runners.abs"), ec) || fs::is_directory(JoinPath(dir, "common"), ec);
+}
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+}  // namespace
+
+ProgramDirInputs ProcessProgramDirInputs(const std::optional<std::string>& override_) {
+    std::error_code ec;
+    ProgramDirInputs in;
+    in.override_ = override_;
+    in.workingDir = fs::current_path(ec).string();
+    in.xdgDataHome = Env("XDG_DATA_HOME");
+    in.home = Env("HOME");
+    return in;
+}
+
+std::string ChooseProgramDir(const ProgramDirInputs& in) {
+    if (in.override_ && !in.override_->empty()) return *in.override_;
+    if (!in.workingDir.empty() && HoldsProgramFiles(in.workingDir)) return in.workingDir;
+    if (!in.xdgDataHome.empty()) return JoinPath(in.xdgDataHome, "orvalis");
+    if (!in.home.empty()) return JoinPath(JoinPath(in.home, ".local/share"), "orvalis");
+    return in.workingDir;
+}
+
+std::string PrepareProgramDir(const ProgramDirInputs& in) {
+    const std::string dir = ChooseProgramDir(in);
+    for (const char* sub : {"", "temp", "common"}) {
+        std::error_code ec;
+        const std::string p = *sub ? JoinPath(dir, sub) : dir;
+        fs::create_directories(p, ec);
+        if (!fs::is_directory(p)) throw std::runtime_error("cannot create the program directory " + p);
+    }
+    return dir;
+}
+
+std::string LastEventDir(const std::string& programDir) {
+    return IniFile::Load(JoinPath(programDir, "setup.ini")).GetString("event", "dir", programDir);
+}
+
+void StoreLastEventDir(const std::string& programDir, const std::string& eventDir) {
+    const std::string path = JoinPath(programDir, "setup.ini");
+    IniFile ini = IniFile::Load(path);
+    ini.Set("event", "dir", eventDir);
+    ini.Save(path);
+}
+
+}  // namespace orv
