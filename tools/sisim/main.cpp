@@ -1,0 +1,265 @@
+// sisim: a SPORTident master station on a pseudo-terminal, driven by commands on standard input.
+// Prints the device path of the terminal on its first line, then one line per station event.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim_station.h"
+#include "tessil/card/card_file.h"
+#include "tessil/card/card_image_builder.h"
+
+namespace {
+
+const char* kHelp = R"(usage: sisim [options]
+Opens a pseudo-terminal, prints its device path on the first line of standard output and acts as a SPORTident
+master station on it. Station events are printed one per line; commands are read from standard input.
+
+options:
+  --legacy            legacy protocol (card messages "F" "I", "f", "F" "O"; legacy punches)
+  --extended          extended protocol (default)
+  --model N           master model nibble: 3, 7, 8, 10 ... (default 8)
+  --control           control station (backup memory holds punch records) instead of a readout station
+  --code N            station code (default 10)
+  --autosend          the station sends punches on its own
+  --compact           compact kind-6 backup images flag (system byte 0x33)
+  --firmware XYZ      firmware text (default 580)
+  --serial N          serial number (default 123456)
+  --help              this text
+
+commands (one per line):
+  insert FILE                     insert the card of a card file ("kind K" / "block N HEX" lines)
+  gen KIND NUMBER [ITEM ...]      generate and insert a card of kind 5, 6, 8, 9, 15, 40 or 60; items:
+                                  start=T finish=T check=T clear=T (T = seconds or H:MM:SS),
+                                  CODE/T (a punch), random=N (N punches from code 31, one minute apart)
+  out                             remove the card
+  punch CARD T [TENTHS]           a control punch (stored in backup memory, sent with --autosend)
+  nak [N]                         answer the next N commands with NAK (default 1)
+  corrupt                         corrupt the checksum or CRC of the next reply
+  split N                         write the next reply in N chunks
+  pull                            pull the card out instead of answering the next card read
+  status                          print the station state
+  quit                            end the simulator
+Replies to commands: "ok" or "error: <reason>".
+)";
+
+bool ParseTime(const std::string& text, int32_t& out) {
+    int h = 0, m = 0, s = 0;
+    char c1, c2;
+    std::istringstream in(text);
+    if (text.find(':') != std::string::npos) {
+        if (!(in >> h >> c1 >> m >> c2 >> s) || c1 != ':' || c2 != ':') return false;
+        out = h * 3600 + m * 60 + s;
+        return true;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+orv::TSIPunch MakePunch(uint16_t code, int32_t t) {
+    orv::TSIPunch p;
+    p.Code = code;
+    p.Time = t;
+    return p;
+}
+
+orv::CardImage Generate(std::istringstream& args) {
+    orv::CardSpec spec;
+    if (!(args >> spec.kind >> spec.number)) throw std::invalid_argument("gen KIND NUMBER [ITEM ...]");
+    std::string item;
+    while (args >> item) {
+        const auto eq = item.find('=');
+        const auto slash = item.find('/');
+        int32_t t = 0;
+        if (eq != std::string::npos) {
+            const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+            if (key == "random") {
+                const int n = std::atoi(value.c_str());
+                for (int i = 0; i < n; ++i) spec.punches.push_back(MakePunch(uint16_t(31 + i % 200), 36060 + 60 * i));
+                continue;
+            }
+            if (!ParseTime(value, t)) throw std::invalid_argument("bad time in " + item);
+            if (key == "start") spec.start = MakePunch(0, t);
+            else if (key == "finish") spec.finish = MakePunch(0, t);
+            else if (key == "check") spec.check = MakePunch(0, t);
+            else if (key == "clear") spec.clear = MakePunch(0, t);
+            else throw std::invalid_argument("unknown item " + item);
+        } else if (slash != std::string::npos) {
+            if (!ParseTime(item.substr(slash + 1), t)) throw std::invalid_argument("bad time in " + item);
+            spec.punches.push_back(MakePunch(uint16_t(std::atoi(item.substr(0, slash).c_str())), t));
+        } else {
+            throw std::invalid_argument("unknown item " + item);
+        }
+    }
+    return orv::BuildCardImage(spec);
+}
+
+struct Options {
+    orv::SimConfig config;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return false;
+        } else if (a == "--legacy") o.config.extended = false;
+        else if (a == "--extended") o.config.extended = true;
+        else if (a == "--model") o.config.model = std::stoi(next());
+        else if (a == "--control") o.config.readout = false;
+        else if (a == "--code") o.config.code = static_cast<uint16_t>(std::stoi(next()));
+        else if (a == "--autosend") o.config.autoSend = true;
+        else if (a == "--compact") o.config.compact = true;
+        else if (a == "--firmware") o.config.firmware = next();
+        else if (a == "--serial") o.config.serial = static_cast<uint32_t>(std::stoul(next()));
+        else throw std::invalid_argument("unknown option " + a);
+    }
+    return true;
+}
+
+void WriteAll(int fd, const orv::Bytes& b) {
+    size_t done = 0;
+    while (done < b.size()) {
+        const ssize_t n = ::write(fd, b.data() + done, b.size() - done);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                usleep(1000);
+                continue;
+            }
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // A short gap so that separate writes reach the reader as separate chunks.
+    usleep(10000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    try {
+        if (!ParseOptions(argc, argv, opt)) return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "sisim: " << e.what() << "\n";
+        return 2;
+    }
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::perror("sisim: pseudo-terminal");
+        return 1;
+    }
+    const char* slaveName = ptsname(master);
+    if (!slaveName) {
+        std::perror("sisim: ptsname");
+        return 1;
+    }
+    const std::string device = slaveName;
+    // Keep the terminal side open in raw mode: no echo or line editing before the host sets its own mode, and
+    // no hang-up on the master side while the host is not connected.
+    const int slave = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (slave >= 0) {
+        termios t{};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+
+    std::cout << device << std::endl;
+    orv::SimStation sim(
+        opt.config, [&](const orv::Bytes& b) { WriteAll(master, b); },
+        [](const std::string& line) { std::cout << line << std::endl; });
+
+    std::string pendingInput;
+    for (;;) {
+        pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            uint8_t buf[512];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) sim.Receive(orv::Bytes(buf, buf + n));
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            char buf[512];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) break;  // end of input ends the simulator
+            pendingInput.append(buf, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = pendingInput.find('\n')) != std::string::npos) {
+                const std::string line = pendingInput.substr(0, nl);
+                pendingInput.erase(0, nl + 1);
+                std::istringstream in(line);
+                std::string cmd;
+                if (!(in >> cmd) || cmd[0] == '#') continue;
+                try {
+                    if (cmd == "quit") {
+                        std::cout << "ok" << std::endl;
+                        return 0;
+                    } else if (cmd == "help") {
+                        std::cout << kHelp;
+                    } else if (cmd == "insert") {
+                        std::string file;
+                        in >> file;
+                        std::ifstream f(file);
+                        if (!f) throw std::invalid_argument("cannot open " + file);
+                        sim.InsertCard(orv::ReadCardFile(f));
+                    } else if (cmd == "gen") {
+                        sim.InsertCard(Generate(in));
+                    } else if (cmd == "out") {
+                        sim.RemoveCard();
+                    } else if (cmd == "punch") {
+                        int32_t card = 0, t = 0;
+                        std::string ts;
+                        int tenths = 0;
+                        if (!(in >> card >> ts) || !ParseTime(ts, t)) throw std::invalid_argument("punch CARD T");
+                        in >> tenths;
+                        sim.Punch(card, static_cast<uint32_t>(t), static_cast<uint8_t>(tenths));
+                    } else if (cmd == "nak") {
+                        int n = 1;
+                        in >> n;
+                        sim.InjectNak(n);
+                    } else if (cmd == "corrupt") {
+                        sim.CorruptNext();
+                    } else if (cmd == "split") {
+                        int n = 2;
+                        in >> n;
+                        sim.SplitNext(n);
+                    } else if (cmd == "pull") {
+                        sim.PullOnNextRead();
+                    } else if (cmd == "status") {
+                        std::cout << sim.Describe() << std::endl;
+                    } else {
+                        throw std::invalid_argument("unknown command " + cmd + " (try help)");
+                    }
+                    std::cout << "ok" << std::endl;
+                } catch (const std::exception& e) {
+                    std::cout << "error: " << e.what() << std::endl;
+                }
+            }
+        }
+    }
+    if (slave >= 0) ::close(slave);
+    ::close(master);
+    return 0;
+}
