@@ -76,7 +76,7 @@ ParsedClock ParseClock(std::string_view raw) {
         h = Digits(text, 0, 2);
         m = Digits(text, 3, 2);
         s = Digits(text, 6, 2);
-        if (s >= 0 && text.size() == 10) r.tenths = Digits(text, 9, 1);
+        if (text.size() == 10) r.tenths = Digits(text, 9, 1);
     }
     r.ok = true;
     r.seconds = h * 3600 + m * 60 + s;
