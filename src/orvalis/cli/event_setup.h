@@ -1,0 +1,29 @@
+// Creating or opening an event directory for the command line: the directory, the number of
+// races in "event.ini", "results.abs" with its race rows, and the program directory with
+// "runners.abs".
+#pragma once
+#include <optional>
+#include <string>
+
+#include "common/clock.h"
+#include "orvalis/db/tdm_data.h"
+
+namespace orv::cli {
+
+struct OpenedEvent {
+    std::string eventDir;
+    std::string programDir;
+    int races = 0;
+    bool created = false;  // the event had no number of races yet
+};
+
+// Creates the event directory when missing. The number of races is the stored Days; for a
+// new event it is `races` (1 when not given). A given `races` that differs from the stored
+// number is an error. Throws std::runtime_error / DbError.
+OpenedEvent PrepareEvent(const std::string& eventDir, std::optional<int> races,
+                         const std::optional<std::string>& programDir);
+
+// Opens the data module on a prepared event.
+TdmData OpenEventData(const OpenedEvent& event, const Clock& clock);
+
+}  // namespace orv::cli
