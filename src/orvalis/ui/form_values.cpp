@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include "common/ini_file.h"
+#include "common/widgets/tts_time_edit.h"
 
 namespace orv {
 namespace {
@@ -21,13 +22,7 @@ namespace {
 std::string Str(const QString& s) { return s.toStdString(); }
 QString QStr(const std::string& s) { return QString::fromStdString(s); }
 
-// Name of the Qt property through which a time edit exposes its value in 1/100 s.
-constexpr const char* kTimeProperty = "timeValue";
-
-bool IsTimeEdit(const QWidget* w) {
-    const int idx = w->metaObject()->indexOfProperty(kTimeProperty);
-    return idx >= 0;
-}
+bool IsTimeEdit(const QWidget* w) { return qobject_cast<const TtsTimeEdit*>(w) != nullptr; }
 
 // Line edits that belong to a spin box, combo box or date edit are parts, not controls.
 bool IsInnerPart(const QWidget* w) {
@@ -75,8 +70,8 @@ QString DateTimeText(const QDateTime& dt) { return QLocale::system().toString(dt
 
 void SaveOne(IniFile& ini, const std::string& sec, QWidget* w) {
     const std::string name = Str(w->objectName());
-    if (IsTimeEdit(w)) {
-        ini.SetInt(sec, name, w->property(kTimeProperty).toInt());
+    if (auto* te = qobject_cast<TtsTimeEdit*>(w)) {
+        ini.SetInt(sec, name, te->TimeInt());
     } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
         ini.SetInt(sec, name, sb->value());
     } else if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {
@@ -118,8 +113,8 @@ QStringList ReadList(const IniFile& ini, const std::string& sec, const std::stri
 
 void LoadOne(const IniFile& ini, const std::string& sec, QWidget* w) {
     const std::string name = Str(w->objectName());
-    if (IsTimeEdit(w)) {
-        w->setProperty(kTimeProperty, ini.GetInt(sec, name, w->property(kTimeProperty).toInt()));
+    if (auto* te = qobject_cast<TtsTimeEdit*>(w)) {
+        te->SetTimeInt(ini.GetInt(sec, name, te->TimeInt()));
     } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
         sb->setValue(ini.GetInt(sec, name, sb->value()));
     } else if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "common/ini_file.h"
+#include "common/widgets/tts_time_edit.h"
 #include "orvalis/ui/form_values.h"
 #include "orvalis/ui/radio_group.h"
 
@@ -29,7 +30,9 @@ struct Form {
     QPlainTextEdit* memo = new QPlainTextEdit(&dlg);
     QTableWidget* grid = new QTableWidget(&dlg);
     RadioGroup* rg = new RadioGroup("Runner page ID", {"Number", "CodeNR", "CodeStr"}, &dlg);
+    TtsTimeEdit* te = new TtsTimeEdit(&dlg);
     Form() {
+        te->setObjectName("teZero");
         dlg.setObjectName("fTest");
         le->setObjectName("leName");
         se->setObjectName("sePort");
@@ -68,6 +71,7 @@ private slots:
             f.grid->setColumnCount(2);
             f.grid->setItem(1, 1, new QTableWidgetItem("x"));
             f.rg->SetItemIndex(2);
+            f.te->SetTimeInt(3723400);  // 10:20:34.00
             SaveFormValues(f.dlg, Path());
         }
         const IniFile ini = IniFile::Load(Path());
@@ -78,6 +82,7 @@ private slots:
         QCOMPARE(ini.GetString("fTest", "sgGrid_rows"), std::string("2"));
         QCOMPARE(ini.GetString("fTest", "sgGrid_1_1"), std::string("x"));
         QCOMPARE(ini.GetString("fTest", "rgId"), std::string("2"));
+        QCOMPARE(ini.GetString("fTest", "teZero"), std::string("3723400"));  // an integer, not the text
         QVERIFY(!ini.Get("fTest", "leName_0"));  // a line edit inside nothing else has one key
 
         Form g;
@@ -92,6 +97,7 @@ private slots:
         QCOMPARE(g.grid->rowCount(), 2);
         QCOMPARE(g.grid->item(1, 1)->text(), QString("x"));
         QCOMPARE(g.rg->ItemIndex(), 2);
+        QCOMPARE(g.te->TimeInt(), 3723400);
     }
 
     void shrunkListLeavesNoStaleKeys() {
@@ -168,7 +174,7 @@ private slots:
         // The spin box's inner line edit is no control of its own.
         std::string keys;
         for (const auto& k : IniFile::Load(Path()).Keys("fTest")) keys += k + " ";
-        QCOMPARE(QString::fromStdString(keys), QString("leName sePort cbPush cbCountry sgGrid_rows sgGrid_cols sgGrid_0_0 rgId "));
+        QCOMPARE(QString::fromStdString(keys), QString("leName sePort cbPush cbCountry sgGrid_rows sgGrid_cols sgGrid_0_0 rgId teZero "));
     }
 };
 
