@@ -5,7 +5,7 @@
 
 namespace orv {
 
-void BuildSplitEntries(tResult& record, const ResultRow& row, int zeroTime) {
+void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime) {
     record.splits.fill(tSplitEntry{});
     int k = 0;    // entries written
     int p = -1;   // time of the previous entry
@@ -64,18 +64,18 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
     const bool splits = mode == ListMode::Splits || mode == ListMode::SplitPages;
     if (mode == ListMode::Total && (day < 1 || day > kMaxDays))
         throw ResultsError("A total list covers races 1.." + std::to_string(kMaxDays));
-    for (RunnerRow& runner : source.RunnersOfClass(klass)) {
+    for (RunnerInfo& runner : source.RunnersOfClass(klass)) {
         if (levelFilter != -1 && runner.resultlevel != levelFilter) continue;
         tResult rec;
         rec.id = runner.id;
         rec.resultlevel = runner.resultlevel;
         rec.klass = klass;
         if (mode == ListMode::Total) {
-            const std::vector<ResultRow> rows = source.AllResults(runner.id);
+            const std::vector<ResultInfo> rows = source.AllResults(runner.id);
             rec.coursenr = rows.empty() ? 0 : rows.front().coursenr;
             rec.times[0].place = -1;
             rec.starttime = -1;
-            for (const ResultRow& r : rows) {
+            for (const ResultInfo& r : rows) {
                 if (r.eday < 1 || r.eday > kMaxDays)
                     throw ResultsError("A result of race " + std::to_string(r.eday) + " is outside races 1.." +
                                        std::to_string(kMaxDays));
@@ -85,7 +85,7 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
             for (int d = 2; d <= day && d <= kMaxDays; ++d) AddDayTotal(total, rec.times[d].time);
             rec.times[0].time = static_cast<int>(total);
         } else {
-            const std::optional<ResultRow> row = source.DayResult(runner.id, day, splits);
+            const std::optional<ResultInfo> row = source.DayResult(runner.id, day, splits);
             if (!row) continue;  // no result row for the day: not in the list
             rec.coursenr = row->coursenr;
             rec.times[0] = {row->totaltime == -1 ? kNoResult : row->totaltime, -1};

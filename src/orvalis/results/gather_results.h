@@ -16,6 +16,6 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
                    int levelFilter, int zeroTime);
 
 // Builds the split entries of a record from the day's Result row.
-void BuildSplitEntries(tResult& record, const ResultRow& row, int zeroTime);
+void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime);
 
 }  // namespace orv

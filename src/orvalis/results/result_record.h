@@ -73,7 +73,7 @@ struct tClassPos {
 };
 
 // What the report knows of a runner (Runner table columns the lists print).
-struct RunnerRow {
+struct RunnerInfo {
     int id = 0;
     int number = 0;
     std::string firstname, lastname, club, country, organization, codestr, chipnr, klass;
@@ -84,7 +84,7 @@ struct RunnerRow {
 // The result list: the records in list order and the runners they were gathered from.
 struct ResultList {
     std::vector<tResult> records;
-    std::unordered_map<int, RunnerRow> runners;
+    std::unordered_map<int, RunnerInfo> runners;
     void Clear() {
         records.clear();
         runners.clear();

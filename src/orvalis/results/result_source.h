@@ -18,7 +18,7 @@ struct SplitColumn {
 };
 
 // The Result columns the result lists read.
-struct ResultRow {
+struct ResultInfo {
     int runnerId = 0;
     int eday = 0;
     int number = 0;
@@ -35,11 +35,11 @@ class ResultSource {
 public:
     virtual ~ResultSource() = default;
     // Runners whose class equals klass, in start-number order.
-    virtual std::vector<RunnerRow> RunnersOfClass(const std::string& klass) = 0;
+    virtual std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) = 0;
     // The runner's Result row of the day; split columns only when withSplits.
-    virtual std::optional<ResultRow> DayResult(int runnerId, int day, bool withSplits) = 0;
+    virtual std::optional<ResultInfo> DayResult(int runnerId, int day, bool withSplits) = 0;
     // Every Result row of the runner, in the order the table holds them (by race).
-    virtual std::vector<ResultRow> AllResults(int runnerId) = 0;
+    virtual std::vector<ResultInfo> AllResults(int runnerId) = 0;
 };
 
 }  // namespace orv

@@ -8,11 +8,11 @@ namespace orv::test {
 
 class MemorySource : public ResultSource {
 public:
-    std::vector<RunnerRow> runners;
-    std::vector<ResultRow> results;
+    std::vector<RunnerInfo> runners;
+    std::vector<ResultInfo> results;
 
-    RunnerRow& AddRunner(int id, const std::string& klass, int number = 0, int level = 0) {
-        RunnerRow r;
+    RunnerInfo& AddRunner(int id, const std::string& klass, int number = 0, int level = 0) {
+        RunnerInfo r;
         r.id = id;
         r.klass = klass;
         r.number = number ? number : id;
@@ -22,8 +22,8 @@ public:
         runners.push_back(r);
         return runners.back();
     }
-    ResultRow& AddResult(int runnerId, int day, int totaltime, int start = 0, int coursenr = 1) {
-        ResultRow r;
+    ResultInfo& AddResult(int runnerId, int day, int totaltime, int start = 0, int coursenr = 1) {
+        ResultInfo r;
         r.runnerId = runnerId;
         r.eday = day;
         r.totaltime = totaltime;
@@ -34,20 +34,20 @@ public:
         return results.back();
     }
 
-    std::vector<RunnerRow> RunnersOfClass(const std::string& klass) override {
-        std::vector<RunnerRow> out;
+    std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) override {
+        std::vector<RunnerInfo> out;
         for (const auto& r : runners)
             if (r.klass == klass) out.push_back(r);
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
         return out;
     }
-    std::optional<ResultRow> DayResult(int runnerId, int day, bool) override {
+    std::optional<ResultInfo> DayResult(int runnerId, int day, bool) override {
         for (const auto& r : results)
             if (r.runnerId == runnerId && r.eday == day) return r;
         return std::nullopt;
     }
-    std::vector<ResultRow> AllResults(int runnerId) override {
-        std::vector<ResultRow> out;
+    std::vector<ResultInfo> AllResults(int runnerId) override {
+        std::vector<ResultInfo> out;
         for (const auto& r : results)
             if (r.runnerId == runnerId) out.push_back(r);
         return out;

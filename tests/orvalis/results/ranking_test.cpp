@@ -240,7 +240,7 @@ TEST(Ranges, FollowClassesAndCourses) {
 }
 
 // Split columns: status, code, time of day.
-void SetColumns(ResultRow& row, std::initializer_list<std::array<int, 3>> cols) {
+void SetColumns(ResultInfo& row, std::initializer_list<std::array<int, 3>> cols) {
     int n = 0;
     for (const auto& c : cols) row.columns[n++] = {c[1], c[2], c[0]};
     for (; n < kMaxSplitEntries; ++n) row.columns[n] = {0, -1, 9};
@@ -268,7 +268,7 @@ TEST(Splits, EntriesFromTheReadout) {
         {"no running time, no finish entry", {{1, 31, zero + 1100}}, -1, {{31, 1000, 1000}}},
     };
     for (const Case& c : cases) {
-        ResultRow row;
+        ResultInfo row;
         row.starttime = 100;
         row.time = c.time;
         SetColumns(row, c.cols);
@@ -284,7 +284,7 @@ TEST(Splits, EntriesFromTheReadout) {
 }
 
 TEST(Splits, FinishBehind110EntriesIsAnError) {
-    ResultRow row;
+    ResultInfo row;
     row.starttime = 0;
     row.time = 500000;
     for (int n = 0; n < kMaxSplitEntries; ++n) row.columns[n] = {31 + n, 100 * (n + 1), 1};
@@ -302,7 +302,7 @@ TEST(Splits, PositionsAtAControlAndOfLegs) {
     const int at32[] = {900, 800, 1000, 650};  // record 4 punched 32 before 31: no time there
     for (int i = 0; i < 4; ++i) {
         src.AddRunner(i + 1, "H21");
-        ResultRow& r = src.AddResult(i + 1, 1, 2000 + i);
+        ResultInfo& r = src.AddResult(i + 1, 1, 2000 + i);
         SetColumns(r, {{1, 31, at31[i]}, {1, 32, at32[i]}});
     }
     ResultList list;

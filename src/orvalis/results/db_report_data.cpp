@@ -1,0 +1,203 @@
+// Reading of the report data from the event database.
+#include "orvalis/results/db_report_data.h"
+
+#include "orvalis/db/statement.h"
+#include "orvalis/db/transaction.h"
+#include "orvalis/results/html_page.h"
+
+namespace orv {
+
+namespace {
+
+std::string SplitColumnList() {
+    std::string cols;
+    for (int n = 1; n <= kMaxSplitEntries; ++n) {
+        const std::string p = "\"c_" + std::to_string(n) + "_";
+        cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
+    }
+    return cols;
+}
+
+constexpr const char* kResultColumns =
+    "SELECT \"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"time\",\"totaltime\",\"penalty\","
+    "\"points\"";
+
+ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
+    ResultInfo r;
+    r.runnerId = s.Int(0);
+    r.eday = s.Int(1);
+    r.number = s.Int(2);
+    r.coursenr = s.Int(3);
+    r.starttime = s.IsNull(4) ? -1 : static_cast<int>(s.Int64(4));
+    r.time = s.IsNull(5) ? -1 : static_cast<int>(s.Int64(5));
+    r.totaltime = s.IsNull(6) ? -1 : static_cast<int>(s.Int64(6));
+    r.penalty = s.Int(7);
+    r.points = s.Int(8);
+    if (withSplits)
+        for (int n = 0; n < kMaxSplitEntries; ++n) {
+            const int c = 9 + 3 * n;
+            r.columns[n] = {s.Int(c), s.IsNull(c + 1) ? -1 : static_cast<int>(s.Int64(c + 1)),
+                            s.IsNull(c + 2) ? 9 : s.Int(c + 2)};
+        }
+    return r;
+}
+
+}  // namespace
+
+struct DbReportData::Statements {
+    explicit Statements(Database& db)
+        : runners(db.Prepare("SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"club\",\"country\","
+                             "\"organization\",\"codestr\",\"chipnr\",\"class\",\"codenr\",\"resultlevel\" "
+                             "FROM \"Runner\" WHERE \"class\"=?1 ORDER BY \"number\",\"id\"")),
+          day(db.Prepare(std::string(kResultColumns) +
+                         " FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1")),
+          daySplits(db.Prepare(std::string(kResultColumns) + SplitColumnList() +
+                               " FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1")),
+          all(db.Prepare(std::string(kResultColumns) +
+                         " FROM \"Result\" WHERE \"runner_id\"=?1 ORDER BY \"eday\",\"id\"")),
+          prizes(db.Prepare("SELECT \"prizes\" FROM \"Class\" WHERE \"shortname\"=?1 ORDER BY \"id\" LIMIT 1")) {}
+    Statement runners, day, daySplits, all, prizes;
+};
+
+DbReportData::DbReportData(TdmData& tdm) : tdm_(tdm), st_(std::make_unique<Statements>(tdm.ResultsDb())) {}
+DbReportData::~DbReportData() = default;
+
+std::vector<RunnerInfo> DbReportData::RunnersOfClass(const std::string& klass) {
+    Statement& s = st_->runners;
+    s.Reset(true);
+    s.Bind(1, klass);
+    std::vector<RunnerInfo> out;
+    while (s.Step()) {
+        RunnerInfo r;
+        r.id = s.Int(0);
+        r.number = s.Int(1);
+        r.firstname = s.Text(2);
+        r.lastname = s.Text(3);
+        r.club = s.Text(4);
+        r.country = s.Text(5);
+        r.organization = s.Text(6);
+        r.codestr = s.Text(7);
+        r.chipnr = s.Text(8);
+        r.klass = s.Text(9);
+        r.codenr = s.Int(10);
+        r.resultlevel = s.Int(11);
+        out.push_back(std::move(r));
+    }
+    s.Reset();
+    return out;
+}
+
+std::optional<ResultInfo> DbReportData::DayResult(int runnerId, int day, bool withSplits) {
+    Statement& s = withSplits ? st_->daySplits : st_->day;
+    s.Reset(true);
+    s.Bind(1, runnerId).Bind(2, day);
+    std::optional<ResultInfo> out;
+    if (s.Step()) out = ReadResultInfo(s, withSplits);
+    s.Reset();
+    return out;
+}
+
+std::vector<ResultInfo> DbReportData::AllResults(int runnerId) {
+    Statement& s = st_->all;
+    s.Reset(true);
+    s.Bind(1, runnerId);
+    std::vector<ResultInfo> out;
+    while (s.Step()) out.push_back(ReadResultInfo(s, false));
+    s.Reset();
+    return out;
+}
+
+std::string DbReportData::CourseName(int coursenr) {
+    auto it = courseNames_.find(coursenr);
+    if (it == courseNames_.end()) it = courseNames_.emplace(coursenr, tdm_.CourseName(coursenr)).first;
+    return it->second;
+}
+
+CourseHeaderLines DbReportData::CourseHeader(int coursenr, int width, bool html) {
+    auto [controls, names] = tdm_.CourseHeader(coursenr, width, html);
+    // The text layout is plain text (control names come from the database): escape it here.
+    if (!html) return {HtmlEscape(controls), HtmlEscape(names)};
+    return {controls, HtmlEscape(names)};
+}
+
+int DbReportData::CourseLegLength(int coursenr, int i) {
+    const auto key = std::make_pair(coursenr, i);
+    auto it = legLengths_.find(key);
+    if (it == legLengths_.end()) it = legLengths_.emplace(key, tdm_.CourseLeg(coursenr, i).length).first;
+    return it->second;
+}
+
+int DbReportData::CourseControlCount(int coursenr) {
+    auto it = controlCounts_.find(coursenr);
+    if (it == controlCounts_.end()) it = controlCounts_.emplace(coursenr, tdm_.CourseControlCount(coursenr)).first;
+    return it->second;
+}
+
+int DbReportData::ClassPrizes(const std::string& klass) {
+    Statement& s = st_->prizes;
+    s.Reset(true);
+    s.Bind(1, klass);
+    const int prizes = s.Step() ? s.Int(0) : 0;
+    s.Reset();
+    return prizes;
+}
+
+std::vector<StartRow> DbReportData::StartRows(StartQuery query, int race) {
+    std::string sql =
+        "SELECT c.\"number\",c.\"firstname\",c.\"lastname\",c.\"club\",c.\"country\",c.\"organization\","
+        "c.\"codenr\",c.\"codestr\",c.\"chipnr\",c.\"class\",r.\"coursenr\",r.\"starttime\",r.\"eday\" "
+        "FROM \"Result\" AS r JOIN \"Runner\" AS c ON c.\"id\"=r.\"runner_id\" ";
+    switch (query) {
+        case StartQuery::DayByClass:
+            sql += "WHERE r.\"eday\"=?1 ORDER BY c.\"class\",r.\"starttime\",r.\"number\",r.\"id\"";
+            break;
+        case StartQuery::AllDaysByClass: sql += "ORDER BY c.\"class\",r.\"number\",r.\"eday\",r.\"id\""; break;
+        case StartQuery::DayByStart: sql += "WHERE r.\"eday\"=?1 ORDER BY r.\"starttime\",r.\"number\",r.\"id\""; break;
+        case StartQuery::AllDaysByClub: sql += "ORDER BY c.\"club\",c.\"number\",c.\"id\",r.\"eday\",r.\"id\""; break;
+        case StartQuery::DayByCourse: sql += "WHERE r.\"eday\"=?1 ORDER BY r.\"coursenr\",c.\"number\",r.\"id\""; break;
+        case StartQuery::MinuteList:
+            sql += "WHERE r.\"starttime\">-1 AND r.\"eday\"=?1 ORDER BY r.\"starttime\",c.\"number\",r.\"id\"";
+            break;
+    }
+    Statement s = tdm_.ResultsDb().Prepare(sql);
+    if (sql.find("?1") != std::string::npos) s.Bind(1, race);
+    std::vector<StartRow> out;
+    while (s.Step()) {
+        StartRow r;
+        r.number = s.Int(0);
+        r.name = s.Text(1) + " " + s.Text(2);
+        r.club = s.Text(3);
+        r.country = s.Text(4);
+        r.organization = s.Text(5);
+        r.codenr = s.Int(6);
+        r.codestr = s.Text(7);
+        r.chipnr = s.Text(8);
+        r.klass = s.Text(9);
+        r.coursenr = s.Int(10);
+        r.starttime = s.IsNull(11) ? -1 : static_cast<int>(s.Int64(11));
+        r.eday = s.Int(12);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<std::string> DbReportData::ClassNames() {
+    Statement s = tdm_.ResultsDb().Prepare("SELECT \"shortname\" FROM \"Class\" ORDER BY \"id\"");
+    std::vector<std::string> out;
+    while (s.Step()) out.push_back(s.Text(0));
+    return out;
+}
+
+void DbReportData::StorePlaces(int race, const std::vector<std::pair<int, int>>& runnerPlaces) {
+    Database& db = tdm_.ResultsDb();
+    Transaction tx(db);
+    Statement s = db.Prepare("UPDATE \"Result\" SET \"place\"=?1 WHERE \"runner_id\"=?2 AND \"eday\"=?3");
+    for (const auto& [runner, place] : runnerPlaces) {
+        s.Reset(true);
+        s.Bind(1, place).Bind(2, runner).Bind(3, race);
+        s.Run();
+    }
+    tx.Commit();
+}
+
+}  // namespace orv

@@ -1,0 +1,50 @@
+// ReportData over the event database: runner and result rows read with bound parameters,
+// the data module's event and course texts, and the storing of places ("Calc. place").
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/results/report_data.h"
+
+namespace orv {
+
+class DbReportData : public ReportData {
+public:
+    explicit DbReportData(TdmData& tdm);
+    ~DbReportData() override;
+
+    std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) override;
+    std::optional<ResultInfo> DayResult(int runnerId, int day, bool withSplits) override;
+    std::vector<ResultInfo> AllResults(int runnerId) override;
+
+    std::string EventHeaderHtml(int race) override { return tdm_.EventHeaderHtml(race); }
+    std::string CourseInfo(int coursenr, bool withStart) override { return tdm_.CourseInfo(coursenr, withStart); }
+    std::string CourseName(int coursenr) override;
+    CourseHeaderLines CourseHeader(int coursenr, int width, bool html) override;
+    int CourseLegLength(int coursenr, int i) override;
+    int CourseControlCount(int coursenr) override;
+    int ClassCourse(const std::string& klass, int race) override { return tdm_.ClassCourse(klass, race); }
+    int ClassPrizes(const std::string& klass) override;
+    int ZeroTime(int race) override { return tdm_.ZeroTime(race, true); }
+    std::vector<StartRow> StartRows(StartQuery query, int race) override;
+
+    // The class short names of the Class table, in table order.
+    std::vector<std::string> ClassNames();
+    // Stores places into Result.place of the race, one transaction for all.
+    void StorePlaces(int race, const std::vector<std::pair<int, int>>& runnerPlaces);
+
+private:
+    struct Statements;
+    TdmData& tdm_;
+    std::unique_ptr<Statements> st_;
+    std::unordered_map<int, std::string> courseNames_;
+    std::unordered_map<int, int> controlCounts_;
+    std::map<std::pair<int, int>, int> legLengths_;
+};
+
+}  // namespace orv

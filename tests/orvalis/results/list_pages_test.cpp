@@ -1,0 +1,319 @@
+// Written list pages of a small event compared with expected files: result lists in both
+// layouts, a split list, a total list, the HTML index with its pages, a start list by
+// class and a minute list; plus the header template rules and HTML escaping.
+// Set ORV_UPDATE_EXPECTED=1 to rewrite the expected files after a deliberate change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "event_fixture.h"
+#include "orvalis/results/calculate_places.h"
+#include "orvalis/results/db_report_data.h"
+#include "orvalis/results/index_writer.h"
+#include "orvalis/results/report_header.h"
+#include "orvalis/results/result_list_writer.h"
+#include "orvalis/results/start_list_writer.h"
+#include "orvalis/results/webexport.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SourceDir() {
+    const char* d = std::getenv("ORV_SOURCE_DIR");
+    return d ? d : ORV_TEST_SOURCE_DIR;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Compares a written page with tests/orvalis/results/expected/<name>.
+void ExpectSameAsFile(const std::string& written, const std::string& name) {
+    const std::string expectedPath = SourceDir() + "/tests/orvalis/results/expected/" + name;
+    const std::string actual = ReadFile(written);
+    if (std::getenv("ORV_UPDATE_EXPECTED")) {
+        std::ofstream(expectedPath, std::ios::binary) << actual;
+        return;
+    }
+    ASSERT_TRUE(fs::exists(expectedPath)) << expectedPath;
+    EXPECT_EQ(actual, ReadFile(expectedPath)) << "written " << written << " differs from " << expectedPath;
+}
+
+constexpr int kMin = 6000;
+
+class ListPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using P = test::EventFixture::Punch;
+        auto& f = fx_;
+        const int mart = f.AddRunner("Mart", "Kask", "H21", "OK Ilves", 101);
+        const int jaan = f.AddRunner("Jaan", "Tamm", "H21", "<b>", 102);
+        const int peeter = f.AddRunner("Peeter", "Mets", "H21", "Tartu OK", 103);
+        const int toomas = f.AddRunner("Toomas", "Org", "H21", "OK Ilves", 104);
+        const int ott = f.AddRunner("Ott", "Puu", "H21", "Tartu OK", 105);
+        const int vacant = f.AddRunner("", "Vacant", "H21", "", 106);
+        const int siim = f.AddRunner("Siim", "Saar", "H21", "OK Ilves", 107);
+        const int kati = f.AddRunner("Kati", "Kuusk", "D21", "OK Ilves", 201, 9);
+        const int liis = f.AddRunner("Liis", "Lepp", "D21", "Tartu OK", 202, 1);
+        const int mari = f.AddRunner("Mari", "Mänd", "D21", "OK Ilves", 203, 1);
+        f.SetResult(mart, 1, 10 * kMin, 30 * kMin, 0, {{31, 600, 1}, {32, 1200, 1}, {33, 1500, 1}});
+        f.SetResult(jaan, 1, 12 * kMin, 31 * kMin, 0, {{31, 600, 1}, {32, 1200, 1}, {33, 1600, 1}});
+        f.SetResult(peeter, 1, 12 * kMin, 31 * kMin, 0, {{31, 700, 1}, {32, 650, 1}, {33, 1700, 1}});
+        f.SetResult(toomas, 1, 15 * kMin, 32 * kMin, 0, {{31, 500, 1}, {32, 1300, 1}, {33, 1800, 1}});
+        f.SetResult(ott, 1, 16 * kMin, 25 * kMin, 4, {{31, 500, 1}, {32, -1, 3}, {33, 1400, 1}});
+        f.SetResult(vacant, 1, 17 * kMin, -1, 7);
+        f.SetResult(siim, 1, 18 * kMin, -1, 9);
+        f.SetResult(kati, 1, 10 * kMin, 28 * kMin, 0, {{41, 900, 1}, {42, 1500, 1}});
+        f.SetResult(liis, 1, 11 * kMin, 27 * kMin, 0, {{41, 800, 1}, {42, 1400, 1}});
+        f.SetResult(mari, 1, 12 * kMin, 29 * kMin, 0, {{41, 1000, 1}, {42, 1500, 1}});
+        f.SetResult(mart, 2, 5 * kMin, 20 * kMin, 0, {{51, 400, 1}, {52, 900, 1}});
+        f.SetResult(jaan, 2, 6 * kMin, 19 * kMin, 0, {{51, 300, 1}, {52, 900, 1}});
+        f.SetResult(peeter, 2, 7 * kMin, -1, 7);
+        f.SetResult(ott, 2, 8 * kMin, 21 * kMin, 0, {{51, 500, 1}, {52, 1000, 1}});
+        f.SetResult(liis, 2, 9 * kMin, 22 * kMin, 0, {{51, 500, 1}, {52, 1100, 1}});
+        f.SetResult(mari, 2, 10 * kMin, 21 * kMin, 0, {{51, 450, 1}, {52, 1000, 1}});
+
+        settings_.resultHeader = SourceDir() + "/common/report_header.htm";
+        settings_.eventName = "Spring Cup & Friends";
+        settings_.eventDate = "1.-2. May 2026";
+        settings_.countries = {{"EST", "Estonia"}};
+        place_.eventDir = fx_.Dir();
+        place_.programDir = SourceDir();
+        place_.clock = &fx_.Clock();
+    }
+
+    ResultListOptions Options(ListMode mode, const std::string& columns) {
+        ResultListOptions o;
+        o.mode = mode;
+        o.classes = {"H21", "D21"};
+        o.columns = ColumnsFromList(columns, DefaultResultColumns(false));
+        o.day = 1;
+        return o;
+    }
+
+    test::EventFixture fx_;
+    ReportSettings settings_;
+    ReportPlace place_;
+};
+
+TEST_F(ListPages, ResultListPreformatted) {
+    DbReportData data(fx_.Data());
+    const auto paths = WriteResultList(data, settings_, place_,
+                                       Options(ListMode::Results, "Pos.,Nr,Name,Club,Country,Result,-time,Pos.Grp"));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(fs::path(paths[0]).filename(), "_results0.htm");
+    ExpectSameAsFile(paths[0], "results_pre.htm");
+    const std::string page = ReadFile(paths[0]);
+    EXPECT_EQ(page.rfind("\xEF\xBB\xBF<!DOCTYPE html>\r\n", 0), 0u);
+    EXPECT_NE(page.find("&lt;b&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("<b>       "), std::string::npos);  // the club is text, not markup
+    EXPECT_TRUE(fs::exists(place_.ResultsDir() + "/style.css"));
+}
+
+TEST_F(ListPages, ResultListInTableWithFilters) {
+    settings_.resInTable = true;
+    DbReportData data(fx_.Data());
+    ResultListOptions o = Options(ListMode::Results, "Pos.,Name,Club,Result,PosCl.");
+    o.allResults = true;
+    o.limit = true;
+    o.first = 3;  // H21: counts 1..3 printed (places 1, 2, 2), then statuses are cut too
+    const auto paths = WriteResultList(data, settings_, place_, o);
+    ExpectSameAsFile(paths[0], "results_table.htm");
+}
+
+TEST_F(ListPages, VacantAndNoResultRowsOnlyWithAllResults) {
+    DbReportData data(fx_.Data());
+    ResultListOptions o = Options(ListMode::Results, "Name,Result");
+    o.classes = {"H21"};
+    std::string page = ReadFile(WriteResultList(data, settings_, place_, o)[0]);
+    EXPECT_EQ(page.find("Vacant"), std::string::npos);
+    EXPECT_EQ(page.find("Siim Saar"), std::string::npos);
+    EXPECT_NE(page.find("Ott Puu"), std::string::npos);
+    EXPECT_EQ(page.find("noprint"), std::string::npos);  // one class: no navigation
+    o.allResults = true;
+    page = ReadFile(WriteResultList(data, settings_, place_, o)[0]);
+    EXPECT_NE(page.find("Vacant"), std::string::npos);
+    EXPECT_NE(page.find("Siim Saar"), std::string::npos);
+}
+
+TEST_F(ListPages, PrizeListStopsAtThePrizeCount) {
+    DbReportData data(fx_.Data());
+    ResultListOptions o = Options(ListMode::Results, "Pos.,Name");
+    o.classes = {"H21"};
+    o.prizes = true;  // H21 has 3 prizes
+    const std::string page = ReadFile(WriteResultList(data, settings_, place_, o)[0]);
+    EXPECT_NE(page.find("Peeter Mets"), std::string::npos);
+    EXPECT_EQ(page.find("Toomas Org"), std::string::npos);
+}
+
+TEST_F(ListPages, SplitList) {
+    settings_.controlNames = true;
+    fx_.Data().SetSettings([&] {
+        DataSettings s = fx_.Data().Settings();
+        s.controlNames = true;
+        return s;
+    }());
+    DbReportData data(fx_.Data());
+    const auto paths = WriteResultList(data, settings_, place_, Options(ListMode::Splits, "Pos.,Name,Result,Splits"));
+    EXPECT_EQ(fs::path(paths[0]).filename(), "_results1.htm");
+    ExpectSameAsFile(paths[0], "splits_pre.htm");
+}
+
+TEST_F(ListPages, SplitListInTable) {
+    settings_.resInTable = true;
+    settings_.splitPosLen2 = false;
+    DbReportData data(fx_.Data());
+    const auto paths = WriteResultList(data, settings_, place_, Options(ListMode::Splits, "Pos.,Name,Result,Splits"));
+    ExpectSameAsFile(paths[0], "splits_table.htm");
+}
+
+TEST_F(ListPages, TotalList) {
+    DbReportData data(fx_.Data());
+    ResultListOptions o = Options(ListMode::Total, "Pos.,Name,Club,StartTime,Race,Result");
+    o.day = 2;
+    o.allResults = true;
+    const auto paths = WriteResultList(data, settings_, place_, o);
+    EXPECT_EQ(fs::path(paths[0]).filename(), "_results2.htm");
+    ExpectSameAsFile(paths[0], "total_pre.htm");
+}
+
+TEST_F(ListPages, IndexWithDaySplitAndTotalPages) {
+    settings_.splits = true;
+    settings_.runnerDetails = true;
+    DbReportData data(fx_.Data());
+    ResultListOptions o = Options(ListMode::Results, "Pos.,Name,Club,Result,-time,Splits");
+    o.day = 2;
+    const auto paths = WriteIndexPages(data, settings_, place_, o);
+    std::vector<std::string> names;
+    for (const auto& p : paths) names.push_back(fs::path(p).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"index.htm", "day_1.htm", "split_1_D21.htm", "split_1_H21.htm",
+                                               "day_2.htm", "split_2_D21.htm", "split_2_H21.htm", "total.htm"}));
+    ExpectSameAsFile(paths[0], "index.htm");
+    ExpectSameAsFile(place_.WebDir() + "/day_2.htm", "web_day_2.htm");
+    ExpectSameAsFile(place_.WebDir() + "/split_1_H21.htm", "web_split_1_H21.htm");
+    ExpectSameAsFile(place_.WebDir() + "/total.htm", "web_total.htm");
+    EXPECT_TRUE(fs::exists(place_.WebDir() + "/style_p.css"));
+
+    WebExport wx;
+    wx.Load(fx_.Dir() + "/webexport.txt");
+    ASSERT_NE(wx.Get("101_name"), nullptr);
+    EXPECT_EQ(*wx.Get("101_name"), "Mart Kask");
+    EXPECT_EQ(*wx.Get("101_1_sc"), "4");
+    EXPECT_EQ(*wx.Get("101_1_2"), "32\t120000\t60000\t1\t1\t400");  // code, time, leg, pos, leg pos, leg length
+    EXPECT_EQ(*wx.Get("101_res"), std::to_string(50 * kMin));
+    EXPECT_EQ(*wx.Get("106_1_pos"), "32768");  // set also for rows the filters leave out
+}
+
+TEST_F(ListPages, StartListByClass) {
+    DbReportData data(fx_.Data());
+    StartListOptions o;
+    o.report = 0;
+    o.classes = {"H21", "D21"};
+    o.columns = DefaultStartColumns(false);
+    for (int id : {kStNr, kStName, kStClub, kStCountry, kStStartTime, kStBehind}) o.columns[id].ticked = true;
+    o.day = 1;
+    o.days = 2;
+    const std::string path = WriteStartList(data, settings_, place_, o);
+    EXPECT_EQ(fs::path(path).filename(), "_startlist0.htm");
+    ExpectSameAsFile(path, "startlist0.htm");
+}
+
+TEST_F(ListPages, StartListOverAllRacesAndByCourse) {
+    DbReportData data(fx_.Data());
+    StartListOptions o;
+    o.report = 1;
+    o.classes = {"D21"};
+    o.columns = DefaultStartColumns(false);
+    for (int id : {kStNr, kStName, kStStartTime}) o.columns[id].ticked = true;
+    o.shortTime = true;
+    o.days = 2;
+    std::string page = ReadFile(WriteStartList(data, settings_, place_, o));
+    // one line per runner with both races' start times (10:11 then 11:09 for Liis Lepp)
+    EXPECT_NE(page.find("  202 Liis Lepp                      10:11    11:09    \r\n"), std::string::npos) << page;
+    o.report = 3;
+    o.day = 2;
+    o.classes = {"H21", "D21"};
+    page = ReadFile(WriteStartList(data, settings_, place_, o));
+    EXPECT_NE(page.find("<span class=\"classheader\">3</span>"), std::string::npos);
+    // every runner of race 2 on a line of its own
+    for (const char* name : {"Kask", "Tamm", "Mets", "Org", "Puu", "Vacant", "Saar", "Kuusk", "Lepp", "Mänd"}) {
+        const size_t at = page.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(page.find(name, at + 1), std::string::npos) << name;
+        EXPECT_EQ(page.rfind("\r\n  ", at), page.rfind("\r\n", at)) << name << " does not start a line";
+    }
+}
+
+TEST_F(ListPages, MinuteList) {
+    DbReportData data(fx_.Data());
+    StartListOptions o;
+    o.report = 4;
+    o.classes = {"H21", "D21"};
+    o.day = 1;
+    const std::string path = WriteMinuteList(data, settings_, place_, o);
+    EXPECT_EQ(fs::path(path).filename(), "_startlist4.htm");
+    ExpectSameAsFile(path, "minute4.htm");
+}
+
+TEST_F(ListPages, HeaderTemplateRules) {
+    const std::string tpl = fx_.Dir() + "/tpl.htm";
+    std::ofstream(tpl, std::ios::binary) << "\xEF\xBB\xBF<html>\r\n<%TITLE%>\r\n<%TITLE%> \r\n<%EVENT%>\r\n<%INFO%>\r\n";
+    const HtmlPage page = LoadReportHeader(tpl, {"Results", "A<B", "", "<b>x</b>"});
+    EXPECT_EQ(page.Lines(), (std::vector<std::string>{"<html>", "Results", "<%TITLE%> ", "A&lt;B", "<b>x</b>"}));
+    EXPECT_TRUE(LoadReportHeader("NON", {}).Lines().empty());
+    try {
+        LoadReportHeader(fx_.Dir() + "/missing.htm", {});
+        FAIL() << "no error for a missing template";
+    } catch (const ResultsError& e) {
+        EXPECT_STREQ(e.what(), "Can't find report header file");
+    }
+}
+
+TEST_F(ListPages, MissingTemplateWritesNoPage) {
+    settings_.resultHeader = fx_.Dir() + "/missing.htm";
+    DbReportData data(fx_.Data());
+    EXPECT_THROW(WriteIndexPages(data, settings_, place_, Options(ListMode::Results, "Name")), ResultsError);
+    EXPECT_FALSE(fs::exists(place_.WebDir() + "/index.htm"));
+    EXPECT_FALSE(fs::exists(place_.WebDir() + "/day_1.htm"));
+}
+
+TEST_F(ListPages, ClassNamesCannotLeaveTheWebFolder) {
+    ClassRow c;
+    c.shortname = "../x";
+    fx_.Data().InsertClass(c);
+    const int id = fx_.AddRunner("Evil", "Name", "../x", "", 900);
+    fx_.SetResult(id, 1, 0, 20 * kMin, 0, {{31, 100, 1}});
+    settings_.splits = true;
+    DbReportData data(fx_.Data());
+    ResultListOptions o = Options(ListMode::Results, "Name,Splits");
+    o.classes = {"../x"};
+    WriteIndexPages(data, settings_, place_, o);
+    EXPECT_TRUE(fs::exists(place_.WebDir() + "/split_1_.._x.htm"));
+    EXPECT_FALSE(fs::exists(place_.eventDir + "/x.htm"));
+}
+
+TEST_F(ListPages, CalcPlacesStoresTiesAndMinusOneForStatuses) {
+    DbReportData data(fx_.Data());
+    data.StorePlaces(1, ComputeStoredPlaces(data, data.ClassNames(), 1));
+    auto place = [&](int number) {
+        for (const RunnerRow& r : fx_.Data().ReadRunners())
+            if (r.number == number) return fx_.Data().FindResult(r.id, 1)->place;
+        return -99;
+    };
+    EXPECT_EQ((std::vector<int>{place(101), place(102), place(103), place(104), place(105), place(106), place(107)}),
+              (std::vector<int>{1, 2, 2, 4, -1, -1, -1}));
+    // D21: Liis 27:00 is 1; Kati (level 9) is not counted, so Mari at 29:00 is 2.
+    EXPECT_EQ(place(202), 1);
+    EXPECT_EQ(place(203), 2);
+}
+
+}  // namespace
+}  // namespace orv
