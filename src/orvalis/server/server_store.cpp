@@ -53,6 +53,16 @@ ResultRow ReadResult(const Statement& st, int first = 0) {
     return r;
 }
 
+// Reads the first row of a cached statement and resets it, so that no read transaction stays
+// open on the connection (it would keep a later write from taking the lock).
+template <class Read>
+auto FirstRow(Statement& st, Read read) -> std::optional<decltype(read(st))> {
+    std::optional<decltype(read(st))> out;
+    if (st.Step()) out = read(st);
+    st.Reset(true);
+    return out;
+}
+
 std::string BuildSaveReadoutSql() {
     std::string sql =
         "UPDATE Result SET checktime=?, starttime=?, finishtime=?, time=?, totaltime=?, penalty=?, status=?, "
@@ -130,16 +140,14 @@ std::optional<RunnerRow> ServerStore::RunnerByChip(const std::string& chip) {
     Statement& st = Cached(runnerByChip_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
                                           "country, chip_rent FROM Runner WHERE chipnr=? ORDER BY id LIMIT 1");
     st.Bind(1, chip);
-    if (!st.Step()) return std::nullopt;
-    return ReadRunner(st);
+    return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
 std::optional<RunnerRow> ServerStore::RunnerByNumber(int number) {
     Statement& st = Cached(runnerByNumber_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
                                             "country, chip_rent FROM Runner WHERE number=? ORDER BY id LIMIT 1");
     st.Bind(1, number);
-    if (!st.Step()) return std::nullopt;
-    return ReadRunner(st);
+    return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
 std::optional<ResultRow> ServerStore::ResultByRunner(int64_t runnerId, int race) {
@@ -147,8 +155,7 @@ std::optional<ResultRow> ServerStore::ResultByRunner(int64_t runnerId, int race)
                            "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
                            "totaltime, status, oob, penalty FROM Result WHERE runner_id=? AND eday=? ORDER BY id LIMIT 1");
     st.Bind(1, runnerId).Bind(2, race);
-    if (!st.Step()) return std::nullopt;
-    return ReadResult(st);
+    return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
 std::optional<ResultRow> ServerStore::ResultByNumber(int race, int number) {
@@ -156,8 +163,7 @@ std::optional<ResultRow> ServerStore::ResultByNumber(int race, int number) {
                            "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
                            "totaltime, status, oob, penalty FROM Result WHERE eday=? AND number=? ORDER BY id LIMIT 1");
     st.Bind(1, race).Bind(2, number);
-    if (!st.Step()) return std::nullopt;
-    return ReadResult(st);
+    return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
 std::optional<ClassResultRow> ServerStore::RunnerResult(int race, int number) {
@@ -232,6 +238,7 @@ void ServerStore::SaveReadout(int64_t resultId, const Evaluation& ev) {
     }
     st.Bind(i, resultId);
     st.Run();
+    st.Reset(true);
 }
 
 void ServerStore::SavePenalty(int64_t resultId, int penalty, int64_t total) {

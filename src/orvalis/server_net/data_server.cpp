@@ -1,0 +1,142 @@
+// Accepting connections and handing each to its worker thread; stopping in order.
+#include "orvalis/server_net/data_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <functional>
+
+#include "orvalis/server/dispatcher.h"
+#include "orvalis/server_net/session_worker.h"
+
+namespace orv {
+namespace {
+
+// A listening socket that hands over the descriptor of each accepted connection, so the
+// connection's socket can be created in its worker's thread.
+class DescriptorServer final : public QTcpServer {
+public:
+    explicit DescriptorServer(std::function<void(qintptr)> onIncoming) : onIncoming_(std::move(onIncoming)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming_(descriptor); }
+
+private:
+    std::function<void(qintptr)> onIncoming_;
+};
+
+}  // namespace
+
+DataServer::DataServer(DataServerConfig config, ServerLog& log, ClientList& clients, const Clock& clock,
+                       QObject* parent)
+    : QObject(parent),
+      config_(std::move(config)),
+      ctx_(std::make_shared<SessionContext>(config_.eventDir, config_.race, config_.settings, log, clients, clock)) {}
+
+DataServer::~DataServer() { Stop(); }
+
+bool DataServer::Start(std::string* error) {
+    if (IsRunning()) return true;
+    auto server = std::make_unique<DescriptorServer>([this](qintptr d) { OnIncoming(d); });
+    server->setMaxPendingConnections(5);
+    if (!server->listen(config_.address, static_cast<quint16>(config_.settings.port))) {
+        if (error) *error = server->errorString().toStdString();
+        return false;
+    }
+    connect(server.get(), &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        ctx_->log.LogLine("Server exception occured: QTcpServer: " + listener_->errorString().toStdString());
+    });
+    listener_ = std::move(server);
+    return true;
+}
+
+bool DataServer::IsRunning() const { return listener_ && listener_->isListening(); }
+
+quint16 DataServer::Port() const { return listener_ ? listener_->serverPort() : 0; }
+
+QHostAddress DataServer::Address() const { return listener_ ? listener_->serverAddress() : QHostAddress(); }
+
+void DataServer::Refuse(qintptr descriptor) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->write(QByteArray(kTooManyClients) + "\r\n");
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+}
+
+void DataServer::OnIncoming(qintptr descriptor) {
+    if (static_cast<int>(connections_.size()) >= config_.settings.maxClients) {
+        Refuse(descriptor);
+        return;
+    }
+    Connection c;
+    c.id = nextId_++;
+    c.thread = new QThread;  // owned through connections_, freed in Release
+    auto* worker = new SessionWorker(descriptor, c.id, ctx_);
+    worker->moveToThread(c.thread);
+    c.worker = worker;
+    connect(c.thread, &QThread::started, worker, &SessionWorker::Start);
+    connect(c.thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &SessionWorker::clientInfoChanged, this, &DataServer::clientsChanged, Qt::QueuedConnection);
+    connect(worker, &SessionWorker::ended, this, &DataServer::OnWorkerEnded, Qt::QueuedConnection);
+    connections_.push_back(c);
+    c.thread->start();
+}
+
+void DataServer::Release(Connection& c) {
+    if (!c.thread) return;
+    if (!c.thread->wait(kWorkerQuitMs)) {
+        // The worker did not end in time: leave it to free itself when it does.
+        ctx_->log.LogLine("Client worker did not end within " + std::to_string(kWorkerQuitMs / 1000) + " s");
+        connect(c.thread, &QThread::finished, c.thread, &QObject::deleteLater);
+        c.thread = nullptr;
+        return;
+    }
+    delete c.worker.data();  // normally already gone through deleteLater
+    delete c.thread;
+    c.thread = nullptr;
+}
+
+void DataServer::OnWorkerEnded(quint64 id) {
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it->id == id) {
+            Connection c = *it;
+            connections_.erase(it);
+            Release(c);
+            break;
+        }
+    }
+    emit clientsChanged();
+}
+
+bool DataServer::DisconnectClient(int row) {
+    const uint64_t id = ctx_->clients.IdAtRow(row);
+    for (Connection& c : connections_) {
+        if (c.id == id && c.worker) {
+            QMetaObject::invokeMethod(c.worker.data(), &SessionWorker::QuitClient, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataServer::Stop() {
+    // Newest first: each client gets "QUIT" and is closed before the next one.
+    while (!connections_.empty()) {
+        Connection c = connections_.back();
+        connections_.pop_back();
+        if (c.worker) QMetaObject::invokeMethod(c.worker.data(), &SessionWorker::QuitClient, Qt::QueuedConnection);
+        Release(c);
+    }
+    if (listener_) {
+        listener_->close();
+        listener_.reset();
+    }
+    emit clientsChanged();
+}
+
+}  // namespace orv

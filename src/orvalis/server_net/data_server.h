@@ -1,0 +1,77 @@
+// The data server: the listening socket with its greeting and client limit, one worker thread
+// per accepted connection, start and stop (QUIT to every client, newest first), disconnecting
+// one client, and the client list and log a window shows. Lives on the user-interface thread.
+#pragma once
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvalis/server_net/session_context.h"
+
+class QTcpServer;
+class QThread;
+
+namespace orv {
+
+class SessionWorker;
+
+struct DataServerConfig {
+    std::string eventDir;
+    int race = 1;
+    ServerSettings settings;  // port, client limit, push, log and evaluation settings
+    QHostAddress address = QHostAddress::AnyIPv4;
+};
+
+class DataServer : public QObject {
+    Q_OBJECT
+public:
+    DataServer(DataServerConfig config, ServerLog& log, ClientList& clients, const Clock& clock,
+               QObject* parent = nullptr);
+    ~DataServer() override;
+
+    // Starts listening; false with the reason in *error when the port cannot be bound.
+    bool Start(std::string* error = nullptr);
+    // Sends "QUIT" to every client (newest first), closes them and the listening socket, and
+    // waits for each worker to end (at most 10 s each).
+    void Stop();
+    bool IsRunning() const;
+    quint16 Port() const;
+    QHostAddress Address() const;
+    int Race() const { return config_.race; }
+    size_t ConnectionCount() const { return connections_.size(); }
+
+    // Sends "QUIT" to the client shown at a row of the client list (newest first) and closes it.
+    bool DisconnectClient(int row);
+
+    void SetShowLog(bool on) { ctx_->showLog = on; }
+    void SetDebug(bool on) { ctx_->debug = on; }
+    void SetPush(bool on) { ctx_->push = on; }
+
+signals:
+    void clientsChanged();
+
+private:
+    struct Connection {
+        uint64_t id = 0;
+        QThread* thread = nullptr;
+        QPointer<SessionWorker> worker;
+    };
+    void OnIncoming(qintptr descriptor);
+    void OnWorkerEnded(quint64 id);
+    void Refuse(qintptr descriptor);
+    // Waits for the connection's thread to end and frees it.
+    void Release(Connection& c);
+
+    DataServerConfig config_;
+    std::shared_ptr<SessionContext> ctx_;
+    std::unique_ptr<QTcpServer> listener_;
+    std::vector<Connection> connections_;  // in acceptance order
+    uint64_t nextId_ = 1;
+};
+
+}  // namespace orv

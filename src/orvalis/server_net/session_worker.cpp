@@ -1,0 +1,165 @@
+// Serving one connection: line framing, logging, dispatch, replies and pushes, and the orderly
+// end of the connection (log, database closed, thread quit).
+#include "orvalis/server_net/session_worker.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <cstdio>
+
+#include "common/clock_text.h"
+
+namespace orv {
+
+std::string ThreadIdHex() {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X",
+                  static_cast<unsigned>(reinterpret_cast<quintptr>(QThread::currentThreadId()) & 0xFFFFFFFFu));
+    return buf;
+}
+
+namespace {
+
+std::string Duration(int64_t ms) {
+    const int64_t s = ms / 1000;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+    return buf;
+}
+
+}  // namespace
+
+SessionWorker::SessionWorker(qintptr descriptor, uint64_t id, std::shared_ptr<SessionContext> context)
+    : descriptor_(descriptor), id_(id), ctx_(std::move(context)), settings_(ctx_->settings) {}
+
+SessionWorker::~SessionWorker() { ctx_->hub.Remove(this); }
+
+std::string SessionWorker::ThreadTag() const { return " ThreadID : $" + ThreadIdHex(); }
+
+void SessionWorker::Start() {
+    socket_ = new QTcpSocket(this);
+    if (!socket_->setSocketDescriptor(descriptor_)) {
+        ctx_->log.LogLine("Client exception occured: QTcpSocket: " + socket_->errorString().toStdString());
+        Close();
+        return;
+    }
+    socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(socket_, &QTcpSocket::readyRead, this, &SessionWorker::OnReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, &SessionWorker::Close);
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+        if (socket_->bytesToWrite() > kMaxPendingSendBytes) Fail("client does not read its replies");
+    });
+    startedMs_ = ctx_->clock.SteadyMs();
+    peerAddress_ = socket_->peerAddress().toString().toStdString();
+    peer_ = peerAddress_ + "/" + std::to_string(socket_->peerPort());
+
+    SendLine(kGreeting);
+    try {
+        store_ = std::make_unique<ServerStore>(ctx_->eventDir, ctx_->clock);
+        const RaceContext race = store_->RaceContextOf(ctx_->race);
+        dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, race, ctx_->clock,
+                                                   [this](const std::string& l) { ctx_->log.LogLine(l); });
+    } catch (const std::exception& e) {
+        Fail(DescribeException(e));
+        return;
+    }
+    ctx_->log.LogLine("Client connected. Remote: " + peer_ + " Local: " + socket_->localAddress().toString().toStdString() +
+                      "/" + std::to_string(socket_->localPort()) + ThreadTag());
+    ClientInfo info;
+    info.id = id_;
+    info.peer = peer_;
+    info.connectedAt = ctx_->clock.Now();
+    ctx_->clients.Add(info);
+    emit clientInfoChanged();
+    // Lines that arrived with the connection.
+    if (socket_->bytesAvailable() > 0) OnReadyRead();
+}
+
+void SessionWorker::SendLine(const std::string& line) {
+    if (closed_ || !socket_) return;
+    QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));
+    bytes.append("\r\n");
+    socket_->write(bytes);
+}
+
+void SessionWorker::OnReadyRead() {
+    while (!closed_ && socket_->bytesAvailable() > 0) {
+        buffer_.append(socket_->readAll());
+        qsizetype end;
+        while (!closed_ && (end = buffer_.indexOf('\n')) >= 0) {
+            if (end > kMaxLineBytes) {
+                Fail("request line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+                return;
+            }
+            QByteArray raw = buffer_.left(end);
+            buffer_.remove(0, end + 1);
+            if (raw.endsWith('\r')) raw.chop(1);
+            HandleLine(EditLine(std::string_view(raw.constData(), static_cast<size_t>(raw.size()))));
+        }
+        if (!closed_ && buffer_.size() > kMaxLineBytes) {
+            Fail("request line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            return;
+        }
+    }
+}
+
+void SessionWorker::HandleLine(const std::string& line) {
+    settings_.debug = ctx_->debug.load();
+    if (ctx_->showLog) ctx_->log.LogLine("Received from " + peerAddress_ + ": " + line + " " + ThreadTag());
+    if (settings_.debug) ctx_->log.LogRaw(">" + NowLogStamp(ctx_->clock));
+    DispatchResult r = dispatcher_->Handle(line);
+    if (!r.notification.empty() && ctx_->push) ctx_->hub.Publish(r.notification);
+    for (const std::string& l : r.lines) SendLine(l);
+    if (settings_.debug) ctx_->log.LogRaw("<" + NowLogStamp(ctx_->clock));
+    if (r.clientInfoChanged) {
+        if (dispatcher_->Push() && !pushing_) {
+            pushing_ = true;
+            ctx_->hub.Add(this);
+        }
+        ctx_->clients.Update(id_, dispatcher_->Push(), dispatcher_->Station(), dispatcher_->Name());
+        emit clientInfoChanged();
+    }
+    if (!r.failure.empty()) {
+        ctx_->log.LogLine("Client exception occured: " + r.failure);
+        r.close = true;
+    }
+    if (r.close) {
+        socket_->flush();
+        socket_->disconnectFromHost();
+        Close();
+    }
+}
+
+void SessionWorker::QuitClient() {
+    if (closed_ || !socket_) return;
+    SendLine(kQuitLine);
+    socket_->flush();
+    socket_->disconnectFromHost();
+    Close();
+}
+
+void SessionWorker::Fail(const std::string& what) {
+    ctx_->log.LogLine("Client exception occured: " + what);
+    if (socket_) socket_->abort();
+    Close();
+}
+
+void SessionWorker::Close() {
+    if (closed_) return;
+    closed_ = true;
+    ctx_->hub.Remove(this);
+    if (ctx_->showLog && !peer_.empty())
+        ctx_->log.LogLine("Client disconnecting: " + peerAddress_ + "   Duration: " +
+                          Duration(ctx_->clock.SteadyMs() - startedMs_) + ThreadTag());
+    dispatcher_.reset();
+    store_.reset();  // the worker's database connection
+    ctx_->clients.Remove(id_);
+    if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState) socket_->disconnectFromHost();
+    emit ended(id_);
+    QThread::currentThread()->quit();
+}
+
+}  // namespace orv

@@ -1,0 +1,272 @@
+// The data server over real loopback TCP: greeting, conversations, pushes, client limit,
+// "quit", stop, disconnect from the client list, long lines and parallel stations.
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "event_fixture.h"
+#include "line_client.h"
+#include "orvalis/server_net/data_server.h"
+
+namespace orv {
+namespace {
+
+using test::LineClient;
+
+// Runs a DataServer in its own thread with an event loop, as the window's thread would.
+class ServerHarness {
+public:
+    ServerHarness(const std::string& dir, ServerSettings settings, int race = 1) : log_(SystemClock::Instance()) {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        settings.port = 0;
+        Run([&] {
+            DataServerConfig cfg{dir, race, settings, QHostAddress::LocalHost};
+            server_ = new DataServer(cfg, log_, clients_, SystemClock::Instance());
+            std::string error;
+            if (!server_->Start(&error)) ADD_FAILURE() << error;
+            port_ = server_->Port();
+        });
+    }
+    ~ServerHarness() {
+        Stop();
+        thread_.quit();
+        thread_.wait();
+    }
+    void Stop() {
+        Run([&] {
+            delete server_;
+            server_ = nullptr;
+        });
+    }
+    void Run(const std::function<void()>& fn) {
+        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
+    }
+    int Port() const { return port_; }
+    DataServer& Server() { return *server_; }
+    ServerLog& Log() { return log_; }
+    ClientList& Clients() { return clients_; }
+    // Waits until the client list has n entries.
+    bool WaitClients(size_t n, int ms = 3000) {
+        for (int i = 0; i < ms / 10; ++i) {
+            if (clients_.Size() == n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool LogHas(const std::string& text) {
+        auto lines = log_.Lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    ServerLog log_;
+    ClientList clients_;
+    DataServer* server_ = nullptr;
+    int port_ = 0;
+};
+
+constexpr const char* kGreeting = "O*V Welcome to ResultService";
+const std::string kCleanReadout = "s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300";
+
+class SessionTest : public ::testing::Test {
+protected:
+    test::EventFixture fx_;
+    ServerSettings settings_;
+};
+
+TEST_F(SessionTest, StationConversation) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient c(h.Port());
+    EXPECT_EQ(c.ReadLine(), kGreeting);
+    EXPECT_EQ(c.Ask("n Finish 1"), "OK");
+    EXPECT_EQ(c.Ask("i 0"), "I 1;2026-06-01;Forest;Race one;36000;0;I;");
+    EXPECT_EQ(c.Ask("si"), "OK");
+    EXPECT_EQ(c.Ask(kCleanReadout).substr(0, 40), "S 1001;3600000;3650000;50000;0;1;First1;");
+    EXPECT_EQ(c.Ask("S 1001;-1;0;3650000;8;0"), "ERR");
+    c.Send("r 0");
+    EXPECT_EQ(c.ReadLine().substr(0, 8), "R 1;101;");
+    c.ReadLine();
+    c.ReadLine();
+    EXPECT_EQ(c.ReadLine(), "L 3");
+    ASSERT_TRUE(h.WaitClients(1));
+    EXPECT_EQ(h.Clients().Lines().at(0).find("127.0.0.1/"), 0u);
+    EXPECT_NE(h.Clients().Lines().at(0).find("(SI) Finish 1"), std::string::npos);
+    EXPECT_TRUE(h.LogHas("Client connected. Remote: 127.0.0.1/"));
+    EXPECT_TRUE(h.LogHas("Received from 127.0.0.1: si  ThreadID : $"));
+}
+
+TEST_F(SessionTest, RaceTwoServer) {
+    ServerHarness h(fx_.Dir(), settings_, 2);
+    LineClient c(h.Port());
+    c.ReadLine();
+    EXPECT_EQ(c.Ask("i 0"), "I 2;2026-06-02;Hill;Race two;39600;0;I;");
+}
+
+TEST_F(SessionTest, PushesReachPushClientsOnlyWhenOn) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        settings_.push = on;
+        ServerHarness h(fx_.Dir(), settings_);
+        LineClient speaker(h.Port()), other(h.Port()), station(h.Port());
+        speaker.ReadLine();
+        other.ReadLine();
+        station.ReadLine();
+        EXPECT_EQ(speaker.Ask("PUSH"), "OK");
+        EXPECT_EQ(station.Ask("si"), "OK");
+        EXPECT_EQ(station.Ask(kCleanReadout).substr(0, 7), "S 1001;");
+        EXPECT_EQ(station.Ask("t 2;360000"), "T 2;360000");
+        if (on) {
+            EXPECT_EQ(speaker.ReadLine(), "Z 1;50000;-2;0");
+            EXPECT_EQ(speaker.ReadLine(), "Z 2;360000;-1;0");
+        } else {
+            EXPECT_EQ(speaker.ReadLine(300), "<timeout>");
+        }
+        EXPECT_EQ(other.ReadLine(300), "<timeout>");
+        EXPECT_EQ(station.ReadLine(100), "<timeout>");
+        ASSERT_TRUE(h.WaitClients(3));
+        EXPECT_NE(h.Clients().Lines().at(2).find(" (*) NA"), std::string::npos);
+    }
+}
+
+TEST_F(SessionTest, ClientLimitRefusesTheExtraClient) {
+    settings_.maxClients = 2;
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient a(h.Port()), b(h.Port());
+    EXPECT_EQ(a.ReadLine(), kGreeting);
+    EXPECT_EQ(b.ReadLine(), kGreeting);
+    LineClient c(h.Port());
+    EXPECT_EQ(c.ReadLine(), "Sorry, too many clients");
+    EXPECT_TRUE(c.WaitClosed());
+    EXPECT_EQ(a.Ask("a 0").substr(0, 2), "A ");
+    EXPECT_EQ(b.Ask("a 0").substr(0, 2), "A ");
+}
+
+TEST_F(SessionTest, QuitEndsTheConnectionAndFreesTheSlot) {
+    settings_.maxClients = 1;
+    ServerHarness h(fx_.Dir(), settings_);
+    for (const char* quit : {"quit", "QUIT", "Quit"}) {
+        LineClient c(h.Port());
+        ASSERT_EQ(c.ReadLine(), kGreeting) << quit;
+        c.Send(quit);
+        EXPECT_TRUE(c.WaitClosed()) << quit;
+        EXPECT_TRUE(h.WaitClients(0));
+        for (int i = 0; i < 300 && h.Server().ConnectionCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(h.LogHas("Client disconnecting: 127.0.0.1   Duration: 00:00:"));
+}
+
+TEST_F(SessionTest, StopSendsQuitToEveryClient) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient a(h.Port()), b(h.Port());
+    a.ReadLine();
+    b.ReadLine();
+    ASSERT_TRUE(h.WaitClients(2));
+    h.Stop();
+    EXPECT_EQ(a.ReadLine(), "QUIT");
+    EXPECT_EQ(b.ReadLine(), "QUIT");
+    EXPECT_TRUE(a.WaitClosed());
+    EXPECT_TRUE(b.WaitClosed());
+    LineClient late;
+    EXPECT_FALSE(late.Connect(h.Port()) && late.ReadLine(500) == kGreeting);
+}
+
+TEST_F(SessionTest, DisconnectTheClientShownAtARow) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient a(h.Port());
+    a.ReadLine();
+    ASSERT_TRUE(h.WaitClients(1));
+    LineClient b(h.Port());
+    b.ReadLine();
+    ASSERT_TRUE(h.WaitClients(2));
+    LineClient c(h.Port());
+    c.ReadLine();
+    ASSERT_TRUE(h.WaitClients(3));
+    EXPECT_EQ(b.Ask("n middle"), "OK");
+    EXPECT_NE(h.Clients().Lines().at(1).find(" middle"), std::string::npos);
+    bool done = false;
+    h.Run([&] { done = h.Server().DisconnectClient(1); });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(b.ReadLine(), "QUIT");
+    EXPECT_TRUE(b.WaitClosed());
+    EXPECT_EQ(a.Ask("a 0").substr(0, 2), "A ");
+    EXPECT_EQ(c.Ask("a 0").substr(0, 2), "A ");
+    EXPECT_TRUE(h.WaitClients(2));
+}
+
+TEST_F(SessionTest, OverlongLinesCloseTheConnection) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient a(h.Port());
+    a.ReadLine();
+    a.Send("n " + std::string(70000, 'x'));
+    EXPECT_TRUE(a.WaitClosed());
+    LineClient b(h.Port());
+    b.ReadLine();
+    b.SendRaw(std::string(70000, 'y'));  // no line end, ever
+    EXPECT_TRUE(b.WaitClosed());
+    EXPECT_TRUE(h.LogHas("request line longer than 65536 bytes"));
+    LineClient c(h.Port());
+    c.ReadLine();
+    EXPECT_EQ(c.Ask("a 0").substr(0, 2), "A ");
+}
+
+TEST_F(SessionTest, MalformedLinesNeverEndTheWorker) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient a(h.Port());
+    a.ReadLine();
+    for (const std::string& bad : {std::string("\x01\xff\xfe"), std::string(";;;;"), std::string("s ;;;;;;;;"),
+                                   std::string("c ") + std::string(400, ';'), std::string("\b\b\b")}) {
+        a.Send(bad);
+        EXPECT_NE(a.ReadLine(), "<closed>");
+    }
+    EXPECT_EQ(a.Ask("a 0").substr(0, 2), "A ");
+}
+
+TEST_F(SessionTest, UnexpectedFailureAnswersErrLogsAndCloses) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient a(h.Port());
+    a.ReadLine();
+    a.Ask("si");
+    EXPECT_EQ(a.Ask("s 1001;-1;0;3650000;300;0"), "ERR");
+    EXPECT_TRUE(a.WaitClosed());
+    EXPECT_TRUE(h.LogHas("Client exception occured: orv::ReadoutError: card type out of range: 300"));
+}
+
+TEST_F(SessionTest, TwoStationsReadAtOnce) {
+    ServerHarness h(fx_.Dir(), settings_);
+    std::atomic<int> ok{0};
+    auto station = [&](const char* card) {
+        LineClient c(h.Port());
+        c.ReadLine();
+        c.Ask("si");
+        for (int i = 0; i < 40; ++i) {
+            std::string r = c.Ask(std::string("s ") + card + ";-1;0;3650000;8;3;31;36100;32;36200;33;36300");
+            if (r.rfind(std::string("S ") + card + ";", 0) == 0) ++ok;
+        }
+    };
+    std::thread t1(station, "1001"), t2(station, "1004");
+    t1.join();
+    t2.join();
+    EXPECT_EQ(ok.load(), 80);
+    for (const auto& l : h.Log().Lines())
+        if (l.find("exception") != std::string::npos) ADD_FAILURE() << l;
+    EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE eday=1 AND number=4"), 0);
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
