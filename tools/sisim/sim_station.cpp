@@ -253,9 +253,10 @@ void SimStation::HandleLegacy(uint8_t cmd, const Bytes& params) {
         case si::kLegacyBackupRead: {
             if (params.size() < 3) break;
             const uint32_t a = uint32_t(params[0] << 8 | params[1]);
+            // The legacy read names the end of the block: it returns the bytes before address a.
             Log("backup read " + std::to_string(a));
             Bytes p{code, params[0], params[1]};
-            Append(p, BackupRead(a, params[2]));
+            Append(p, BackupRead(a >= params[2] ? a - params[2] : 0, params[2]));
             ReplyLegacy(si::kLegacyBackupBlock, p);
             return;
         }
