@@ -20,6 +20,7 @@
 #include "orvalis/ui/form_values.h"
 #include "orvalis/ui/key_refuser.h"
 #include "orvalis/ui/record_error_box.h"
+#include "orvalis/shell/event_settings.h"
 #include "orvalis/ui/value_list_editor.h"
 
 namespace orv {
@@ -139,12 +140,12 @@ TfEventSetup::TfEventSetup(TdmData& data, QString eventDir, std::function<std::o
     } catch (const std::exception& e) {
         QMessageBox::critical(this, windowTitle(), Q(e.what()));
     }
-    favorites_->SetList(ReadValueList(GroupsPath().toStdString()));
+    favorites_->SetList(LoadKeyValueFile(GroupsPath().toStdString()));
     Refresh();
 }
 
-QString TfEventSetup::IniPath() const { return QDir(eventDir_).filePath("event.ini"); }
-QString TfEventSetup::GroupsPath() const { return QDir(eventDir_).filePath("ClassGrp.txt"); }
+QString TfEventSetup::IniPath() const { return QDir(eventDir_).filePath(kEventIniFileName); }
+QString TfEventSetup::GroupsPath() const { return QDir(eventDir_).filePath(kClassGroupsFileName); }
 
 void TfEventSetup::BuildEventPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -273,7 +274,7 @@ void TfEventSetup::NewGroup() {
     QString value;
     for (const QString& c : *chosen) value += c + ";";
     // Groups are numbered after the lines already there; a name in use moves on.
-    const ValueList existing = favorites_->List();
+    const KeyValueList existing = favorites_->List();
     int n = favorites_->RowCount() + 1;
     auto taken = [&](const QString& name) {
         for (const auto& [k, v] : existing)
@@ -286,7 +287,7 @@ void TfEventSetup::NewGroup() {
 
 void TfEventSetup::SaveAll() {
     SaveFormValues(*this, IniPath().toStdString());
-    WriteValueList(GroupsPath().toStdString(), favorites_->List());
+    SaveKeyValueFile(GroupsPath().toStdString(), favorites_->List());
     emit GroupsChanged();
 }
 

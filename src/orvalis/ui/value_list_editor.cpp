@@ -42,14 +42,14 @@ ValueListEditor::ValueListEditor(const QString& keyTitle, const QString& valueTi
     layout->addLayout(row);
 }
 
-void ValueListEditor::SetList(const ValueList& list) {
+void ValueListEditor::SetList(const KeyValueList& list) {
     table_.setRowCount(0);
     for (const auto& [k, v] : list) AddLine(QString::fromStdString(k), QString::fromStdString(v));
     changed_ = false;
 }
 
-ValueList ValueListEditor::List() const {
-    ValueList out;
+KeyValueList ValueListEditor::List() const {
+    KeyValueList out;
     for (int r = 0; r < table_.rowCount(); ++r) {
         const QTableWidgetItem* k = table_.item(r, 0);
         const QTableWidgetItem* v = table_.item(r, 1);

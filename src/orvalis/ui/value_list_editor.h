@@ -4,7 +4,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include "orvalis/ui/value_list_file.h"
+#include "orvalis/shell/program_settings.h"
 
 namespace orv {
 
@@ -12,9 +12,9 @@ class ValueListEditor : public QWidget {
     Q_OBJECT
 public:
     ValueListEditor(const QString& keyTitle, const QString& valueTitle, QWidget* parent = nullptr);
-    void SetList(const ValueList& list);
+    void SetList(const KeyValueList& list);
     // The lines with a non-empty key, in order.
-    ValueList List() const;
+    KeyValueList List() const;
     void AddLine(const QString& key, const QString& value);
     int RowCount() const { return table_.rowCount(); }
     QTableWidget& Table() { return table_; }

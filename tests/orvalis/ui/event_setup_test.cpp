@@ -10,7 +10,7 @@
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/value_list_editor.h"
-#include "orvalis/ui/value_list_file.h"
+
 
 using namespace orv;
 
@@ -75,7 +75,7 @@ private slots:
     void newGroupAndClosingWriteTheFiles() {
         QTemporaryDir dir;
         TdmData data = TdmData::Open(dir.path().toStdString(), {}, 1, clock_);
-        WriteValueList(dir.filePath("ClassGrp.txt").toStdString(), {{"G1", "M10;"}});
+        SaveKeyValueFile(dir.filePath("ClassGrp.txt").toStdString(), {{"G1", "M10;"}});
         int reloads = 0;
         TfEventSetup dlg(data, dir.path(), [] { return std::optional<QStringList>(QStringList{"H21", "D21"}); }, {});
         connect(&dlg, &TfEventSetup::GroupsChanged, [&] { ++reloads; });
@@ -83,7 +83,7 @@ private slots:
         dlg.NewGroup();
         dlg.findChild<QLineEdit*>("eEventName")->setText("Spring Cup");
         dlg.accept();
-        const ValueList groups = ReadValueList(dir.filePath("ClassGrp.txt").toStdString());
+        const KeyValueList groups = LoadKeyValueFile(dir.filePath("ClassGrp.txt").toStdString());
         QCOMPARE(groups.size(), size_t(2));
         QCOMPARE(QString::fromStdString(groups[1].first), QString("G2"));
         QCOMPARE(QString::fromStdString(groups[1].second), QString("H21;D21;"));
