@@ -16,7 +16,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libpugixml-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev)
+  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium)
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
