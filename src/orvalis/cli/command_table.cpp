@@ -6,6 +6,9 @@ namespace orv::cli {
 
 int RunNew(const std::vector<std::string>& args);
 int RunGenerate(const std::vector<std::string>& args);
+int RunReport(const std::vector<std::string>& args);
+int RunCalcPlaces(const std::vector<std::string>& args);
+int RunServe(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
@@ -14,6 +17,15 @@ const std::vector<Command>& Commands() {
          "EVENT_DIR --runners N [--races R] [--classes C] [--seed S] [--results] [--result-percent P] "
          "[--program-dir DIR]",
          RunGenerate},
+        {"report",
+         "results|splits|total|index|startlist|minutes EVENT_DIR --race R [--classes A,B,...|--all-classes] "
+         "[--by class|course] [--columns LIST] [--all-results] [--first N] [--prizes] [--level N] [--page-breaks] "
+         "[--report N] [--time-format HH:MM:SS|HH:MM] [--program-dir DIR]",
+         RunReport},
+        {"calc-places", "EVENT_DIR --race R [--program-dir DIR]", RunCalcPlaces},
+        {"serve",
+         "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] [--debug]",
+         RunServe},
     };
     return commands;
 }

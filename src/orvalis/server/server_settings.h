@@ -1,11 +1,10 @@
-// The settings the data server reads: evaluation switches and penalty rule, fraction lengths
-// of entered times, and the server's own port, client limit, push and log switches. Loaded
-// from the event's "setup.ini" (section fSetup, keys named after the settings dialog's
-// controls) and overridable by the headless server's flags.
+// The settings the data server works with: evaluation switches and penalty rule, fraction
+// lengths of entered times, and the server's own port, client limit, push and log switches.
+// Taken from the program settings (Program setup) and overridable by the headless server's
+// flags.
 #pragma once
-#include <string>
 
-#include "common/ini_file.h"
+#include "orvalis/shell/program_settings.h"
 
 namespace orv {
 
@@ -20,15 +19,14 @@ struct ServerSettings {
     int timeFracLen = 0;   // seTimeFracLen
     int startFracLen = 0;  // seStartFracLen
     // Server.
-    int port = 6001;          // seServerDataIn
-    int maxClients = 6;       // seMaxConnections
-    bool push = false;        // cbSendToClient
-    bool showLog = true;      // "Show Log"
-    bool debug = false;       // "Debug"
+    int port = 6001;      // seServerDataIn
+    int maxClients = 6;   // seMaxConnections
+    bool push = false;    // cbSendToClient
+    bool showLog = true;  // "Show Log"
+    bool debug = false;   // "Debug"
 };
 
-// Reads the settings from a loaded "setup.ini"; missing keys keep their defaults, values are
-// clamped to their ranges, and a port of exactly 1024 becomes 6001.
-ServerSettings ServerSettingsFromIni(const IniFile& setup);
+// The server's view of the program settings; a port of exactly 1024 becomes 6001.
+ServerSettings ServerSettingsFrom(const ProgramSettings& p);
 
 }  // namespace orv

@@ -1,0 +1,34 @@
+// The data server without a window: runs on an event directory until SIGINT or SIGTERM,
+// writing its log to stdout or a file. Settings come from the event's "setup.ini" and the
+// race from "event.ini" (ActiveDay); options override them.
+#pragma once
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace orv {
+
+struct HeadlessOptions {
+    std::string eventDir;
+    std::optional<int> race;
+    std::optional<int> port;
+    std::optional<std::string> address;
+    std::optional<int> maxClients;
+    std::optional<bool> push;
+    std::optional<std::string> logFile;
+    bool debug = false;
+};
+
+// A start-up failure (no event database, unknown race, port in use).
+class HeadlessError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs the server; prints "listening on ADDRESS:PORT race R" on `out` when ready and returns
+// 0 after a clean stop. Needs no QCoreApplication (creates one when there is none).
+// Throws HeadlessError.
+int RunHeadlessServer(const HeadlessOptions& options, std::ostream& out);
+
+}  // namespace orv
