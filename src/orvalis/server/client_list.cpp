@@ -33,6 +33,12 @@ void ClientList::Update(uint64_t id, bool push, bool station, const std::string&
     }
 }
 
+void ClientList::SetPeer(uint64_t id, const std::string& peer) {
+    std::lock_guard lock(mutex_);
+    for (ClientInfo& c : clients_)
+        if (c.id == id) c.peer = peer;
+}
+
 std::vector<ClientInfo> ClientList::Snapshot() const {
     std::lock_guard lock(mutex_);
     return {clients_.rbegin(), clients_.rend()};

@@ -25,6 +25,7 @@ public:
     void Add(ClientInfo info);
     void Remove(uint64_t id);
     void Update(uint64_t id, bool push, bool station, const std::string& name);
+    void SetPeer(uint64_t id, const std::string& peer);
 
     // Clients newest first.
     std::vector<ClientInfo> Snapshot() const;

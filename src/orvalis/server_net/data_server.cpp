@@ -83,11 +83,17 @@ void DataServer::OnIncoming(qintptr descriptor) {
     connect(c.thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &SessionWorker::clientInfoChanged, this, &DataServer::clientsChanged, Qt::QueuedConnection);
     connect(worker, &SessionWorker::ended, this, &DataServer::OnWorkerEnded, Qt::QueuedConnection);
+    // Listed at acceptance, so the list keeps the order in which clients came.
+    ClientInfo info;
+    info.id = c.id;
+    info.connectedAt = ctx_->clock.Now();
+    ctx_->clients.Add(info);
     connections_.push_back(c);
     c.thread->start();
 }
 
 void DataServer::Release(Connection& c) {
+    ctx_->clients.Remove(c.id);
     if (!c.thread) return;
     if (!c.thread->wait(kWorkerQuitMs)) {
         // The worker did not end in time: leave it to free itself when it does.

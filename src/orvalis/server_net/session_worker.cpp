@@ -68,11 +68,7 @@ void SessionWorker::Start() {
     }
     ctx_->log.LogLine("Client connected. Remote: " + peer_ + " Local: " + socket_->localAddress().toString().toStdString() +
                       "/" + std::to_string(socket_->localPort()) + ThreadTag());
-    ClientInfo info;
-    info.id = id_;
-    info.peer = peer_;
-    info.connectedAt = ctx_->clock.Now();
-    ctx_->clients.Add(info);
+    ctx_->clients.SetPeer(id_, peer_);
     emit clientInfoChanged();
     // Lines that arrived with the connection.
     if (socket_->bytesAvailable() > 0) OnReadyRead();
