@@ -1,0 +1,189 @@
+// orvalis-cli report: write result, split and total lists, the HTML index, start lists and
+// minute lists of an event, as the report dialog does; and calc-places ("Calc. place").
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/clock.h"
+#include "orvalis/cli/cli_command.h"
+#include "orvalis/cli/event_setup.h"
+#include "orvalis/results/calculate_places.h"
+#include "orvalis/results/db_report_data.h"
+#include "orvalis/results/index_writer.h"
+#include "orvalis/results/report_form.h"
+#include "orvalis/results/report_header.h"
+#include "orvalis/results/result_list_writer.h"
+#include "orvalis/results/start_list_writer.h"
+#include "orvalis/shell/event_settings.h"
+#include "orvalis/shell/program_settings.h"
+
+namespace orv::cli {
+
+namespace {
+
+std::vector<std::string> SplitComma(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ','))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+// The report settings from "setup.ini" and "event.ini" of the event.
+ReportSettings LoadReportSettings(const ProgramSettings& ps, const EventSettings& es, const std::string& programDir) {
+    ReportSettings s;
+    s.resultHeader = ps.eResultHeader;
+    if (s.resultHeader.empty()) {
+        // No template chosen yet: the example template of the program directory.
+        const std::string shipped = programDir + "/common/report_header.htm";
+        if (std::filesystem::exists(shipped)) s.resultHeader = shipped;
+    }
+    s.resInTable = ps.cbResInTable;
+    s.timeFracLen = ps.seTimeFracLen;
+    s.startFracLen = ps.seStartFracLen;
+    s.splitFracLen = ps.seSplitFracLen;
+    s.splitPosLen2 = ps.cbSplitPosLen;
+    s.splits = ps.cbSplits;
+    s.noTotal = ps.cbNoTotal;
+    s.controlNames = ps.cbControlNames;
+    s.noMinuteClass = ps.cbNoMinutClass;
+    s.runnerDetails = ps.cbRunnerDetails;
+    s.runnerPageId = static_cast<RunnerPageId>(ps.rgRunnerPageID >= 0 && ps.rgRunnerPageID <= 2 ? ps.rgRunnerPageID : 0);
+    s.vacantName = ps.leVacantName;
+    s.transResults = ps.eTransResults;
+    s.transDayResult = ps.eTransDayResult;
+    s.transTotal = ps.eTransTotal;
+    s.transSplits = ps.eTransSplits;
+    s.transIndex = ps.eTransIndex;
+    for (const auto& [code, name] : ps.vleCountrys) s.countries.emplace(code, name);
+    s.eventName = es.eEventName;
+    s.eventDate = es.eEventDate;
+    return s;
+}
+
+std::vector<ReportColumn> DefaultResultSet(const std::string& kind) {
+    std::string list = "Pos.,Nr,Name,Club,Result,-time";
+    if (kind == "splits") list = "Pos.,Name,Result,Splits";
+    if (kind == "total") list = "Pos.,Nr,Name,Club,Race,Result";
+    if (kind == "index") list = "Pos.,Nr,Name,Club,Result,-time,Splits";
+    return ColumnsFromList(list, DefaultResultColumns(false));
+}
+
+std::vector<ReportColumn> DefaultStartSet(int report) {
+    std::vector<ReportColumn> cols = DefaultStartColumns(false);
+    for (int id : {kStNr, kStName, kStClub, kStStartTime}) cols[id].ticked = true;
+    if (report == 0) cols[kStBehind].ticked = true;
+    if (report == 2 || report == 3 || report == 7) cols[kStClass].ticked = true;
+    return cols;
+}
+
+}  // namespace
+
+int RunReport(const std::vector<std::string>& args) {
+    ParsedArgs a = ParseArgs(args,
+                             {"--race", "--classes", "--by", "--columns", "--first", "--level", "--report",
+                              "--time-format", "--program-dir"},
+                             {"--all-classes", "--all-results", "--prizes", "--page-breaks"});
+    if (a.positional.size() != 2) throw UsageError{"report needs a list kind and EVENT_DIR"};
+    const std::string kind = a.positional[0];
+    static const std::set<std::string> kinds{"results", "splits", "total", "index", "startlist", "minutes"};
+    if (!kinds.count(kind)) throw UsageError{"unknown list kind " + kind};
+
+    OpenedEvent ev = PrepareEvent(a.positional[1], std::nullopt, a.Value("--program-dir"));
+    const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
+    const ProgramSettings ps = ProgramSettings::Load(ev.eventDir, ev.programDir);
+    const EventSettings es = EventSettings::Load(ev.eventDir);
+    TdmData tdm = OpenEventData(ev, SystemClock::Instance());
+    tdm.SetSettings(ps.ToDataSettings());
+    tdm.SetCurrentRace(race);
+    DbReportData data(tdm);
+    const ReportSettings settings = LoadReportSettings(ps, es, ev.programDir);
+    ReportPlace place;
+    place.eventDir = ev.eventDir;
+    place.programDir = ev.programDir;
+    place.EnsureFolder(place.ResultsDir());
+
+    std::vector<std::string> classes;
+    if (a.Value("--classes")) {
+        if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
+        classes = SplitComma(*a.Value("--classes"));
+    } else {
+        classes = data.ClassNames();
+    }
+    const IniFile form = IniFile::Load(ReportFormPath(ev.eventDir));
+    std::vector<std::string> written;
+
+    if (kind == "startlist" || kind == "minutes") {
+        StartListOptions o;
+        o.report = static_cast<int>(a.Number("--report", kind == "minutes" ? 4 : 0, 0, 7));
+        const bool minute = o.report >= 4 && o.report <= 6;
+        if (minute != (kind == "minutes"))
+            throw UsageError{kind == "minutes" ? "minute lists are 4, 5 and 6" : "start lists are 0, 1, 2, 3 and 7"};
+        o.classes = classes;
+        o.day = race;
+        o.days = ev.races;
+        o.pageBreaks = a.Flag("--page-breaks");
+        const std::string tf = a.Value("--time-format").value_or("HH:MM:SS");
+        if (tf != "HH:MM:SS" && tf != "HH:MM") throw UsageError{"--time-format is HH:MM:SS or HH:MM"};
+        o.shortTime = tf == "HH:MM";
+        if (a.Value("--columns")) {
+            auto listed = ColumnsFromList(*a.Value("--columns"), DefaultStartColumns(false));
+            o.columns = StartColumnsByIdentity(listed);
+        } else if (auto saved = ReadSavedColumns(form, "Start", kStartColumnCount)) {
+            o.columns = StartColumnsByIdentity(*saved);
+        } else {
+            o.columns = DefaultStartSet(o.report);
+        }
+        written.push_back(minute ? WriteMinuteList(data, settings, place, o) : WriteStartList(data, settings, place, o));
+    } else {
+        ResultListOptions o;
+        o.classes = classes;
+        o.day = race;
+        o.pageBreaks = a.Flag("--page-breaks");
+        const std::string by = a.Value("--by").value_or("class");
+        if (by != "class" && by != "course") throw UsageError{"--by is class or course"};
+        o.by = by == "course" ? GroupBy::Course : GroupBy::Class;
+        o.allResults = a.Flag("--all-results");
+        o.prizes = a.Flag("--prizes");
+        if (a.Value("--first")) {
+            o.limit = true;
+            o.first = static_cast<int>(a.Number("--first", 0, 0, 1000000));
+        }
+        if (a.Value("--level")) {
+            o.subResult = true;
+            o.level = static_cast<int>(a.Number("--level", 0, 0, 65535));
+        }
+        if (a.Value("--columns"))
+            o.columns = ColumnsFromList(*a.Value("--columns"), DefaultResultColumns(false));
+        else if (auto saved = ReadSavedColumns(form, "Results", kResultColumnCount))
+            o.columns = *saved;
+        else
+            o.columns = DefaultResultSet(kind);
+        if (kind == "index") {
+            written = WriteIndexPages(data, settings, place, o);
+        } else {
+            o.mode = kind == "results" ? ListMode::Results : kind == "splits" ? ListMode::Splits : ListMode::Total;
+            written = WriteResultList(data, settings, place, o);
+        }
+    }
+    for (const std::string& p : written) std::cout << p << "\n";
+    return 0;
+}
+
+int RunCalcPlaces(const std::vector<std::string>& args) {
+    ParsedArgs a = ParseArgs(args, {"--race", "--program-dir"}, {});
+    if (a.positional.size() != 1) throw UsageError{"calc-places needs exactly one EVENT_DIR"};
+    OpenedEvent ev = PrepareEvent(a.positional[0], std::nullopt, a.Value("--program-dir"));
+    const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
+    TdmData tdm = OpenEventData(ev, SystemClock::Instance());
+    DbReportData data(tdm);
+    const auto places = ComputeStoredPlaces(data, data.ClassNames(), race);
+    data.StorePlaces(race, places);
+    std::cout << "Stored places of race " << race << " for " << places.size() << " results\n";
+    return 0;
+}
+
+}  // namespace orv::cli
