@@ -30,6 +30,7 @@ void TSportIdentData::ReadFromBackup(bool first) {
         backup_ = {};
         backupCompact6_ = stationInfo_.AutoSend && stationInfo_.Firmware >= "556" && stationInfo_.Flag33;
     }
+    backupPending_ = true;
     const uint32_t a = BackupAddress + BackupBlock;
     if (Extended(backupMode_)) {
         SendCommand(ExtendedCommand(si::kExtBackupRead, {uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a), BackupBlock}));
@@ -53,6 +54,9 @@ void TSportIdentData::ExtendedBackupBlock(const Bytes& f) {
 }
 
 void TSportIdentData::BackupBlockIn(uint32_t address, const uint8_t* data, size_t n, bool extended) {
+    // A block nobody asked for (reading was stopped by a failed block) is ignored.
+    if (!backupPending_) return;
+    backupPending_ = false;
     BackupAddress = address;
     if (backupMode_ == TSIBackupType::sibackControl || backupMode_ == TSIBackupType::sibackControlEx) {
         ControlBackupBlock(address, data, n, extended);

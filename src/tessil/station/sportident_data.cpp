@@ -158,6 +158,7 @@ void TSportIdentData::Fail() {
     image_ = {};
     legacyTriple_ = false;
     backup_ = {};
+    backupPending_ = false;
     SetStatus(TReadStatus::BadData);
     rx_.Clear();
 }

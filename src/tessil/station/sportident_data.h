@@ -156,6 +156,7 @@ private:
         std::vector<CardBlock> blocks;  // in memory order
     } backup_;
     bool backupCompact6_ = false;
+    bool backupPending_ = false;  // a backup block was asked for and not yet received
 };
 
 // Card number from a series byte and a 16-bit value, as punch and backup records carry it.

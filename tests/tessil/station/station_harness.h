@@ -78,6 +78,7 @@ struct Rig {
                 Bytes chunk = toHost.front();
                 toHost.pop_front();
                 if (filter) filter(chunk);
+                received.push_back(chunk);
                 station.OnChunk(chunk);
             } else if (!timer.RunOne()) {
                 return;
@@ -99,6 +100,7 @@ struct Rig {
     TSportIdentData station;
     std::function<void(Bytes&)> filter;  // may change a chunk on its way to the station
     std::function<void()> beforeSim;    // runs before each command reaches the simulator
+    std::vector<Bytes> received;  // every chunk the station was given, in order
     std::vector<TSIKaart> cards;
     std::vector<TReadStatus> states;
     std::vector<std::pair<TPunchOut, bool>> punches;
