@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tessil/link/com_error.h"
 #include "tessil/link/qt/com_port.h"
 #include "tessil/station/qt/qt_station_io.h"
 #include "tessil/station/sportident_data.h"
@@ -202,6 +203,20 @@ TEST_F(PtyReadout, LegacyModel3ReadsKinds5And6) {
     EXPECT_EQ(st.station.Status(), TReadStatus::CardOK);  // the legacy beep gets no reply
     EXPECT_NE(sim.Output().find("read kind 6 block 8"), std::string::npos);
     EXPECT_NE(sim.Output().find("read kind 6 block 2"), std::string::npos);
+}
+
+TEST_F(PtyReadout, FailedOpenNamesThePort) {
+    ComPort com;
+    com.Settings().port = "/dev/orv-no-such-port";
+    try {
+        com.Open();
+        FAIL() << "opened a missing device";
+    } catch (const ComError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("COMPORT : cannot open /dev/orv-no-such-port\r", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(com.IsOpen());
+    com.Send({0x01});  // nothing happens while closed
+    EXPECT_THROW(com.Send({}), ComError);
 }
 
 }  // namespace
