@@ -149,6 +149,8 @@ GenerateReport GenerateEvent(TdmData& data, const GenerateOptions& o) {
     const int races = data.Races();
     const int classCount = std::max(1, o.classes);
     const int coursesPerRace = std::max(1, std::min(classCount, (classCount + 2) / 3));
+    // Races, courses and classes in one transaction: one disk sync instead of one per row.
+    Transaction setup(data.ResultsDb());
     SetupRaces(data, rng);
 
     std::vector<std::vector<int>> courses(static_cast<size_t>(races));
@@ -185,6 +187,7 @@ GenerateReport GenerateEvent(TdmData& data, const GenerateOptions& o) {
         plans.push_back(std::move(plan));
     }
     rep.classes = classCount;
+    setup.Commit();
 
     // Runners, with the next free start slot of their class in every race.
     std::vector<int> starters(plans.size(), 0);

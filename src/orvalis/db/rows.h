@@ -12,6 +12,9 @@
 #include "orvalis/db/schema.h"
 
 namespace orv {
+// The records carry the inline namespace "db" in their linkage names, so that a module with
+// its own plain records of the same names elsewhere in orv cannot clash with them at link time.
+inline namespace db {
 
 struct EventRow {
     int eday = 0;
@@ -127,4 +130,5 @@ struct RunnerdbRow {
     std::string phone, organization;
 };
 
+}  // namespace db
 }  // namespace orv

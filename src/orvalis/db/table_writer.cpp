@@ -33,19 +33,35 @@ void TableWriter::BindValue(Statement& s, int index, const ColumnDef& col, const
     }
 }
 
+const std::string& TableWriter::SqlFor(const TableDef& table, char kind, bool skipKey) {
+    const std::string key = table.name + '/' + kind + (skipKey ? "k" : "");
+    auto it = sqlByTable_.find(key);
+    if (it != sqlByTable_.end()) return it->second;
+    std::string sql;
+    if (kind == 'I') {
+        sql = "INSERT INTO " + Quoted(table.name) + " (";
+        std::string params;
+        int n = 0;
+        for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) {
+            sql += (n ? ", " : "") + Quoted(table.columns[i].name);
+            params += n ? ", ?" : "?";
+            ++n;
+        }
+        sql += ") VALUES (" + params + ")";
+    } else {
+        sql = "UPDATE " + Quoted(table.name) + " SET ";
+        for (size_t i = 1; i < table.columns.size(); ++i)
+            sql += (i > 1 ? ", " : "") + Quoted(table.columns[i].name) + "=?";
+        sql += " WHERE " + Quoted(table.columns[0].name) + "=?";
+    }
+    return sqlByTable_.emplace(key, std::move(sql)).first->second;
+}
+
 int64_t TableWriter::Insert(const TableDef& table, const RowValues& values) {
     if (values.size() != table.columns.size())
         throw DbError(DbErrorKind::Other, "row of " + table.name + " has the wrong number of values");
     const bool skipKey = IsUnsetKey(values[0]);
-    std::string sql = "INSERT INTO " + Quoted(table.name) + " (";
-    std::string params;
-    int n = 0;
-    for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) {
-        sql += (n ? ", " : "") + Quoted(table.columns[i].name);
-        params += n ? ", ?" : "?";
-        ++n;
-    }
-    sql += ") VALUES (" + params + ")";
+    const std::string& sql = SqlFor(table, 'I', skipKey);
     Statement& s = Cached(sql);
     int p = 1;
     for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) BindValue(s, p++, table.columns[i], values[i]);
@@ -56,9 +72,7 @@ int64_t TableWriter::Insert(const TableDef& table, const RowValues& values) {
 int TableWriter::Update(const TableDef& table, const RowValues& values) {
     if (values.size() != table.columns.size())
         throw DbError(DbErrorKind::Other, "row of " + table.name + " has the wrong number of values");
-    std::string sql = "UPDATE " + Quoted(table.name) + " SET ";
-    for (size_t i = 1; i < table.columns.size(); ++i) sql += (i > 1 ? ", " : "") + Quoted(table.columns[i].name) + "=?";
-    sql += " WHERE " + Quoted(table.columns[0].name) + "=?";
+    const std::string& sql = SqlFor(table, 'U', false);
     Statement& s = Cached(sql);
     int p = 1;
     for (size_t i = 1; i < table.columns.size(); ++i) BindValue(s, p++, table.columns[i], values[i]);

@@ -32,8 +32,11 @@ public:
 
 private:
     void BindValue(Statement& s, int index, const ColumnDef& col, const DbValue& v);
+    // The INSERT / UPDATE text of a table, built once (key: table name plus a variant tag).
+    const std::string& SqlFor(const TableDef& table, char kind, bool skipKey);
     Database& db_;
     std::map<std::string, Statement> cache_;
+    std::map<std::string, std::string> sqlByTable_;
 };
 
 }  // namespace orv
