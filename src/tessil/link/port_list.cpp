@@ -59,6 +59,23 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
     return out;
 }
 
+std::vector<std::string> PortChoices(const std::string& definedPortList, const std::vector<SerialPortEntry>& probed) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= definedPortList.size()) {
+        size_t comma = definedPortList.find(',', start);
+        if (comma == std::string::npos) comma = definedPortList.size();
+        std::string item = definedPortList.substr(start, comma - start);
+        const auto first = item.find_first_not_of(' ');
+        const auto last = item.find_last_not_of(' ');
+        if (first != std::string::npos) out.push_back(item.substr(first, last - first + 1));
+        start = comma + 1;
+    }
+    if (!out.empty()) return out;
+    for (const auto& e : probed) out.push_back(PortEntryText(e));
+    return out;
+}
+
 std::string PortEntryText(const SerialPortEntry& e) { return e.device + "@ " + e.description; }
 
 std::string PortDeviceFromEntry(const std::string& entry) {

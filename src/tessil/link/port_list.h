@@ -17,6 +17,10 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev",
                                              const std::string& sysClassTty = "/sys/class/tty",
                                              const std::vector<std::string>& extra = {});
 
+// The entries offered on the station panel: the comma-separated definedPortList when it is not empty (blanks
+// around entries removed, empty entries skipped), else the entry texts of the probed ports.
+std::vector<std::string> PortChoices(const std::string& definedPortList, const std::vector<SerialPortEntry>& probed);
+
 // "device@ description": the entry text of the port list.
 std::string PortEntryText(const SerialPortEntry& e);
 

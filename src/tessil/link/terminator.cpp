@@ -1,6 +1,8 @@
 // Terminator text parsing and formatting for the serial port settings.
 #include "tessil/link/terminator.h"
 
+#include <algorithm>
+
 #include "tessil/link/com_error.h"
 
 namespace orv {
@@ -21,6 +23,20 @@ Bytes ParseTerminator(const std::string& text) {
     if (i < text.size())
         throw ComError("Illegal terminator AnsiString.\rformat : #<asciicode>#<asciicode>#<...>\rexample: #13#10");
     if (out.empty()) throw ComError("Terminator AnsiString cannot be empty!");
+    return out;
+}
+
+std::vector<Bytes> TakeTerminated(Bytes& buffer, const Bytes& terminator) {
+    std::vector<Bytes> out;
+    if (terminator.empty()) return out;
+    auto from = buffer.begin();
+    for (;;) {
+        auto hit = std::search(from, buffer.end(), terminator.begin(), terminator.end());
+        if (hit == buffer.end()) break;
+        out.emplace_back(from, hit);
+        from = hit + static_cast<std::ptrdiff_t>(terminator.size());
+    }
+    buffer.erase(buffer.begin(), from);
     return out;
 }
 

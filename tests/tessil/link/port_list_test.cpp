@@ -30,6 +30,24 @@ TEST(PortList, DeviceFromEntry) {
     EXPECT_EQ(PortDeviceFromEntry("/dev/pts/3"), "/dev/pts/3");
 }
 
+TEST(PortList, DefinedListReplacesProbedPorts) {
+    const std::vector<SerialPortEntry> probed{{"/dev/ttyUSB0", "FT232R"}};
+    EXPECT_EQ(PortChoices("", probed), (std::vector<std::string>{"/dev/ttyUSB0@ FT232R"}));
+    EXPECT_EQ(PortChoices(" /dev/ttyS1 ,,/dev/pts/4", probed), (std::vector<std::string>{"/dev/ttyS1", "/dev/pts/4"}));
+    EXPECT_EQ(PortChoices(" , ", probed).size(), 1u);
+}
+
+TEST(Terminator, TakesCompletePiecesOnly) {
+    Bytes buf{'a', 13, 10, 'b', 'c', 13};
+    EXPECT_EQ(TakeTerminated(buf, {13, 10}), (std::vector<Bytes>{{'a'}}));
+    EXPECT_EQ(buf, (Bytes{'b', 'c', 13}));
+    buf.push_back(10);
+    buf.push_back(13);
+    buf.push_back(10);
+    EXPECT_EQ(TakeTerminated(buf, {13, 10}), (std::vector<Bytes>{{'b', 'c'}, {}}));
+    EXPECT_TRUE(buf.empty());
+}
+
 TEST(Terminator, ParseAndFormat) {
     EXPECT_EQ(ParseTerminator("#13#10"), (Bytes{13, 10}));
     EXPECT_EQ(FormatTerminator({13}), "#13");

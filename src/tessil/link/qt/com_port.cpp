@@ -38,6 +38,7 @@ void ComPort::Open() {
         port_->clearError();
     });
     port_ = std::move(port);
+    pending_.clear();
     if (onOpen) onOpen();
 }
 
@@ -68,7 +69,12 @@ void ComPort::ReadAvailable() {
     if (!port_) return;
     const QByteArray chunk = port_->readAll();
     if (chunk.isEmpty() || !onReceive) return;
-    onReceive(Bytes(chunk.begin(), chunk.end()));
+    if (settings_.receiveMode == ReceiveMode::Raw) {
+        onReceive(Bytes(chunk.begin(), chunk.end()));
+        return;
+    }
+    pending_.insert(pending_.end(), chunk.begin(), chunk.end());
+    for (const Bytes& piece : TakeTerminated(pending_, settings_.terminator)) onReceive(piece);
 }
 
 }  // namespace orv

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "tessil/link/bytes.h"
+#include "tessil/link/terminator.h"
 
 namespace orv {
+
+enum class ReceiveMode { Raw, Term };  // every chunk as it comes / text pieces up to the terminator
 
 struct ComSettings {
     std::string port = "/dev/ttyS0";
@@ -19,6 +22,8 @@ struct ComSettings {
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     int queueIn = 8192;  // read buffer size
+    ReceiveMode receiveMode = ReceiveMode::Term;
+    Bytes terminator{13, 10};
 };
 
 class ComPort : public QObject {
@@ -49,6 +54,7 @@ private:
 
     ComSettings settings_;
     std::unique_ptr<QSerialPort> port_;
+    Bytes pending_;  // text without its terminator yet (Term mode)
 };
 
 }  // namespace orv

@@ -13,6 +13,8 @@ void QtStationPort::Open(const std::string& device, uint32_t baud) {
     s.parity = QSerialPort::NoParity;
     s.stopBits = QSerialPort::OneStop;
     s.queueIn = 1024;
+    s.receiveMode = ReceiveMode::Raw;
+    s.terminator = {13};
     port_.Open();
 }
 
