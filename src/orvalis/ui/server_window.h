@@ -1,0 +1,76 @@
+// The server window (TfServerMain): starts and stops the data server with "START Server
+// service", switches its log and debug output, shows the machine's IP addresses, the
+// connected clients (with "Disconnect") and the log, newest line at the top.
+#pragma once
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "common/clock.h"
+#include "orvalis/server/client_list.h"
+#include "orvalis/server/server_log.h"
+#include "orvalis/server_net/data_server.h"
+
+namespace orv {
+
+class TfServerMain : public QWidget {
+    Q_OBJECT
+public:
+    // config gives the event, the current race and the settings at the moment of starting.
+    TfServerMain(std::function<DataServerConfig()> config, const Clock& clock, QWidget* parent = nullptr);
+    ~TfServerMain() override;
+
+    // Starts the data server; on failure the error is shown and the check box cleared.
+    bool StartServer();
+    // Stops it; errors are written to the log.
+    void StopServer();
+    bool Running() const { return server_ && server_->IsRunning(); }
+    DataServer* Server() { return server_.get(); }
+
+    // Rebuilds the client list from the server's connections (newest first).
+    void RefreshClients();
+    // Disconnects the client shown at the selected line of the list.
+    void DisconnectSelected();
+    // Inserts a time-stamped line at the top of the log.
+    void LogLine(const QString& text);
+
+    QCheckBox& ServerCheck() { return cbServer_; }
+    QListWidget& Clients() { return lbClients_; }
+    QPlainTextEdit& Log() { return mLogi_; }
+    QLabel& Addresses() { return lTCPAddr_; }
+    // Suppresses message boxes (tests); errors still reach the log.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    QString LastError() const { return lastError_; }
+
+signals:
+    // The server started (true) or stopped (false): the main window locks its race selector.
+    void RunningChanged(bool running);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void InsertLogText(const QString& line);
+    void OnServerCheck(bool on);
+
+    std::function<DataServerConfig()> config_;
+    const Clock& clock_;
+    ServerLog log_;
+    ClientList clients_;
+    std::unique_ptr<DataServer> server_;
+    QCheckBox cbServer_, cbServerLog_, cbDebug_, cbWebService_;
+    QLabel lTCPAddr_;
+    QListWidget lbClients_;
+    QPlainTextEdit mLogi_;
+    bool quiet_ = false;
+    QString lastError_;
+};
+
+// The machine's IP addresses (IPv4 and IPv6, loopback left out), one per entry.
+QStringList LocalIpAddresses();
+
+}  // namespace orv

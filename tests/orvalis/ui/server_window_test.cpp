@@ -1,0 +1,109 @@
+// Server window: starting the data server, a real TCP client in the client list and its
+// disconnection, the race selector locked while the server runs, start errors.
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/ui/main_window.h"
+#include "orvalis/ui/server_window.h"
+
+using namespace orv;
+
+class ServerWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    FixedClock clock_;
+
+    DataServerConfig Config(int port, int race) {
+        DataServerConfig c;
+        c.eventDir = dir_.path().toStdString();
+        c.race = race;
+        c.settings.port = port;
+        c.address = QHostAddress::LocalHost;
+        return c;
+    }
+
+    static bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase() { TdmData::Open(dir_.path().toStdString(), {}, 2, clock_); }
+
+    void clientAppearsAndIsDisconnected() {
+        TfResMain main;
+        main.SetDays(2);
+        main.SetActiveDay(2);
+        int race = 0;
+        TfServerMain w([&] { race = main.ActiveDay(); return Config(0, race); }, clock_);
+        w.SetQuiet(true);
+        connect(&w, &TfServerMain::RunningChanged, &main, [&](bool on) { main.SetRaceSelectorEnabled(!on); });
+
+        w.ServerCheck().setChecked(true);  // "START Server service"
+        QVERIFY(w.Running());
+        QCOMPARE(race, 2);
+        QCOMPARE(w.Server()->Race(), 2);
+        QVERIFY(!main.RaceSelectorEnabled());
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, w.Server()->Port());
+        QVERIFY(client.waitForConnected(3000));
+        QVERIFY(WaitFor([&] { return client.canReadLine() || (client.waitForReadyRead(10) && client.canReadLine()); }));
+        QCOMPARE(client.readLine().trimmed(), QByteArray("O*V Welcome to ResultService"));
+        QVERIFY(WaitFor([&] { return w.Clients().count() == 1; }));
+        QVERIFY(w.Clients().item(0)->text().startsWith("127.0.0.1/"));
+        QVERIFY(w.Clients().item(0)->text().endsWith(" NA"));
+        QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("Client connected."); }));
+
+        w.Clients().setCurrentRow(0);
+        w.DisconnectSelected();
+        QByteArray rest;
+        QVERIFY(WaitFor([&] {
+            client.waitForReadyRead(10);
+            rest += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        }));
+        QVERIFY(rest.contains("QUIT"));
+        QVERIFY(WaitFor([&] { return w.Clients().count() == 0; }));
+
+        w.ServerCheck().setChecked(false);
+        QVERIFY(!w.Running());
+        QVERIFY(main.RaceSelectorEnabled());
+    }
+
+    void startErrorIsReportedAndTheBoxCleared() {
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
+        TfServerMain w([&] { return Config(blocker.serverPort(), 1); }, clock_);
+        w.SetQuiet(true);
+        int changes = 0;
+        connect(&w, &TfServerMain::RunningChanged, [&] { ++changes; });
+        w.ServerCheck().setChecked(true);
+        QVERIFY(!w.Running());
+        QVERIFY(!w.ServerCheck().isChecked());
+        QVERIFY(!w.LastError().isEmpty());
+        QCOMPARE(changes, 0);
+    }
+
+    void newestLogLineIsOnTop() {
+        TfServerMain w([&] { return Config(0, 1); }, clock_);
+        w.LogLine("first");
+        w.LogLine("second");
+        QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("first"); }));
+        const QStringList lines = w.Log().toPlainText().split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.value(0).endsWith("second"));
+        QVERIFY(lines.value(1).endsWith("first"));
+    }
+};
+
+QTEST_MAIN(ServerWindowTest)
+#include "server_window_test.moc"
