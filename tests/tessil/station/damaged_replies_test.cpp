@@ -103,8 +103,7 @@ TEST(DamagedReplies, TruncationsAndByteChangesNeverCrash) {
                 const auto numbers = Replay(s.chunks, i, flipped);
                 // A changed byte may lose a card, never invent one (CRC, checksums).
                 for (int32_t n : numbers)
-                    if (s.name.find("control") == std::string::npos && s.name != "legacy3")
-                        EXPECT_NE(std::find(clean.begin(), clean.end(), n), clean.end()) << s.name << " " << n << " chunk " << i << " pos " << pos << " " << ToHex(c);
+                    EXPECT_NE(std::find(clean.begin(), clean.end(), n), clean.end()) << s.name << " " << n << " chunk " << i << " pos " << pos << " " << ToHex(c);
             }
         }
     }
