@@ -103,6 +103,22 @@ TEST(Faults, CorruptedRepliesGiveBadDataAndNoCard) {
     }
 }
 
+TEST(Faults, UndecodableCardGivesBadDataWithoutAcknowledgement) {
+    // A kind-5 card whose number word is 0xFFFF with series 0xFF holds no card.
+    CardImage image = BuildCardImage(Spec(5, 54321, 3));
+    image.blocks[0][4] = image.blocks[0][5] = image.blocks[0][6] = 0xFF;
+    for (bool extended : {true, false}) {
+        Rig rig({.extended = extended, .model = 10});
+        rig.station.SetDirectMode();
+        rig.Pump();
+        rig.sim.InsertCard(image);
+        rig.Pump();
+        EXPECT_TRUE(rig.cards.empty());
+        EXPECT_EQ(rig.station.Status(), TReadStatus::BadData);
+        EXPECT_EQ(rig.sim.Acknowledgements(), 0);
+    }
+}
+
 TEST(Faults, CardPulledOutMidRead) {
     for (bool extended : {true, false}) {
         Rig rig({.extended = extended, .model = 8});
