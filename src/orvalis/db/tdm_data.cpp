@@ -100,15 +100,19 @@ void TdmData::UpdateChecked(std::string_view table, const Row& before, const Row
 // --- Runner ----------------------------------------------------------------------------
 
 RunnerRow TdmData::NewRunner() {
-    runnerInserting_ = true;
     RunnerRow r;
+    RunnerDefaults(r);
+    return r;
+}
+
+void TdmData::RunnerDefaults(RunnerRow& r) {
+    runnerInserting_ = true;
     r.chip_rent = false;
     r.send_email = false;
     r.country = settings_.defCountry;
     r.group = StrictInt(settings_.defGroup);
     r.resultlevel = 0;
     r.startdays = "XXXXXXXXXXXXXX";
-    return r;
 }
 
 void TdmData::InsertRunner(RunnerRow& r) {

@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "orvalis/db/data_settings.h"
 #include "orvalis/db/database.h"
+#include "orvalis/db/record_error.h"
 #include "orvalis/db/rows.h"
 #include "orvalis/db/table_writer.h"
 
@@ -49,8 +50,11 @@ public:
     Database& RunnersDb();
 
     // --- Runner -------------------------------------------------------------------------
-    // RunnerDefaults: a new record with the defaults; sets the runner-insert flag.
+    // A new record with RunnerDefaults applied; sets the runner-insert flag.
     RunnerRow NewRunner();
+    // The defaults of a new runner (country, start group, start days, flags); sets the
+    // runner-insert flag.
+    void RunnerDefaults(RunnerRow& r);
     // Saves a new runner and its result rows (one per race) in one transaction; sets r.id.
     void InsertRunner(RunnerRow& r);
     // Saves an edited runner. A changed number is copied to its results, a changed class
@@ -105,6 +109,19 @@ public:
     std::optional<ResultRow> ReadResult(int id);
     std::optional<ResultRow> FindResult(int runnerId, int race);
     std::vector<ResultRow> ReadResults(int runnerId);
+
+    // --- Record error handlers: what the window shows and does after a failed delete, edit
+    // or save. The edit handler also clears the runner-insert flag.
+    RecordErrorReport OnDeleteError(const std::exception& e) const {
+        return DescribeRecordError(RecordOperation::Delete, e);
+    }
+    RecordErrorReport OnEditError(const std::exception& e) {
+        runnerInserting_ = false;
+        return DescribeRecordError(RecordOperation::Edit, e);
+    }
+    RecordErrorReport OnPostError(const std::exception& e) const {
+        return DescribeRecordError(RecordOperation::Save, e);
+    }
 
     // --- Helper operations ---------------------------------------------------------------
     // Sets start (kind 0), finish (1) or penalty (2) of a result being edited and recomputes

@@ -90,6 +90,21 @@ TEST_F(TdmDataTest, DefaultGroupThatIsNotANumberGivesZero) {
     EXPECT_EQ(r.country, "FIN");
 }
 
+TEST_F(TdmDataTest, FailedResultRowLeavesNoRunnerBehind) {
+    // A failure while the result rows are written undoes the whole insert.
+    Data().ResultsDb().Exec(
+        "CREATE TRIGGER fail_second_race BEFORE INSERT ON Result WHEN NEW.eday=2 BEGIN SELECT RAISE(ABORT, 'disk "
+        "trouble'); END");
+    RunnerRow r = Data().NewRunner();
+    r.number = 9;
+    EXPECT_THROW(Data().InsertRunner(r), DbError);
+    EXPECT_EQ(r.id, 0);
+    EXPECT_EQ(Data().RunnerCount(), 0);
+    Statement s = Data().ResultsDb().Prepare("SELECT COUNT(*) FROM Result");
+    s.Step();
+    EXPECT_EQ(s.Int(0), 0);
+}
+
 TEST_F(TdmDataTest, RunnerWithoutClassGetsDashAndClassCourseIsPerRace) {
     RunnerRow r = AddRunner("", 1);
     EXPECT_EQ(Data().ReadResults(r.id)[0].class_, "-");
@@ -259,6 +274,17 @@ TEST_F(TdmDataTest, WriteLockOfAnotherConnectionGivesLocked) {
     other.Exec("ROLLBACK");
     Data().UpdateRunner(r, after);  // the retry succeeds once the lock is gone
     EXPECT_EQ(Data().ReadResults(r.id)[0].number, 2);
+}
+
+TEST_F(TdmDataTest, EditErrorHandlerClearsTheRunnerInsertFlag) {
+    Data().NewRunner();
+    ASSERT_TRUE(Data().RunnerInserting());
+    RecordErrorReport rep = Data().OnEditError(DbError(DbErrorKind::TableLocked, "locked"));
+    EXPECT_FALSE(Data().RunnerInserting());
+    EXPECT_EQ(rep.message, "The table you are trying to edit is locked. Do you want to try again?");
+    Data().NewRunner();
+    Data().OnPostError(DbError(DbErrorKind::TableLocked, "locked"));
+    EXPECT_TRUE(Data().RunnerInserting());  // a failed save keeps the new record pending
 }
 
 TEST_F(TdmDataTest, ConstraintAndForeignErrorsAreDescribed) {
