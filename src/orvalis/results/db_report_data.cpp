@@ -1,6 +1,8 @@
 // Reading of the report data from the event database.
 #include "orvalis/results/db_report_data.h"
 
+#include <algorithm>
+
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/results/html_page.h"
@@ -33,12 +35,19 @@ ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
     r.totaltime = s.IsNull(6) ? -1 : static_cast<int>(s.Int64(6));
     r.penalty = s.Int(7);
     r.points = s.Int(8);
-    if (withSplits)
+    if (withSplits) {
+        r.columns.resize(kMaxSplitEntries);
+        int used = 0;
         for (int n = 0; n < kMaxSplitEntries; ++n) {
             const int c = 9 + 3 * n;
             r.columns[n] = {s.Int(c), s.IsNull(c + 1) ? -1 : static_cast<int>(s.Int64(c + 1)),
                             s.IsNull(c + 2) ? 9 : s.Int(c + 2)};
+            if (r.columns[n].status != 9) used = n + 1;
         }
+        // Trailing unused slots are skipped by the split building anyway: keep the row small.
+        r.columns.resize(static_cast<size_t>(used));
+        r.columns.shrink_to_fit();
+    }
     return r;
 }
 
@@ -46,27 +55,17 @@ ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
 
 struct DbReportData::Statements {
     explicit Statements(Database& db)
-        : runners(db.Prepare("SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"club\",\"country\","
-                             "\"organization\",\"codestr\",\"chipnr\",\"class\",\"codenr\",\"resultlevel\" "
-                             "FROM \"Runner\" WHERE \"class\"=?1 ORDER BY \"number\",\"id\"")),
-          day(db.Prepare(std::string(kResultColumns) +
-                         " FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1")),
-          daySplits(db.Prepare(std::string(kResultColumns) + SplitColumnList() +
-                               " FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1")),
-          all(db.Prepare(std::string(kResultColumns) +
-                         " FROM \"Result\" WHERE \"runner_id\"=?1 ORDER BY \"eday\",\"id\"")),
-          prizes(db.Prepare("SELECT \"prizes\" FROM \"Class\" WHERE \"shortname\"=?1 ORDER BY \"id\" LIMIT 1")) {}
-    Statement runners, day, daySplits, all, prizes;
+        : prizes(db.Prepare("SELECT \"prizes\" FROM \"Class\" WHERE \"shortname\"=?1 ORDER BY \"id\" LIMIT 1")) {}
+    Statement prizes;
 };
 
 DbReportData::DbReportData(TdmData& tdm) : tdm_(tdm), st_(std::make_unique<Statements>(tdm.ResultsDb())) {}
 DbReportData::~DbReportData() = default;
 
-std::vector<RunnerInfo> DbReportData::RunnersOfClass(const std::string& klass) {
-    Statement& s = st_->runners;
-    s.Reset(true);
-    s.Bind(1, klass);
-    std::vector<RunnerInfo> out;
+void DbReportData::LoadRunners() {
+    Statement s = tdm_.ResultsDb().Prepare(
+        "SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"club\",\"country\",\"organization\",\"codestr\","
+        "\"chipnr\",\"class\",\"codenr\",\"resultlevel\" FROM \"Runner\" ORDER BY \"number\",\"id\"");
     while (s.Step()) {
         RunnerInfo r;
         r.id = s.Int(0);
@@ -81,30 +80,56 @@ std::vector<RunnerInfo> DbReportData::RunnersOfClass(const std::string& klass) {
         r.klass = s.Text(9);
         r.codenr = s.Int(10);
         r.resultlevel = s.Int(11);
-        out.push_back(std::move(r));
+        runnersByClass_[r.klass].push_back(std::move(r));
     }
-    s.Reset();
-    return out;
+    runnersLoaded_ = true;
 }
 
-std::optional<ResultInfo> DbReportData::DayResult(int runnerId, int day, bool withSplits) {
-    Statement& s = withSplits ? st_->daySplits : st_->day;
-    s.Reset(true);
-    s.Bind(1, runnerId).Bind(2, day);
-    std::optional<ResultInfo> out;
-    if (s.Step()) out = ReadResultInfo(s, withSplits);
-    s.Reset();
-    return out;
+void DbReportData::LoadResults(bool withSplits) {
+    // One pass in table order: the first row of a runner and race by id wins, as a lookup
+    // by runner and race would find it.
+    DayRows& rows = withSplits ? splitRows_ : plainRows_;
+    rows.clear();
+    const bool collectAll = !plainLoaded_ && !splitsLoaded_;
+    Statement s = tdm_.ResultsDb().Prepare(std::string(kResultColumns) + (withSplits ? SplitColumnList() : "") +
+                                           " FROM \"Result\" ORDER BY \"id\"");
+    while (s.Step()) {
+        ResultInfo r = ReadResultInfo(s, withSplits);
+        if (collectAll) {
+            ResultInfo plain = r;
+            plain.columns.clear();
+            allResults_[r.runnerId].push_back(std::move(plain));
+        }
+        auto& day = rows[r.eday];
+        const int runner = r.runnerId;
+        if (!day.count(runner)) day.emplace(runner, std::move(r));
+    }
+    if (collectAll)
+        for (auto& [runner, list] : allResults_)
+            std::stable_sort(list.begin(), list.end(), [](const ResultInfo& x, const ResultInfo& y) { return x.eday < y.eday; });
+    (withSplits ? splitsLoaded_ : plainLoaded_) = true;
+}
+
+std::vector<RunnerInfo> DbReportData::RunnersOfClass(const std::string& klass) {
+    if (!runnersLoaded_) LoadRunners();
+    auto it = runnersByClass_.find(klass);
+    return it == runnersByClass_.end() ? std::vector<RunnerInfo>{} : it->second;
+}
+
+const ResultInfo* DbReportData::DayResult(int runnerId, int day, bool withSplits) {
+    if (withSplits && !splitsLoaded_) LoadResults(true);
+    if (!withSplits && !plainLoaded_ && !splitsLoaded_) LoadResults(false);
+    const DayRows& rows = withSplits || !plainLoaded_ ? splitRows_ : plainRows_;
+    auto d = rows.find(day);
+    if (d == rows.end()) return nullptr;
+    auto it = d->second.find(runnerId);
+    return it == d->second.end() ? nullptr : &it->second;
 }
 
 std::vector<ResultInfo> DbReportData::AllResults(int runnerId) {
-    Statement& s = st_->all;
-    s.Reset(true);
-    s.Bind(1, runnerId);
-    std::vector<ResultInfo> out;
-    while (s.Step()) out.push_back(ReadResultInfo(s, false));
-    s.Reset();
-    return out;
+    if (!plainLoaded_ && !splitsLoaded_) LoadResults(false);
+    auto it = allResults_.find(runnerId);
+    return it == allResults_.end() ? std::vector<ResultInfo>{} : it->second;
 }
 
 std::string DbReportData::CourseName(int coursenr) {

@@ -1,5 +1,8 @@
 // ReportData over the event database: runner and result rows read with bound parameters,
 // the data module's event and course texts, and the storing of places ("Calc. place").
+// A report reads every class of one or more races, so the runners and the result rows (with
+// or without split columns) are each read in one sequential pass over their table and then
+// served from memory for the lifetime of this object; create a new one for every report.
 #pragma once
 #include <map>
 #include <memory>
@@ -19,7 +22,7 @@ public:
     ~DbReportData() override;
 
     std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) override;
-    std::optional<ResultInfo> DayResult(int runnerId, int day, bool withSplits) override;
+    const ResultInfo* DayResult(int runnerId, int day, bool withSplits) override;
     std::vector<ResultInfo> AllResults(int runnerId) override;
 
     std::string EventHeaderHtml(int race) override { return tdm_.EventHeaderHtml(race); }
@@ -42,6 +45,16 @@ private:
     struct Statements;
     TdmData& tdm_;
     std::unique_ptr<Statements> st_;
+    // Result rows by race and runner (the first row by id when there are several).
+    using DayRows = std::unordered_map<int, std::unordered_map<int, ResultInfo>>;
+    void LoadRunners();
+    void LoadResults(bool withSplits);
+
+    bool runnersLoaded_ = false;
+    std::unordered_map<std::string, std::vector<RunnerInfo>> runnersByClass_;
+    bool plainLoaded_ = false, splitsLoaded_ = false;
+    DayRows plainRows_, splitRows_;
+    std::unordered_map<int, std::vector<ResultInfo>> allResults_;  // by runner, ordered by race
     std::unordered_map<int, std::string> courseNames_;
     std::unordered_map<int, int> controlCounts_;
     std::map<std::pair<int, int>, int> legLengths_;

@@ -1,16 +1,19 @@
 // Gathering of the result list from the runner and result rows of a class.
 #include "orvalis/results/gather_results.h"
 
+#include <algorithm>
+
 #include "common/res_common.h"
 
 namespace orv {
 
 void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime) {
-    record.splits.fill(tSplitEntry{});
+    record.splits.assign(kMaxSplitEntries + 1, tSplitEntry{});
     int k = 0;    // entries written
     int p = -1;   // time of the previous entry
     bool finish = true;
-    for (int n = 0; n < kMaxSplitEntries; ++n) {
+    const int columns = std::min<int>(kMaxSplitEntries, static_cast<int>(row.columns.size()));
+    for (int n = 0; n < columns; ++n) {
         const SplitColumn& col = row.columns[n];
         if (col.status == 0) break;
         if (col.status == 3) {  // missing control: nothing after it, no finish
@@ -57,6 +60,8 @@ void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime) {
         ++k;
     }
     record.splitcount = k;
+    record.splits.resize(static_cast<size_t>(k) + 1);
+    record.splits.shrink_to_fit();
 }
 
 void GatherResults(ResultList& list, ResultSource& source, const std::string& klass, ListMode mode, int day,
@@ -85,7 +90,7 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
             for (int d = 2; d <= day && d <= kMaxDays; ++d) AddDayTotal(total, rec.times[d].time);
             rec.times[0].time = static_cast<int>(total);
         } else {
-            const std::optional<ResultInfo> row = source.DayResult(runner.id, day, splits);
+            const ResultInfo* row = source.DayResult(runner.id, day, splits);
             if (!row) continue;  // no result row for the day: not in the list
             rec.coursenr = row->coursenr;
             rec.times[0] = {row->totaltime == -1 ? kNoResult : row->totaltime, -1};

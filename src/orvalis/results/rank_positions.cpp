@@ -31,6 +31,8 @@ void AssignPositions(std::vector<std::pair<int, int*>>& candidates, Assign assig
 void RankSplits(ResultList& list, int first, int last, int controlCount) {
     const int upto = std::min(controlCount + 1, kMaxSplitEntries);
     std::vector<std::pair<int, int*>> cand;
+    for (int i = first; i <= last; ++i)
+        list.records[i].SplitEntries(upto);
     for (int s = 1; s <= upto; ++s) {
         cand.clear();
         for (int i = first; i <= last; ++i) {

@@ -47,11 +47,18 @@ struct tResult {
     std::string klass;
     int coursenr = 0;
     std::array<tTimePlace, kMaxDays + 1> times{};  // [0] the list's result, [1..10] the days
-    std::array<tSplitEntry, kMaxSplitEntries + 1> splits{};  // [1..110]
+    // Split entries [1..splitcount] in the split modes, empty otherwise, so that the lists of
+    // a large event stay small. Entries past the end count as unused (no time, unranked).
+    std::vector<tSplitEntry> splits;
     int splitcount = 0;
     int starttime = -1;
     int penalty = 0;
     int points = 0;
+
+    // Makes room for split entries 1..n; new entries are unused.
+    void SplitEntries(int n = kMaxSplitEntries) {
+        if (static_cast<int>(splits.size()) < n + 1) splits.resize(static_cast<size_t>(n) + 1);
+    }
 };
 
 // One range of the sorted list: the records of one class (or course) from first to last.

@@ -28,7 +28,9 @@ struct ResultInfo {
     int totaltime = -1;
     int penalty = 0;
     int points = 0;
-    std::array<SplitColumn, kMaxSplitEntries> columns{};  // filled only when asked for
+    // The split columns, only when asked for: columns 1..110, or fewer when the rest are
+    // unused slots (status 9).
+    std::vector<SplitColumn> columns;
 };
 
 class ResultSource {
@@ -36,8 +38,9 @@ public:
     virtual ~ResultSource() = default;
     // Runners whose class equals klass, in start-number order.
     virtual std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) = 0;
-    // The runner's Result row of the day; split columns only when withSplits.
-    virtual std::optional<ResultInfo> DayResult(int runnerId, int day, bool withSplits) = 0;
+    // The runner's Result row of the day (split columns only when withSplits), nullptr when
+    // there is none. The row stays valid until the next call.
+    virtual const ResultInfo* DayResult(int runnerId, int day, bool withSplits) = 0;
     // Every Result row of the runner, in the order the table holds them (by race).
     virtual std::vector<ResultInfo> AllResults(int runnerId) = 0;
 };

@@ -46,25 +46,61 @@ private:
 
 void SwapResults(ResultList& list, int i, int j) { std::swap(list.records[i], list.records[j]); }
 
+namespace {
+
+// The literal procedure on keys[from, to) and the matching part of order.
+void ExchangeSortPlain(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        for (size_t j = i + 1; j < to; ++j)
+            if (keys[j] < keys[i]) {
+                std::swap(keys[i], keys[j]);
+                std::swap(order[i], order[j]);
+            }
+}
+
+// The same swaps found through a minimum tree: scanning j upward, a swap happens exactly at
+// each j whose key is below the key currently at i, and the scan goes on behind j.
+void ExchangeSortTree(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
+    std::vector<int64_t> part(keys.begin() + static_cast<long>(from), keys.begin() + static_cast<long>(to));
+    MinTree tree(part);
+    const size_t n = to - from;
+    for (size_t i = 0; i < n; ++i) {
+        size_t pos = i;
+        for (;;) {
+            const long j = tree.FirstBelowAfter(pos, part[i]);
+            if (j < 0) break;
+            std::swap(part[i], part[j]);
+            std::swap(order[from + i], order[from + j]);
+            tree.Set(i, part[i]);
+            tree.Set(j, part[j]);
+            pos = static_cast<size_t>(j);
+        }
+    }
+    std::copy(part.begin(), part.end(), keys.begin() + static_cast<long>(from));
+}
+
+constexpr size_t kPlainPartLimit = 2048;
+
+}  // namespace
+
 std::vector<int> ExchangeSortOrder(std::vector<int64_t> keys) {
     const size_t n = keys.size();
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     if (n < 2) return order;
-    MinTree tree(keys);
-    for (size_t i = 0; i < n; ++i) {
-        // Scanning j upward, a swap happens exactly at each j whose key is below the key
-        // currently at i; after it the scan goes on behind j.
-        size_t pos = i;
-        for (;;) {
-            const long j = tree.FirstBelowAfter(pos, keys[i]);
-            if (j < 0) break;
-            std::swap(keys[i], keys[j]);
-            std::swap(order[i], order[j]);
-            tree.Set(i, keys[i]);
-            tree.Set(j, keys[j]);
-            pos = static_cast<size_t>(j);
-        }
+    // Cuts: b where max(keys[0, b)) <= min(keys[b, n)).
+    std::vector<int64_t> suffixMin(n + 1, std::numeric_limits<int64_t>::max());
+    for (size_t i = n; i-- > 0;) suffixMin[i] = std::min(suffixMin[i + 1], keys[i]);
+    int64_t prefixMax = std::numeric_limits<int64_t>::min();
+    size_t start = 0;
+    for (size_t b = 1; b <= n; ++b) {
+        prefixMax = std::max(prefixMax, keys[b - 1]);
+        if (b < n && prefixMax > suffixMin[b]) continue;
+        if (b - start <= kPlainPartLimit)
+            ExchangeSortPlain(keys, order, start, b);
+        else
+            ExchangeSortTree(keys, order, start, b);
+        start = b;
     }
     return order;
 }

@@ -2,9 +2,12 @@
 //
 // The list is ordered by the exchange sort of the result lists: for i from the first to the
 // last record, for j from i to the last, records i and j swap when j must precede i. Tied
-// runners end up in the order this exact procedure gives, so it is reproduced exactly; the
-// scan for the next swap partner uses a minimum tree instead of visiting every j, which
-// gives the same swaps in far fewer steps on long lists.
+// runners end up in the order this exact procedure gives, so it is reproduced exactly, swap
+// for swap. Two things keep it fast on long lists without changing a single swap: the list
+// is cut where every key before the cut is at most every key after it (no swap ever crosses
+// such a cut, so the parts are sorted alone; a list gathered class by class falls apart into
+// its classes), and in a long part the next swap partner is found with a minimum tree
+// instead of visiting every j.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -41,10 +41,10 @@ public:
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
         return out;
     }
-    std::optional<ResultInfo> DayResult(int runnerId, int day, bool) override {
+    const ResultInfo* DayResult(int runnerId, int day, bool) override {
         for (const auto& r : results)
-            if (r.runnerId == runnerId && r.eday == day) return r;
-        return std::nullopt;
+            if (r.runnerId == runnerId && r.eday == day) return &r;
+        return nullptr;
     }
     std::vector<ResultInfo> AllResults(int runnerId) override {
         std::vector<ResultInfo> out;

@@ -57,6 +57,21 @@ TEST(ExchangeSort, SameOrderAsTheLiteralProcedureOnRandomLists) {
     }
 }
 
+TEST(ExchangeSort, SameOrderOnLongListsWithAndWithoutCuts) {
+    std::mt19937 rng(5);
+    // One long part (found through the minimum tree) and a list that falls apart into
+    // groups (gathered class by class), each with ties and groups out of order.
+    std::vector<int64_t> oneLong(3000);
+    for (auto& k : oneLong) k = rng() % 40;
+    EXPECT_EQ(ExchangeSortOrder(oneLong), LiteralExchangeSort(oneLong));
+    std::vector<int64_t> grouped;
+    for (int group : {0, 1, 3, 2, 4, 5}) {
+        const int size = 200 + static_cast<int>(rng() % 300);
+        for (int i = 0; i < size; ++i) grouped.push_back(group * 1000 + static_cast<int64_t>(rng() % 50));
+    }
+    EXPECT_EQ(ExchangeSortOrder(grouped), LiteralExchangeSort(grouped));
+}
+
 TEST(ExchangeSort, TiedRunnersAreNotKeptInGatheringOrder) {
     // The procedure is not stable: the two 1s trade places when the 0 is swapped to the front.
     std::vector<int64_t> keys = {1, 1, 0};
@@ -76,6 +91,7 @@ TEST(SplitPositions, SameAsTheLiteralSelectionOnRandomTimes) {
             const int pick = static_cast<int>(rng() % 10);
             times[i] = pick == 0 ? -1 : pick == 1 ? 900000000 : pick == 2 ? 300000000 : static_cast<int>(rng() % 5) * 100;
             tResult rec;
+            rec.SplitEntries();
             rec.splits[1].time = times[i];
             rec.splits[1].leg = times[i];
             list.records.push_back(rec);
@@ -242,6 +258,7 @@ TEST(Ranges, FollowClassesAndCourses) {
 // Split columns: status, code, time of day.
 void SetColumns(ResultInfo& row, std::initializer_list<std::array<int, 3>> cols) {
     int n = 0;
+    row.columns.resize(kMaxSplitEntries);
     for (const auto& c : cols) row.columns[n++] = {c[1], c[2], c[0]};
     for (; n < kMaxSplitEntries; ++n) row.columns[n] = {0, -1, 9};
 }
@@ -287,6 +304,7 @@ TEST(Splits, FinishBehind110EntriesIsAnError) {
     ResultInfo row;
     row.starttime = 0;
     row.time = 500000;
+    row.columns.resize(kMaxSplitEntries);
     for (int n = 0; n < kMaxSplitEntries; ++n) row.columns[n] = {31 + n, 100 * (n + 1), 1};
     tResult rec;
     EXPECT_THROW(BuildSplitEntries(rec, row, 0), ResultsError);
