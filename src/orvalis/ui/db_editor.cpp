@@ -81,6 +81,8 @@ TfDbEditor::TfDbEditor(Database& db, std::function<void(const QString&)> status,
     auto* split = new QSplitter(Qt::Vertical, this);
     grid_.setModel(&model_);
     grid_.horizontalHeader()->setDefaultSectionSize(90);
+    grid_.verticalHeader()->setDefaultSectionSize(22);
+    grid_.setWordWrap(false);
     split->addWidget(&grid_);
     auto* sqlBox = new QWidget(split);
     auto* sqlLayout = new QHBoxLayout(sqlBox);
@@ -100,12 +102,19 @@ TfDbEditor::TfDbEditor(Database& db, std::function<void(const QString&)> status,
     ShowTable(cbTable_.currentText());
 }
 
+void TfDbEditor::FitColumns() {
+    grid_.resizeColumnsToContents();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        grid_.setColumnWidth(c, std::min(grid_.columnWidth(c), 240));
+}
+
 void TfDbEditor::Fail(const QString& message) { QMessageBox::critical(this, windowTitle(), message); }
 
 void TfDbEditor::ShowTable(const QString& table) {
     try {
         model_.SetData(ReadTable(db_, table.toStdString()), table.toStdString());
         cbTable_.setCurrentText(table);
+        FitColumns();
     } catch (const std::exception& e) {
         Fail(QString::fromStdString(e.what()));
     }
@@ -117,6 +126,7 @@ void TfDbEditor::RunSql(const QString& sql) {
     try {
         if (!IsReadOnlySql(db_, text) && !confirm_(sql)) return;
         model_.SetData(RunQuery(db_, text), {});
+        FitColumns();
     } catch (const std::exception& e) {
         Fail(QString::fromStdString(e.what()));
     }

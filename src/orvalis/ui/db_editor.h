@@ -51,6 +51,7 @@ public:
 
 private:
     void Fail(const QString& message);
+    void FitColumns();
     Database& db_;
     std::function<void(const QString&)> status_;
     std::function<bool(const QString&)> confirm_;

@@ -211,6 +211,11 @@ void TfEventSetup::Refresh() {
         classes_.SetRows(data_.ReadClasses());
         if (classes_.rowCount() > 0) classGrid_.setCurrentIndex(classes_.index(std::clamp(current, 0, classes_.rowCount() - 1), 0));
         ShowClassDays();
+        for (QTableView* grid : {&raceGrid_, &classGrid_}) {
+            grid->resizeColumnsToContents();
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                grid->setColumnWidth(c, std::clamp(grid->columnWidth(c) + 12, 60, 220));
+        }
     } catch (const std::exception& e) {
         ReportError(RecordOperation::Edit, e);
     }

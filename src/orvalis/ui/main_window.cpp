@@ -1,32 +1,145 @@
-// Main window frame: race selector, status bar panels, child window area.
+// Main window: event opening, menus and tool bar, race selector, child windows, closing.
 #include "orvalis/ui/main_window.h"
 
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <fstream>
 
+#include "orvalis/db/read_started.h"
+#include "orvalis/db/sql_export.h"
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/shell/event_settings.h"
+#include "orvalis/ui/calc_places.h"
+#include "orvalis/ui/db_editor.h"
+#include "orvalis/ui/event_setup_dialog.h"
+#include "orvalis/ui/server_window.h"
+#include "orvalis/ui/setup_dialog.h"
 #include "orvalis/ui/text_window.h"
 
-namespace orv {
+#ifndef ORV_VERSION_MAJOR
+#define ORV_VERSION_MAJOR 0
+#define ORV_VERSION_MINOR 1
+#define ORV_VERSION_PATCH 0
+#endif
 
-TfResMain::TfResMain(QWidget* parent) : QMainWindow(parent) {
+namespace orv {
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Busy cursor for the lifetime of an operation.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+TfResMain::TfResMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), clock_(clock) {
     setObjectName("ResMain");
-    setWindowTitle("Orvalis");
+    setWindowTitle("Orvalis " + VersionText());
+    mdi_.setBackground(QColor(0x6b, 0x7d, 0x8c));
     setCentralWidget(&mdi_);
     seDay_.setObjectName("seDay");
     seDay_.setRange(1, 1);
     seDay_.setMinimumWidth(50);
     connect(&seDay_, &QSpinBox::valueChanged, this, &TfResMain::OnDayChanged);
-    auto* bar = addToolBar("Race");
-    bar->setObjectName("tbMain");
-    bar->addWidget(new QLabel("Race ", this));
-    bar->addWidget(&seDay_);
     lRaceName_.setObjectName("lRaceName");
     lRaceName_.setContentsMargins(8, 0, 8, 0);
-    bar->addWidget(&lRaceName_);
+    QFont f = lRaceName_.font();
+    f.setBold(true);
+    lRaceName_.setFont(f);
+    statusBar()->addWidget(new QLabel(this), 0);
     statusBar()->addWidget(&statusMessage_, 2);
     statusBar()->addWidget(&statusEventDir_, 1);
     resize(1100, 720);
+}
+
+TfResMain::~TfResMain() { Shutdown(); }
+
+QString TfResMain::VersionText() {
+    return QString("%1.%2 [%3.%4]").arg(ORV_VERSION_MAJOR).arg(ORV_VERSION_MINOR).arg(ORV_VERSION_PATCH).arg(0);
+}
+
+QString TfResMain::VersionFileText() { return QString("%1_%2").arg(ORV_VERSION_MAJOR).arg(ORV_VERSION_MINOR); }
+
+void TfResMain::OpenEvent(const EventPaths& paths) {
+    paths_ = paths;
+    SetEventDirText(Q(paths.eventDir));
+    setup_ = new TfSetup(Q(paths.eventDir), Q(paths.programDir), this);
+    data_ = std::make_unique<TdmData>(TdmData::Open(paths.eventDir, paths.programDir, paths.days, clock_));
+    data_->SetSettings(setup_->Settings().ToDataSettings());
+    connect(setup_, &TfSetup::SettingsChanged, this, [this] { data_->SetSettings(setup_->Settings().ToDataSettings()); });
+    SetDays(paths.days);
+    SetActiveDay(paths.activeDay);
+    data_->SetCurrentRace(ActiveDay());
+
+    server_ = new TfServerMain(
+        [this] {
+            DataServerConfig c;
+            c.eventDir = paths_.eventDir;
+            c.race = ActiveDay();
+            c.settings = ServerSettingsFrom(setup_->Settings());
+            return c;
+        },
+        clock_);
+    connect(server_, &TfServerMain::RunningChanged, this, [this](bool on) { SetRaceSelectorEnabled(!on); });
+    AddChild(server_);
+    BuildMenus();
+    UpdateRaceName();
+}
+
+void TfResMain::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&Open file", this, &TfResMain::OpenFile);
+    QAction* dir = file->addAction("Open &directory", this, &TfResMain::OpenDirectory);
+    dir->setStatusTip("Open event direcotry");
+    file->addSeparator();
+    QAction* close = file->addAction("Close program", this, &QWidget::close);
+
+    QMenu* setup = menuBar()->addMenu("&Setup");
+    QAction* program = setup->addAction("&Program setup", QKeySequence(Qt::Key_F2), this, &TfResMain::ShowProgramSetup);
+    QAction* event = setup->addAction("&Event", QKeySequence(Qt::Key_F3), this, &TfResMain::ShowEventSetup);
+
+    QMenu* results = menuBar()->addMenu("&Results");
+    results->addAction("Calc. place", this, &TfResMain::CalcPlaces);
+    results->addAction("Read Started", this, &TfResMain::ReadStartedFile);
+
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    QMenu* dbs = tools->addMenu("Databases");
+    dbs->addAction("DB editor", this, &TfResMain::ShowDbEditor);
+    dbs->addAction("Export", this, &TfResMain::ExportDatabase);
+
+    QMenu* window = menuBar()->addMenu("&Window");
+    window->addAction("Data server", this, &TfResMain::ShowServerWindow);
+    window->addAction("Cascade", &mdi_, &QMdiArea::cascadeSubWindows);
+    window->addAction("Tile", &mdi_, &QMdiArea::tileSubWindows);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&About...", this, &TfResMain::ShowAbout);
+
+    auto* bar = addToolBar("Main");
+    bar->setObjectName("tbMain");
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(new QLabel("Race ", this));
+    bar->addWidget(&seDay_);
+    bar->addWidget(&lRaceName_);
+    bar->addSeparator();
+    bar->addAction(program);
+    bar->addAction(event);
+    bar->addSeparator();
+    bar->addAction(close);
 }
 
 void TfResMain::SetDays(int days) {
@@ -41,11 +154,6 @@ void TfResMain::SetActiveDay(int day) {
 
 void TfResMain::SetRaceSelectorEnabled(bool enabled) { seDay_.setEnabled(enabled); }
 
-void TfResMain::SetRaceNameLookup(std::function<QString(int)> lookup) {
-    raceName_ = std::move(lookup);
-    UpdateRaceName();
-}
-
 void TfResMain::SetStatusMessage(const QString& text) {
     statusMessage_.setText(text);
     statusMessage_.repaint();
@@ -56,6 +164,7 @@ void TfResMain::SetEventDirText(const QString& text) { statusEventDir_.setText(t
 void TfResMain::AddChild(QWidget* child) {
     QMdiSubWindow* sub = mdi_.addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose, child->testAttribute(Qt::WA_DeleteOnClose));
+    sub->resize(child->size());
     child->show();
 }
 
@@ -67,12 +176,171 @@ void TfResMain::ShowText(const QString& caption, const QString& text) {
 }
 
 void TfResMain::OnDayChanged(int day) {
+    if (data_) data_->SetCurrentRace(day);
     UpdateRaceName();
     emit ActiveDayChanged(day);
 }
 
 void TfResMain::UpdateRaceName() {
-    lRaceName_.setText(raceName_ ? raceName_(seDay_.value()) : QString());
+    QString name;
+    if (data_ && data_->Ready()) {
+        try {
+            if (const auto race = data_->ReadEvent(seDay_.value())) name = Q(race->name);
+        } catch (const std::exception& e) {
+            SetStatusMessage(Q(e.what()));
+        }
+    }
+    lRaceName_.setText(name);
+}
+
+void TfResMain::Fail(const QString& text) { QMessageBox::critical(this, "Orvalis", text); }
+
+void TfResMain::OpenFile() {
+    const QString path = QFileDialog::getOpenFileName(this, "Open file", Q(paths_.eventDir),
+                                                      "All Files (*);;Text Files (*.txt);;XML Files (*.xml)");
+    if (path.isEmpty()) return;
+    auto* w = new TfMDItekst;
+    try {
+        w->LoadFile(path);
+    } catch (const std::exception& e) {
+        delete w;
+        Fail(Q(e.what()));
+        return;
+    }
+    AddChild(w);
+}
+
+void TfResMain::OpenDirectory() { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(paths_.eventDir))); }
+
+void TfResMain::ShowProgramSetup() {
+    if (setup_) setup_->exec();
+}
+
+std::optional<QStringList> TfResMain::ChooseClasses() {
+    QDialog dlg(this);
+    dlg.setWindowTitle("Classes");
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* list = new QListWidget(&dlg);
+    try {
+        for (const ClassRow& c : data_->ReadClasses()) {
+            auto* item = new QListWidgetItem(Q(c.shortname), list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    } catch (const std::exception& e) {
+        Fail(Q(e.what()));
+        return std::nullopt;
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    QStringList chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) chosen << list->item(i)->text();
+    return chosen;
+}
+
+void TfResMain::ShowEventSetup() {
+    if (!data_) return;
+    TfEventSetup dlg(*data_, Q(paths_.eventDir), [this] { return ChooseClasses(); },
+                     [this] { return Q(setup_->Settings().eRankClassListFile); }, this);
+    dlg.exec();
+    UpdateRaceName();
+}
+
+void TfResMain::CalcPlaces() {
+    if (!data_) return;
+    try {
+        BusyCursor busy;
+        const size_t placed = CalcAndStorePlaces(*data_, ActiveDay());
+        SetStatusMessage(QString("Places stored: %1").arg(placed));
+    } catch (const std::exception& e) {
+        Fail(Q(e.what()));
+    }
+}
+
+void TfResMain::ReadStartedFile() {
+    QFileDialog dlg(this, "Open file", Q(paths_.eventDir), "CSV files (*.csv)");
+    dlg.setDefaultSuffix("csv");
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    ReadStartedFrom(dlg.selectedFiles().first());
+}
+
+void TfResMain::ReadStartedFrom(const QString& path) {
+    if (!data_) return;
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    if (!in) {
+        Fail("Cannot open " + path);
+        return;
+    }
+    try {
+        const std::vector<std::string> lines = ReadStarted(data_->ResultsDb(), ActiveDay(), in);
+        if (lines.empty()) return;
+        QStringList shown;
+        for (const auto& l : lines) shown << Q(l);
+        ShowLinesWindow("Read Started", shown, this);
+    } catch (const std::exception& e) {
+        Fail(Q(e.what()));
+    }
+}
+
+void TfResMain::ShowDbEditor() {
+    if (!data_) return;
+    AddChild(new TfDbEditor(data_->ResultsDb(), [this](const QString& s) { SetStatusMessage(s); }));
+    // The editor frees itself with its window.
+    mdi_.subWindowList().last()->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TfResMain::ExportDatabase() {
+    if (!data_) return;
+    const std::string path = paths_.eventDir + kSqlExportFileName;
+    try {
+        BusyCursor busy;
+        ExportSqlFile(data_->ResultsDb(), path);
+    } catch (const std::exception& e) {
+        Fail(Q(e.what()));
+        return;
+    }
+    QMessageBox::information(this, "Orvalis", Q(path) + "  " + "OK");
+}
+
+void TfResMain::ShowAbout() {
+    QMessageBox::about(this, "About Orvalis",
+                       "<b>Orvalis</b><br>Version " + VersionText() + "<br><br>DB Ver: SQLite " + sqlite3_libversion());
+}
+
+void TfResMain::ShowServerWindow() {
+    if (!server_) return;
+    for (QMdiSubWindow* sub : mdi_.subWindowList()) {
+        if (sub->widget() == server_) {
+            sub->showNormal();
+            server_->show();
+            mdi_.setActiveSubWindow(sub);
+        }
+    }
+}
+
+void TfResMain::Shutdown() {
+    if (shutDown_ || !data_) return;
+    shutDown_ = true;
+    if (server_) server_->StopServer();
+    try {
+        EventSettings es = EventSettings::Load(paths_.eventDir);
+        es.activeDay = ActiveDay();
+        es.SaveRaces(paths_.eventDir);
+    } catch (const std::exception& e) {
+        Fail(Q(e.what()));
+    }
+    data_.reset();
+}
+
+void TfResMain::closeEvent(QCloseEvent* event) {
+    Shutdown();
+    event->accept();
 }
 
 }  // namespace orv

@@ -1,18 +1,48 @@
-// The Orvalis main window (TfResMain): menus, tool bar with the race selector, status bar
-// and the area in which the child windows (server window, text windows) live.
+// The Orvalis main window (TfResMain): menus, tool bar with the race selector and the
+// current race's name, status bar, and the work area in which the child windows live
+// (server window, text windows, database editor). It owns the open event: the data module,
+// the program settings dialog and the server window.
 #pragma once
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QSpinBox>
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include "common/clock.h"
 
 namespace orv {
+
+class TdmData;
+class TfSetup;
+class TfServerMain;
+
+// The directories and race count the start steps settled on.
+struct EventPaths {
+    std::string programDir;  // with a trailing "/"
+    std::string eventDir;    // with a trailing "/"
+    std::string tempDir;
+    std::string resultsDir;
+    int days = 1;
+    int activeDay = 1;
+};
 
 class TfResMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfResMain(QWidget* parent = nullptr);
+    explicit TfResMain(const Clock& clock = SystemClock::Instance(), QWidget* parent = nullptr);
+    ~TfResMain() override;
+
+    // Opens the event: the database, the settings, the server window, menus. Throws
+    // DbError/IniError/std::runtime_error; the caller shows the message and ends.
+    void OpenEvent(const EventPaths& paths);
+    bool Ready() const { return data_ != nullptr; }
+    const EventPaths& Paths() const { return paths_; }
+    TdmData* Data() { return data_.get(); }
+    TfSetup* Setup() { return setup_; }
+    TfServerMain* ServerWindow() { return server_; }
 
     // Number of races; the race selector runs from 1 to days.
     void SetDays(int days);
@@ -23,10 +53,6 @@ public:
     // The race selector is disabled while the data server runs.
     void SetRaceSelectorEnabled(bool enabled);
     bool RaceSelectorEnabled() const { return seDay_.isEnabled(); }
-    QSpinBox& RaceSelector() { return seDay_; }
-
-    // Looks up the name of a race for the tool bar; empty when unknown.
-    void SetRaceNameLookup(std::function<QString(int)> lookup);
     QString RaceName() const { return lRaceName_.text(); }
 
     // Status bar: the second panel shows messages of other windows, the third the event directory.
@@ -36,23 +62,52 @@ public:
     QMdiArea& MdiArea() { return mdi_; }
     // Adds a child window to the work area and shows it.
     void AddChild(QWidget* child);
-    // Shows a text in a new child text window.
     void ShowText(const QString& caption, const QString& text);
+
+    // Menu operations.
+    void OpenFile();
+    void OpenDirectory();
+    void ShowProgramSetup();
+    void ShowEventSetup();
+    void CalcPlaces();
+    void ReadStartedFile();
+    void ReadStartedFrom(const QString& path);
+    void ShowDbEditor();
+    void ExportDatabase();
+    void ShowAbout();
+    void ShowServerWindow();
+    // Stores ActiveDay, stops the server, closes the database (also done on close).
+    void Shutdown();
+
+    // The program's version texts: "major.minor [release.build]" and "major_minor".
+    static QString VersionText();
+    static QString VersionFileText();
 
 signals:
     void ActiveDayChanged(int day);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void BuildMenus();
     void OnDayChanged(int day);
     void UpdateRaceName();
+    void Fail(const QString& text);
+    std::optional<QStringList> ChooseClasses();
 
+    const Clock& clock_;
+    EventPaths paths_;
     int days_ = 1;
+    std::unique_ptr<TdmData> data_;
+    TfSetup* setup_ = nullptr;
+    TfServerMain* server_ = nullptr;
     QMdiArea mdi_;
     QSpinBox seDay_;
     QLabel lRaceName_;
     QLabel statusMessage_;
     QLabel statusEventDir_;
-    std::function<QString(int)> raceName_;
+    bool shutDown_ = false;
 };
 
 }  // namespace orv

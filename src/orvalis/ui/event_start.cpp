@@ -1,0 +1,69 @@
+// Program directory seeding, results folder preparation, races answer.
+#include "orvalis/ui/event_start.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace orv {
+namespace {
+
+int CopyMissing(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) return 0;
+    int copied = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(from, ec)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directories(target, ec);
+            continue;
+        }
+        if (fs::exists(target)) continue;
+        fs::create_directories(target.parent_path(), ec);
+        if (!fs::copy_file(entry.path(), target, ec) || ec)
+            throw std::runtime_error("Cannot copy " + entry.path().string() + " to " + target.string());
+        ++copied;
+    }
+    return copied;
+}
+
+}  // namespace
+
+int SeedProgramDir(const std::string& shareDir, const std::string& programDir) {
+    return CopyMissing(fs::path(shareDir) / "common", fs::path(programDir) / "common") +
+           CopyMissing(fs::path(shareDir) / "localweb", fs::path(programDir) / "localweb");
+}
+
+std::string PrepareResultsDir(const std::string& eventDir, const std::string& programDir) {
+    const fs::path results = fs::path(eventDir) / "results";
+    std::error_code ec;
+    if (fs::is_directory(results, ec)) return WithTrailingSlash(results.string());
+    fs::create_directories(results, ec);
+    if (!fs::is_directory(results, ec)) throw std::runtime_error("Cannot create " + results.string());
+    for (const char* name : {"style.css", "style_p.css"}) {
+        const fs::path from = fs::path(programDir) / "common" / name;
+        if (fs::exists(from, ec)) fs::copy_file(from, results / name, fs::copy_options::skip_existing, ec);
+    }
+    return WithTrailingSlash(results.string());
+}
+
+std::optional<int> ParseDaysAnswer(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1) return std::nullopt;
+    return n;
+}
+
+std::string WithTrailingSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+}  // namespace orv

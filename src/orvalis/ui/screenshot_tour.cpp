@@ -1,0 +1,97 @@
+// Screenshot walk: shows each window, lets it paint, grabs it.
+#include "orvalis/ui/screenshot_tour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTcpSocket>
+#include <QThread>
+
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/ui/db_editor.h"
+#include "orvalis/ui/event_setup_dialog.h"
+#include "orvalis/ui/main_window.h"
+#include "orvalis/ui/server_window.h"
+#include "orvalis/ui/setup_dialog.h"
+
+namespace orv {
+namespace {
+
+void Settle(int ms = 150) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool Save(QWidget& w, const QString& dir, const QString& name) {
+    Settle();
+    return w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+int SaveTabs(QWidget& dialog, const QString& dir, const QString& prefix) {
+    int n = 0;
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    if (!tabs) return Save(dialog, dir, prefix) ? 1 : 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QString page = tabs->tabText(i).toLower();
+        page.replace(QRegularExpression("[^a-z0-9]+"), "_");
+        n += Save(dialog, dir, prefix + "_" + page) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+int RunScreenshotTour(TfResMain& main, const QString& dir) {
+    QDir().mkpath(dir);
+    int n = 0;
+    main.show();
+    n += Save(main, dir, "main_window") ? 1 : 0;
+
+    main.Setup()->show();
+    n += SaveTabs(*main.Setup(), dir, "program_setup");
+    main.Setup()->hide();
+
+    if (main.Data()) {
+        TfEventSetup event(*main.Data(), QString::fromStdString(main.Paths().eventDir), {}, {}, &main);
+        event.show();
+        event.Refresh();
+        n += SaveTabs(event, dir, "event_setup");
+        event.hide();
+    }
+
+    TfServerMain* server = main.ServerWindow();
+    if (server && server->StartServer()) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server->Server()->Port());
+        if (client.waitForConnected(3000)) {
+            client.write("n Finish 1\r\n");
+            client.flush();
+            Settle(700);
+            server->RefreshClients();
+        }
+        main.ShowServerWindow();
+        n += Save(*server, dir, "server_window") ? 1 : 0;
+        n += Save(main, dir, "main_window_server") ? 1 : 0;
+        client.disconnectFromHost();
+        server->StopServer();
+    }
+
+    if (main.Data()) {
+        main.ShowDbEditor();
+        if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) {
+            sub->setGeometry(30, 30, 900, 500);
+            n += Save(main, dir, "db_editor") ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+}  // namespace orv
