@@ -62,7 +62,7 @@ private:
 const char* BoolText(bool b) { return b ? "-1" : "0"; }
 
 // The fields C, P and W lines have in common.
-void ResultFields(FieldLine& l, const RunnerRow& v, const ResultRow& r) {
+void ResultFields(FieldLine& l, const RunnerInfo& v, const ResultInfo& r) {
     l << v.number << r.eday << v.cls << v.firstname << v.lastname << v.club << r.starttime << r.finishtime
       << r.totaltime << r.coursenr;
 }
@@ -104,8 +104,18 @@ std::string DescribeException(const std::exception& e) {
 }
 
 Dispatcher::Dispatcher(ServerStore& store, const ServerSettings& settings, RaceContext race, const Clock& clock,
-                       LogFn log)
-    : store_(store), settings_(settings), race_(race), clock_(clock), log_(std::move(log)) {}
+                       LogFn log, GroupCommit* writer)
+    : store_(store), settings_(settings), race_(race), clock_(clock), log_(std::move(log)), writer_(writer) {}
+
+void Dispatcher::Write(const GroupCommit::Work& work) {
+    if (writer_) {
+        writer_->Run(work);
+        return;
+    }
+    Transaction tx(store_.Db());
+    work(store_);
+    tx.Commit();
+}
 
 DispatchResult Dispatcher::Handle(std::string_view line) {
     DispatchResult out;
@@ -178,7 +188,7 @@ void Dispatcher::Run(char letter, const std::string& argument, Reply& r) {
 
 void Dispatcher::LoadCourses() {
     std::vector<CourseEntry> entries;
-    for (CourseRow& c : store_.Courses(race_.race)) entries.push_back(std::move(c.entry));
+    for (CourseListEntry& c : store_.Courses(race_.race)) entries.push_back(std::move(c.entry));
     courses_.Assign(std::move(entries));
 }
 
@@ -189,27 +199,29 @@ void Dispatcher::ServerTime(Reply& r) {
 
 void Dispatcher::SetPenalty(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 3) return;
-    auto res = store_.ResultByNumber(race_.race, LenientInt(f[0]));
-    if (!res) {
-        r.line = ErrorReply(kMsgWrongNumber);
-        return;
-    }
-    int64_t p = LenientInt(f[1]);
-    if (f[2] == "ADD") p += res->penalty;
-    const int penalty = ToInt(p);
-    int status = res->status, time = -1;
-    const int total = ComputeResult(ToInt(res->starttime), ToInt(res->finishtime), penalty, status,
-                                    race_.maxTimeSeconds, time);
-    if (total < 0) {
-        r.line = kNegativeTime;
-        return;
-    }
-    store_.SavePenalty(res->id, penalty, total);
-    r.line = "B " + f[0] + ";" + std::to_string(total);
-    r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(total) + ";-1;" + std::to_string(status);
+    Write([&](ServerStore& st) {
+        auto res = st.ResultByNumber(race_.race, LenientInt(f[0]));
+        if (!res) {
+            r.line = ErrorReply(kMsgWrongNumber);
+            return;
+        }
+        int64_t p = LenientInt(f[1]);
+        if (f[2] == "ADD") p += res->penalty;
+        const int penalty = ToInt(p);
+        int status = res->status, time = -1;
+        const int total = ComputeResult(ToInt(res->starttime), ToInt(res->finishtime), penalty, status,
+                                        race_.maxTimeSeconds, time);
+        if (total < 0) {
+            r.line = kNegativeTime;
+            return;
+        }
+        st.SavePenalty(res->id, penalty, total);
+        r.line = "B " + f[0] + ";" + std::to_string(total);
+        r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(total) + ";-1;" + std::to_string(status);
+    });
 }
 
-int Dispatcher::EarlierTotal(int race, const std::function<std::optional<ResultRow>(int)>& find) const {
+int Dispatcher::EarlierTotal(int race, const std::function<std::optional<ResultInfo>(int)>& find) const {
     if (race <= 1) return 0;
     TimeValue total = 0;
     for (int day = 1; day < race; ++day) {
@@ -222,7 +234,7 @@ void Dispatcher::ClassResults(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 2 && f.size() != 3) return;
     const int race = LenientInt(f[0]);
     const bool forSM = f.size() == 3 && f[2] == "forSM";
-    for (const ClassResultRow& row : store_.ClassResults(race, f[1])) {
+    for (const ClassResultInfo& row : store_.ClassResults(race, f[1])) {
         FieldLine l("C ");
         ResultFields(l, row.runner, row.result);
         l << BoolText(row.result.oob);
@@ -251,7 +263,7 @@ void Dispatcher::SplitTimes(const std::vector<std::string>& f, Reply& r) {
     }
     FieldLine l("D ");
     ResultFields(l, *runner, *res);
-    for (const SplitEntry& s : store_.Splits(res->id)) {
+    for (const SplitValue& s : store_.Splits(res->id)) {
         if (s.code == 0 || s.status > 2 || s.time == -1) break;
         l << (s.status == 1 ? s.time : int64_t{-1});
     }
@@ -261,37 +273,41 @@ void Dispatcher::SplitTimes(const std::vector<std::string>& f, Reply& r) {
 void Dispatcher::SetStart(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 2) return;
     const int start = CutFraction(LenientInt(f[1]), settings_.startFracLen);
-    auto res = store_.ResultByNumber(race_.race, LenientInt(f[0]));
-    if (!res) {
-        r.line = ErrorReply(kMsgWrongNumber);
-        return;
-    }
-    if (res->finishtime != -1 && res->finishtime < start) {
-        r.line = kNegativeTime;
-        return;
-    }
-    // The result follows the new start whenever there is something to compute it from.
-    if (res->starttime != -1 || res->finishtime != -1) {
-        int status = res->status, time = -1;
-        const int total = ComputeResult(start, ToInt(res->finishtime), res->penalty, status, race_.maxTimeSeconds, time);
-        store_.SaveStartAndResult(res->id, start, time, total);
-    } else {
-        store_.SaveStart(res->id, start);
-    }
-    r.line = "F " + f[0] + ";" + std::to_string(start);
-    r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(start) + ";-3;0";
+    Write([&](ServerStore& st) {
+        auto res = st.ResultByNumber(race_.race, LenientInt(f[0]));
+        if (!res) {
+            r.line = ErrorReply(kMsgWrongNumber);
+            return;
+        }
+        if (res->finishtime != -1 && res->finishtime < start) {
+            r.line = kNegativeTime;
+            return;
+        }
+        // The result follows the new start whenever there is something to compute it from.
+        if (res->starttime != -1 || res->finishtime != -1) {
+            int status = res->status, time = -1;
+            const int total = ComputeResult(start, ToInt(res->finishtime), res->penalty, status, race_.maxTimeSeconds, time);
+            st.SaveStartAndResult(res->id, start, time, total);
+        } else {
+            st.SaveStart(res->id, start);
+        }
+        r.line = "F " + f[0] + ";" + std::to_string(start);
+        r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(start) + ";-3;0";
+    });
 }
 
 void Dispatcher::AssignCard(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 4) return;
-    auto runner = store_.RunnerByNumber(LenientInt(f[1]));
-    if (!runner) {
-        r.line = ErrorReply(kMsgWrongNumber);
-        return;
-    }
-    store_.SaveChip(runner->id, f[2]);
-    r.line = "G 0;" + std::to_string(runner->number) + ";" + f[2] + ";;" + runner->cls + ";" + runner->firstname + " " +
-             runner->lastname;
+    Write([&](ServerStore& st) {
+        auto runner = st.RunnerByNumber(LenientInt(f[1]));
+        if (!runner) {
+            r.line = ErrorReply(kMsgWrongNumber);
+            return;
+        }
+        st.SaveChip(runner->id, f[2]);
+        r.line = "G 0;" + std::to_string(runner->number) + ";" + f[2] + ";;" + runner->cls + ";" + runner->firstname + " " +
+                 runner->lastname;
+    });
 }
 
 void Dispatcher::EventInfo(const std::string& argument, Reply& r) {
@@ -310,7 +326,7 @@ void Dispatcher::EventInfo(const std::string& argument, Reply& r) {
 }
 
 void Dispatcher::ClassList(Reply& r) {
-    for (const ClassListRow& c : store_.ClassList(race_.race))
+    for (const ClassListInfo& c : store_.ClassList(race_.race))
         r.data.push_back("K " + c.shortname + ";" + c.courseId + ";" + c.km + ";" + c.kp + ";" + c.climb);
     r.markData = false;
     r.line = "L " + std::to_string(r.data.size());
@@ -336,7 +352,7 @@ void Dispatcher::CourseList(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 1) return;
     int race = LenientInt(f[0]);
     if (race == 0) race = race_.race;
-    for (const CourseRow& c : store_.Courses(race)) {
+    for (const CourseListEntry& c : store_.Courses(race)) {
         FieldLine l("R ");
         l << c.eday << c.entry.coursenr << c.km << c.entry.kp;
         for (int i = 0; i < c.entry.kp; ++i) l << c.entry.controls[i] << c.entry.legs[i];
@@ -360,44 +376,46 @@ void Dispatcher::Readout(const std::vector<std::string>& f, Reply& r) {
     }
     // Reading, evaluating and saving the row is one write transaction, so two stations that
     // read the same runner at once cannot interleave.
-    Transaction tx(store_.Db());
-    auto res = store_.ResultByRunner(runner->id, race_.race);
-    if (!res) {
-        r.line = ReadoutErrorReply(kMsgNoResultRecord, card);
-        return;
-    }
-    const CourseEntry* course = settings_.checkCourse ? courses_.Find(res->coursenr) : nullptr;
-    StoredResult stored{res->starttime, res->finishtime, res->status, res->coursenr};
-    auto outcome = EvaluateCard(*readout, stored, course, settings_, race_);
-    if (auto* refusal = std::get_if<EvaluationRefusal>(&outcome)) {
-        r.line = ReadoutErrorReply(refusal->message, card);
-        return;
-    }
-    const Evaluation& ev = std::get<Evaluation>(outcome);
-    store_.SaveReadout(res->id, ev);
-    tx.Commit();
-    ReplyRunner rr{runner->number, runner->firstname, runner->lastname, runner->cls, runner->club, runner->chipRent};
-    r.line = ReadoutReplyLine(card, race_, rr, ev);
-    r.notification = ReadoutNotification(res->number, ev);
+    Write([&](ServerStore& st) {
+        auto res = st.ResultByRunner(runner->id, race_.race);
+        if (!res) {
+            r.line = ReadoutErrorReply(kMsgNoResultRecord, card);
+            return;
+        }
+        const CourseEntry* course = settings_.checkCourse ? courses_.Find(res->coursenr) : nullptr;
+        StoredResult stored{res->starttime, res->finishtime, res->status, res->coursenr};
+        auto outcome = EvaluateCard(*readout, stored, course, settings_, race_);
+        if (auto* refusal = std::get_if<EvaluationRefusal>(&outcome)) {
+            r.line = ReadoutErrorReply(refusal->message, card);
+            return;
+        }
+        const Evaluation& ev = std::get<Evaluation>(outcome);
+        st.SaveReadout(res->id, ev);
+        ReplyRunner rr{runner->number, runner->firstname, runner->lastname, runner->cls, runner->club, runner->chipRent};
+        r.line = ReadoutReplyLine(card, race_, rr, ev);
+        r.notification = ReadoutNotification(res->number, ev);
+    });
 }
 
 void Dispatcher::SetFinish(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 2) return;
     const int finish = CutFraction(LenientInt(f[1]), settings_.timeFracLen);
-    auto res = store_.ResultByNumber(race_.race, LenientInt(f[0]));
-    if (!res) {
-        r.line = ErrorReply(kMsgWrongNumber);
-        return;
-    }
-    int status = res->status, time = -1;
-    const int total = ComputeResult(ToInt(res->starttime), finish, res->penalty, status, race_.maxTimeSeconds, time);
-    if (total < 0) {
-        r.line = kNegativeTime;
-        return;
-    }
-    store_.SaveFinish(res->id, finish, time, total, status);
-    r.line = "T " + f[0] + ";" + std::to_string(total);
-    r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(total) + ";-1;" + std::to_string(status);
+    Write([&](ServerStore& st) {
+        auto res = st.ResultByNumber(race_.race, LenientInt(f[0]));
+        if (!res) {
+            r.line = ErrorReply(kMsgWrongNumber);
+            return;
+        }
+        int status = res->status, time = -1;
+        const int total = ComputeResult(ToInt(res->starttime), finish, res->penalty, status, race_.maxTimeSeconds, time);
+        if (total < 0) {
+            r.line = kNegativeTime;
+            return;
+        }
+        st.SaveFinish(res->id, finish, time, total, status);
+        r.line = "T " + f[0] + ";" + std::to_string(total);
+        r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(total) + ";-1;" + std::to_string(status);
+    });
 }
 
 void Dispatcher::ResultByCard(const std::vector<std::string>& f, Reply& r) {

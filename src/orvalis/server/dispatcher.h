@@ -9,6 +9,7 @@
 
 #include "common/clock.h"
 #include "orvalis/server/course_cache.h"
+#include "orvalis/server/group_commit.h"
 #include "orvalis/server/readout_evaluation.h"
 #include "orvalis/server/server_settings.h"
 #include "orvalis/server/server_store.h"
@@ -34,8 +35,10 @@ class Dispatcher {
 public:
     using LogFn = std::function<void(const std::string&)>;
 
+    // Commands that change rows read and write them in one transaction: through the server's
+    // shared writer (group commit) when one is given, otherwise on the connection's own store.
     Dispatcher(ServerStore& store, const ServerSettings& settings, RaceContext race, const Clock& clock,
-               LogFn log = {});
+               LogFn log = {}, GroupCommit* writer = nullptr);
 
     // Handles one request line (CR LF already removed).
     DispatchResult Handle(std::string_view line);
@@ -69,7 +72,8 @@ private:
     void SetFinish(const std::vector<std::string>& f, Reply& r);
     void ResultByCard(const std::vector<std::string>& f, Reply& r);
 
-    int EarlierTotal(int race, const std::function<std::optional<ResultRow>(int)>& find) const;
+    void Write(const GroupCommit::Work& work);
+    int EarlierTotal(int race, const std::function<std::optional<ResultInfo>(int)>& find) const;
     void LoadCourses();
 
     ServerStore& store_;
@@ -77,6 +81,7 @@ private:
     RaceContext race_;
     const Clock& clock_;
     LogFn log_;
+    GroupCommit* writer_;
     bool push_ = false;
     bool station_ = false;
     std::string name_ = "NA";

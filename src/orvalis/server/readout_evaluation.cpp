@@ -114,7 +114,7 @@ std::string ReadoutReplyLine(const std::string& card, const RaceContext& race, c
     add(runner.club);
     add(runner.chipRent ? "True" : "False");
     add(ev.splits.size());
-    for (const SplitEntry& e : ev.splits) {
+    for (const SplitValue& e : ev.splits) {
         add(e.code);
         add(e.time);
         add(e.status);

@@ -38,7 +38,7 @@ struct StoredResult {
     int coursenr = 0;
 };
 
-struct SplitEntry {
+struct SplitValue {
     int32_t code = 0;
     int64_t time = -1;  // time of day in 1/100 s; negative = no time
     int status = kPunchUnused;
@@ -53,7 +53,7 @@ struct Evaluation {
     int32_t total = -1;
     int32_t penalty = 0;
     int status = 0;
-    std::vector<SplitEntry> splits;  // at most 110 used entries
+    std::vector<SplitValue> splits;  // at most 110 used entries
     std::vector<int32_t> legs;       // kp + 1 leg lengths when a course was used
 };
 

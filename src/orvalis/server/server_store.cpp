@@ -20,8 +20,8 @@ constexpr const char* kResultColumns =
 int64_t Int64Or(const Statement& st, int i, int64_t def) { return st.IsNull(i) ? def : st.Int64(i); }
 int IntOr(const Statement& st, int i, int def) { return st.IsNull(i) ? def : st.Int(i); }
 
-RunnerRow ReadRunner(const Statement& st, int first = 0) {
-    RunnerRow r;
+RunnerInfo ReadRunner(const Statement& st, int first = 0) {
+    RunnerInfo r;
     r.id = st.Int64(first);
     r.number = IntOr(st, first + 1, 0);
     r.chipnr = st.Text(first + 2);
@@ -35,8 +35,8 @@ RunnerRow ReadRunner(const Statement& st, int first = 0) {
     return r;
 }
 
-ResultRow ReadResult(const Statement& st, int first = 0) {
-    ResultRow r;
+ResultInfo ReadResult(const Statement& st, int first = 0) {
+    ResultInfo r;
     r.id = st.Int64(first);
     r.runnerId = Int64Or(st, first + 1, 0);
     r.number = IntOr(st, first + 2, 0);
@@ -87,11 +87,11 @@ Statement& ServerStore::Cached(std::unique_ptr<Statement>& slot, const char* sql
     return *slot;
 }
 
-std::optional<EventRow> ServerStore::EventOfRace(int race) {
+std::optional<RaceEventInfo> ServerStore::EventOfRace(int race) {
     Statement st = db_.Prepare("SELECT edate, place, name, etime, maxtime FROM Event WHERE eday=?");
     st.Bind(1, race);
     if (!st.Step()) return std::nullopt;
-    EventRow e;
+    RaceEventInfo e;
     e.edate = st.DateAt(0);
     e.place = st.Text(1);
     e.name = st.Text(2);
@@ -110,17 +110,17 @@ RaceContext ServerStore::RaceContextOf(int race) {
     return rc;
 }
 
-std::vector<CourseRow> ServerStore::Courses(int race) {
+std::vector<CourseListEntry> ServerStore::Courses(int race) {
     Statement st = db_.Prepare("SELECT * FROM Course WHERE eday=? ORDER BY id");
     st.Bind(1, race);
-    std::vector<CourseRow> out;
+    std::vector<CourseListEntry> out;
     std::vector<int> cIdx, lIdx;
     for (int i = 1; i <= kMaxControls; ++i) cIdx.push_back(st.ColumnIndex("c" + std::to_string(i)));
     for (int i = 1; i <= kMaxControls + 1; ++i) lIdx.push_back(st.ColumnIndex("l" + std::to_string(i)));
     const int iNr = st.ColumnIndex("coursenr"), iKp = st.ColumnIndex("kp"), iOpen = st.ColumnIndex("open"),
               iMarked = st.ColumnIndex("marked"), iKm = st.ColumnIndex("km"), iDay = st.ColumnIndex("eday");
     while (st.Step()) {
-        CourseRow row;
+        CourseListEntry row;
         row.eday = IntOr(st, iDay, 0);
         row.km = Int64Or(st, iKm, 0);
         CourseEntry& c = row.entry;
@@ -136,21 +136,21 @@ std::vector<CourseRow> ServerStore::Courses(int race) {
     return out;
 }
 
-std::optional<RunnerRow> ServerStore::RunnerByChip(const std::string& chip) {
+std::optional<RunnerInfo> ServerStore::RunnerByChip(const std::string& chip) {
     Statement& st = Cached(runnerByChip_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
                                           "country, chip_rent FROM Runner WHERE chipnr=? ORDER BY id LIMIT 1");
     st.Bind(1, chip);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
-std::optional<RunnerRow> ServerStore::RunnerByNumber(int number) {
+std::optional<RunnerInfo> ServerStore::RunnerByNumber(int number) {
     Statement& st = Cached(runnerByNumber_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
                                             "country, chip_rent FROM Runner WHERE number=? ORDER BY id LIMIT 1");
     st.Bind(1, number);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
-std::optional<ResultRow> ServerStore::ResultByRunner(int64_t runnerId, int race) {
+std::optional<ResultInfo> ServerStore::ResultByRunner(int64_t runnerId, int race) {
     Statement& st = Cached(resultByRunner_,
                            "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
                            "totaltime, status, oob, penalty FROM Result WHERE runner_id=? AND eday=? ORDER BY id LIMIT 1");
@@ -158,7 +158,7 @@ std::optional<ResultRow> ServerStore::ResultByRunner(int64_t runnerId, int race)
     return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
-std::optional<ResultRow> ServerStore::ResultByNumber(int race, int number) {
+std::optional<ResultInfo> ServerStore::ResultByNumber(int race, int number) {
     Statement& st = Cached(resultByNumber_,
                            "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
                            "totaltime, status, oob, penalty FROM Result WHERE eday=? AND number=? ORDER BY id LIMIT 1");
@@ -166,7 +166,7 @@ std::optional<ResultRow> ServerStore::ResultByNumber(int race, int number) {
     return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
-std::optional<ClassResultRow> ServerStore::RunnerResult(int race, int number) {
+std::optional<ClassResultInfo> ServerStore::RunnerResult(int race, int number) {
     Statement st = db_.Prepare(std::string("SELECT v.id, v.number, v.chipnr, v.firstname, v.lastname, v.\"class\", "
                                            "v.club, v.sex, v.country, v.chip_rent, r.id, r.runner_id, r.number, "
                                            "r.eday, r.\"class\", r.coursenr, r.starttime, r.finishtime, r.time, "
@@ -174,36 +174,36 @@ std::optional<ClassResultRow> ServerStore::RunnerResult(int race, int number) {
                                            "ON (r.runner_id=v.id) WHERE r.eday=? AND r.number=? ORDER BY r.id"));
     st.Bind(1, race).Bind(2, number);
     if (!st.Step()) return std::nullopt;
-    return ClassResultRow{ReadRunner(st, 0), ReadResult(st, 10)};
+    return ClassResultInfo{ReadRunner(st, 0), ReadResult(st, 10)};
 }
 
-std::vector<ClassResultRow> ServerStore::ClassResults(int race, const std::string& cls) {
-    std::vector<RunnerRow> runners;
+std::vector<ClassResultInfo> ServerStore::ClassResults(int race, const std::string& cls) {
+    std::vector<RunnerInfo> runners;
     {
         Statement st = db_.Prepare(std::string(kRunnerColumns) + "WHERE \"class\"=? ORDER BY number, id");
         st.Bind(1, cls);
         while (st.Step()) runners.push_back(ReadRunner(st));
     }
-    std::vector<ClassResultRow> out;
-    for (RunnerRow& r : runners) {
+    std::vector<ClassResultInfo> out;
+    for (RunnerInfo& r : runners) {
         if (auto res = ResultByNumber(race, r.number)) out.push_back({std::move(r), std::move(*res)});
     }
     return out;
 }
 
-std::vector<ClassListRow> ServerStore::ClassList(int race) {
+std::vector<ClassListInfo> ServerStore::ClassList(int race) {
     // The class list joins every class's race data with its course; the course may be missing
     // (no row then has course fields), a course without class is not listed.
     Statement st = db_.Prepare(
         "SELECT c.shortname, cd.course_id, co.km, co.kp, co.climb FROM Class c INNER JOIN ClassDay cd ON "
         "(cd.class_id=c.id) LEFT JOIN Course co ON (co.coursenr=cd.course_id) WHERE cd.eday=? ORDER BY c.id, cd.id");
     st.Bind(1, race);
-    std::vector<ClassListRow> out;
+    std::vector<ClassListInfo> out;
     while (st.Step()) out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4)});
     return out;
 }
 
-std::vector<SplitEntry> ServerStore::Splits(int64_t resultId) {
+std::vector<SplitValue> ServerStore::Splits(int64_t resultId) {
     static const std::string sql = [] {
         std::string s = "SELECT ";
         for (int n = 1; n <= kMaxSplits; ++n) {
@@ -214,7 +214,7 @@ std::vector<SplitEntry> ServerStore::Splits(int64_t resultId) {
     }();
     Statement st = db_.Prepare(sql);
     st.Bind(1, resultId);
-    std::vector<SplitEntry> out;
+    std::vector<SplitValue> out;
     if (!st.Step()) return out;
     for (int n = 0; n < kMaxSplits; ++n)
         out.push_back({IntOr(st, 3 * n, 0), Int64Or(st, 3 * n + 1, -1), IntOr(st, 3 * n + 2, kPunchUnused)});
@@ -230,7 +230,7 @@ void ServerStore::SaveReadout(int64_t resultId, const Evaluation& ev) {
     st.Bind(i++, ev.status).BindDateTime(i++, Now());
     for (int n = 0; n < kMaxSplits; ++n) {
         if (n < static_cast<int>(ev.splits.size())) {
-            const SplitEntry& e = ev.splits[n];
+            const SplitValue& e = ev.splits[n];
             st.Bind(i++, e.code).Bind(i++, e.time).Bind(i++, e.status);
         } else {
             st.Bind(i++, 0).Bind(i++, int64_t{-1}).Bind(i++, int{kPunchUnused});

@@ -18,14 +18,14 @@
 
 namespace orv {
 
-struct RunnerRow {
+struct RunnerInfo {
     int64_t id = 0;
     int number = 0;
     std::string chipnr, firstname, lastname, cls, club, sex, country;
     bool chipRent = false;
 };
 
-struct ResultRow {
+struct ResultInfo {
     int64_t id = 0;
     int64_t runnerId = 0;
     int number = 0;
@@ -38,7 +38,7 @@ struct ResultRow {
     int penalty = 0;
 };
 
-struct EventRow {
+struct RaceEventInfo {
     std::optional<Date> edate;
     std::string place, name;
     int zeroSeconds = 0;
@@ -46,21 +46,21 @@ struct EventRow {
 };
 
 // A course as the course list ("r") sends it.
-struct CourseRow {
+struct CourseListEntry {
     int eday = 0;
     int64_t km = 0;
     CourseEntry entry;
 };
 
 // One line of the class list ("k"): texts, empty when the course is missing.
-struct ClassListRow {
+struct ClassListInfo {
     std::string shortname, courseId, km, kp, climb;
 };
 
 // A runner of a class with its result of the requested race ("c").
-struct ClassResultRow {
-    RunnerRow runner;
-    ResultRow result;
+struct ClassResultInfo {
+    RunnerInfo runner;
+    ResultInfo result;
 };
 
 class ServerStore {
@@ -73,24 +73,24 @@ public:
 
     Database& Db() { return db_; }
 
-    std::optional<EventRow> EventOfRace(int race);
+    std::optional<RaceEventInfo> EventOfRace(int race);
     // Zero time and maximum time of a race (0 when the race has no Event row).
     RaceContext RaceContextOf(int race);
-    std::vector<CourseRow> Courses(int race);
+    std::vector<CourseListEntry> Courses(int race);
 
-    std::optional<RunnerRow> RunnerByChip(const std::string& chip);
-    std::optional<RunnerRow> RunnerByNumber(int number);
-    std::optional<ResultRow> ResultByRunner(int64_t runnerId, int race);
-    std::optional<ResultRow> ResultByNumber(int race, int number);
+    std::optional<RunnerInfo> RunnerByChip(const std::string& chip);
+    std::optional<RunnerInfo> RunnerByNumber(int number);
+    std::optional<ResultInfo> ResultByRunner(int64_t runnerId, int race);
+    std::optional<ResultInfo> ResultByNumber(int race, int number);
     // The P reply's row: the result of (race, number) joined with its runner.
-    std::optional<ClassResultRow> RunnerResult(int race, int number);
+    std::optional<ClassResultInfo> RunnerResult(int race, int number);
     // Runners of a class in number order, each with its result of `race` found by number;
     // runners without such a result are left out.
-    std::vector<ClassResultRow> ClassResults(int race, const std::string& cls);
-    std::vector<ClassListRow> ClassList(int race);
+    std::vector<ClassResultInfo> ClassResults(int race, const std::string& cls);
+    std::vector<ClassListInfo> ClassList(int race);
 
     // The 110 split entries of a result row.
-    std::vector<SplitEntry> Splits(int64_t resultId);
+    std::vector<SplitValue> Splits(int64_t resultId);
 
     void SaveReadout(int64_t resultId, const Evaluation& ev);
     void SavePenalty(int64_t resultId, int penalty, int64_t total);

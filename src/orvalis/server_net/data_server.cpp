@@ -38,6 +38,12 @@ DataServer::~DataServer() { Stop(); }
 
 bool DataServer::Start(std::string* error) {
     if (IsRunning()) return true;
+    try {
+        ctx_->writer = std::make_unique<GroupCommit>(config_.eventDir, ctx_->clock);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
     auto server = std::make_unique<DescriptorServer>([this](qintptr d) { OnIncoming(d); });
     server->setMaxPendingConnections(5);
     if (!server->listen(config_.address, static_cast<quint16>(config_.settings.port))) {

@@ -23,7 +23,7 @@ void PushHub::Remove(SessionWorker* worker) {
 void PushHub::Publish(const std::string& line) {
     std::lock_guard lock(mutex_);
     for (SessionWorker* w : workers_) {
-        QMetaObject::invokeMethod(w, [w, line] { w->SendLine(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(w, [w, line] { w->SendLine(line, true); }, Qt::QueuedConnection);
     }
 }
 

@@ -3,10 +3,12 @@
 // the client list, the push hub and the clock.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "common/clock.h"
 #include "orvalis/server/client_list.h"
+#include "orvalis/server/group_commit.h"
 #include "orvalis/server/server_log.h"
 #include "orvalis/server/server_settings.h"
 #include "orvalis/server_net/push_hub.h"
@@ -33,6 +35,7 @@ struct SessionContext {
     ServerLog& log;
     ClientList& clients;
     PushHub hub;
+    std::unique_ptr<GroupCommit> writer;  // the workers' shared writer, opened at start
     const Clock& clock;
 };
 

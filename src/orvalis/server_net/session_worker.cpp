@@ -61,7 +61,7 @@ void SessionWorker::Start() {
         store_ = std::make_unique<ServerStore>(ctx_->eventDir, ctx_->clock);
         const RaceContext race = store_->RaceContextOf(ctx_->race);
         dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, race, ctx_->clock,
-                                                   [this](const std::string& l) { ctx_->log.LogLine(l); });
+                                                   [this](const std::string& l) { ctx_->log.LogLine(l); }, ctx_->writer.get());
     } catch (const std::exception& e) {
         Fail(DescribeException(e));
         return;
@@ -74,11 +74,16 @@ void SessionWorker::Start() {
     if (socket_->bytesAvailable() > 0) OnReadyRead();
 }
 
-void SessionWorker::SendLine(const std::string& line) {
+void SessionWorker::SendLine(const std::string& line, bool flush) {
     if (closed_ || !socket_) return;
     QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));
     bytes.append("\r\n");
     socket_->write(bytes);
+    if (socket_->bytesToWrite() > kMaxPendingSendBytes) {
+        Fail("client does not read its replies");
+        return;
+    }
+    if (flush) socket_->flush();
 }
 
 void SessionWorker::OnReadyRead() {
@@ -109,6 +114,8 @@ void SessionWorker::HandleLine(const std::string& line) {
     DispatchResult r = dispatcher_->Handle(line);
     if (!r.notification.empty() && ctx_->push) ctx_->hub.Publish(r.notification);
     for (const std::string& l : r.lines) SendLine(l);
+    // Out at once rather than on the next turn of the event loop: the station is waiting.
+    if (socket_ && !closed_) socket_->flush();
     if (settings_.debug) ctx_->log.LogRaw("<" + NowLogStamp(ctx_->clock));
     if (r.clientInfoChanged) {
         if (dispatcher_->Push() && !pushing_) {

@@ -25,8 +25,8 @@ public:
     ~SessionWorker() override;
 
     uint64_t Id() const { return id_; }
-    // Sends one line (CR LF added); called in the worker's thread.
-    void SendLine(const std::string& line);
+    // Sends one line (CR LF added), at once when flush is set; called in the worker's thread.
+    void SendLine(const std::string& line, bool flush = false);
 
 public slots:
     // Takes over the socket in the worker's thread, greets the client and opens the database.

@@ -1,0 +1,295 @@
+// Data server benchmark on a generated event of 25,000 runners and 5 races: 1, 5 and 20
+// station connections over loopback TCP, each sending card readouts ("s" lines of real
+// runners with 20-30 punches) as fast as the replies come, for a fixed time. Reports
+// readouts per second, reply latency (p50, p99, max) and the process's resident memory.
+// The raw limit is the same durability (WAL, synchronous=FULL) doing single-row UPDATEs
+// of the Result row shape, one transaction each; server/raw is the ratio of the two rates.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/clock.h"
+#include "line_client.h"
+#include "orvalis/db/event_database.h"
+#include "orvalis/db/event_generator.h"
+#include "orvalis/db/schema.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/db/transaction.h"
+#include "orvalis/server_net/data_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRunners = 25000;
+constexpr int kRaces = 5;
+constexpr int kClasses = 100;
+constexpr double kRunSeconds = 5.0;
+
+struct BenchEvent {
+    BenchEvent() {
+        std::random_device rd;
+        root = fs::temp_directory_path() / ("orv_bench_server_" + std::to_string(rd()));
+        dir = (root / "event").string();
+        fs::create_directories(dir);
+        // Generated in a child process, so its memory does not count towards the server's.
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                orv::TdmData data = orv::TdmData::Open(dir, "", kRaces, orv::SystemClock::Instance());
+                orv::GenerateOptions o;
+                o.runners = kRunners;
+                o.classes = kClasses;
+                o.seed = 2026;
+                orv::GenerateEvent(data, o);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        BuildReadouts();
+    }
+    ~BenchEvent() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // One "s" line per runner of race 1 that has a start time, with its course's controls in
+    // order and extra punches to make 20-30 punches.
+    void BuildReadouts() {
+        orv::Database db = orv::ConnectResultsDatabase(dir);
+        std::map<int, std::vector<int>> courses;
+        {
+            orv::Statement st = db.Prepare("SELECT * FROM Course WHERE eday=1");
+            while (st.Step()) {
+                std::vector<int> c;
+                const int kp = st.Int("kp");
+                for (int i = 1; i <= kp; ++i) c.push_back(std::abs(st.Int("c" + std::to_string(i))));
+                courses[st.Int("coursenr")] = c;
+            }
+        }
+        orv::Statement st = db.Prepare(
+            "SELECT v.chipnr, r.coursenr, r.starttime, r.id FROM Runner v JOIN Result r ON r.runner_id=v.id AND "
+            "r.eday=1 WHERE r.starttime >= 0 AND v.chipnr <> '' ORDER BY r.id");
+        std::mt19937 rng(7);
+        while (st.Step()) {
+            const std::string chip = st.Text(0);
+            auto it = courses.find(st.Int(1));
+            if (it == courses.end() || chip.empty()) continue;
+            const int startSec = 36000 + static_cast<int>(st.Int64(2) / 100);
+            std::vector<int> punches = it->second;
+            const size_t want = 20 + rng() % 11;
+            while (punches.size() < want) punches.insert(punches.begin() + static_cast<long>(rng() % (punches.size() + 1)), 200 + static_cast<int>(rng() % 50));
+            if (punches.size() > 30) punches.resize(30);
+            std::string line = "s " + chip + ";-1;" + std::to_string(startSec - 60) + ";" +
+                               std::to_string((startSec + 60 * static_cast<int>(punches.size() + 1)) * 100) + ";8;" +
+                               std::to_string(punches.size());
+            int t = startSec;
+            for (int code : punches) {
+                t += 55;
+                line += ";" + std::to_string(code) + ";" + std::to_string(t);
+            }
+            readouts.push_back(line);
+            resultIds.push_back(st.Int64(3));
+        }
+    }
+
+    fs::path root;
+    std::string dir;
+    std::vector<std::string> readouts;
+    std::vector<int64_t> resultIds;
+};
+
+BenchEvent& Event() {
+    static BenchEvent e;
+    return e;
+}
+
+// Every measurement starts from a checkpointed, empty write-ahead log, so none pays for the
+// pages another left behind.
+void Checkpoint(const std::string& dir) {
+    orv::Database db = orv::ConnectResultsDatabase(dir);
+    db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+double RssMb() {
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            f >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(f, key);
+    }
+    return 0;
+}
+
+
+std::string SaveSql() {
+    std::string sql =
+        "UPDATE Result SET checktime=?, starttime=?, finishtime=?, time=?, totaltime=?, penalty=?, status=?, "
+        "datatime=?";
+    for (int n = 1; n <= orv::kMaxSplits; ++n) {
+        const std::string p = "c_" + std::to_string(n) + "_";
+        sql += ", " + p + "nr=?, " + p + "time=?, " + p + "status=?";
+    }
+    return sql + " WHERE id=?";
+}
+
+// Single-row updates of the Result row shape, one transaction each, for a fixed time.
+double RawUpdateRate(double seconds) {
+    BenchEvent& ev = Event();
+    Checkpoint(ev.dir);
+    orv::Database db = orv::ConnectResultsDatabase(ev.dir);
+    orv::Statement st = db.Prepare(SaveSql());
+    long long done = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    size_t k = 0;
+    while (Clock::now() < end) {
+        orv::Transaction tx(db);
+        st.Reset(true);
+        int i = 1;
+        for (int v = 0; v < 7; ++v) st.Bind(i++, int64_t{v});
+        st.BindDateTime(i++, orv::SystemClock::Instance().Now());
+        for (int n = 0; n < orv::kMaxSplits; ++n) st.Bind(i++, n < 25 ? 31 + n : 0).Bind(i++, int64_t{-1}).Bind(i++, 9);
+        st.Bind(i, ev.resultIds[k++ % ev.resultIds.size()]);
+        st.Run();
+        tx.Commit();
+        ++done;
+    }
+    return static_cast<double>(done) / seconds;
+}
+
+void BM_RawResultUpdate(benchmark::State& state) {
+    double rate = 0;
+    for (auto _ : state) rate = RawUpdateRate(kRunSeconds);
+    state.counters["updates_per_s"] = rate;
+}
+BENCHMARK(BM_RawResultUpdate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The server in its own thread with an event loop, as the main window would run it.
+class ServerThread {
+public:
+    explicit ServerThread(const std::string& dir, int maxClients) : log_(orv::SystemClock::Instance()) {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        orv::ServerSettings s;
+        s.port = 0;
+        s.maxClients = maxClients;
+        s.showLog = false;
+        Run([&] {
+            server_ = new orv::DataServer({dir, 1, s, QHostAddress::LocalHost}, log_, clients_, orv::SystemClock::Instance());
+            server_->Start();
+            port_ = server_->Port();
+        });
+    }
+    ~ServerThread() {
+        Run([&] { delete server_; });
+        thread_.quit();
+        thread_.wait();
+    }
+    void Run(const std::function<void()>& fn) {
+        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
+    }
+    int Port() const { return port_; }
+    orv::ServerLog& Log() { return log_; }
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    orv::ServerLog log_;
+    orv::ClientList clients_;
+    orv::DataServer* server_ = nullptr;
+    int port_ = 0;
+};
+
+void BM_ServerReadouts(benchmark::State& state) {
+    BenchEvent& ev = Event();
+    const int stations = static_cast<int>(state.range(0));
+    std::vector<double> latencies;
+    long long done = 0, failed = 0;
+    double rss = 0;
+    // The raw limit is measured right before, so both see the same disk (its flush time
+    // varies a lot on a shared machine).
+    double rawRate = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rawRate = RawUpdateRate(3.0);
+        Checkpoint(ev.dir);
+        state.ResumeTiming();
+        ServerThread server(ev.dir, stations + 1);
+        std::vector<std::vector<double>> perStation(static_cast<size_t>(stations));
+        std::atomic<long long> total{0}, bad{0};
+        std::vector<std::thread> threads;
+        const auto end = Clock::now() + std::chrono::duration<double>(kRunSeconds);
+        for (int s = 0; s < stations; ++s) {
+            threads.emplace_back([&, s] {
+                orv::test::LineClient c(server.Port());
+                c.ReadLine();
+                c.Ask("si");
+                // Each station reads its own share of the runners.
+                size_t k = static_cast<size_t>(s);
+                auto& lat = perStation[static_cast<size_t>(s)];
+                while (Clock::now() < end) {
+                    const auto t0 = Clock::now();
+                    const std::string reply = c.Ask(ev.readouts[k % ev.readouts.size()]);
+                    lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                    if (reply.rfind("S ", 0) == 0) ++total;
+                    else ++bad;
+                    k += static_cast<size_t>(stations);
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+        rss = RssMb();
+        done = total;
+        failed = bad;
+        for (auto& l : perStation) latencies.insert(latencies.end(), l.begin(), l.end());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    auto pct = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    };
+    const double rate = static_cast<double>(done) / kRunSeconds;
+    state.counters["readouts_per_s"] = rate;
+    state.counters["failed"] = static_cast<double>(failed);
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p99_ms"] = pct(0.99);
+    state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
+    state.counters["rss_MB"] = rss;
+    state.counters["raw_updates_per_s"] = rawRate;
+    if (rawRate > 0) state.counters["server_raw_ratio"] = rate / rawRate;
+}
+BENCHMARK(BM_ServerReadouts)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
