@@ -49,6 +49,8 @@ std::variant<EvaluationRefusal, Evaluation> EvaluateCard(const Readout& readout,
     } else {
         course = nullptr;
         for (int i = 0; i < list.count; ++i) list.entries[i].status = kPunchOk;
+        // A result row holds 110 split entries; a card of 111 punches loses its last one.
+        if (list.count > kMaxPunchEntries) list.count = kMaxPunchEntries;
     }
 
     Evaluation ev;

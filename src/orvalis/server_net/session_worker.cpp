@@ -112,11 +112,6 @@ void SessionWorker::HandleLine(const std::string& line) {
     if (ctx_->showLog) ctx_->log.LogLine("Received from " + peerAddress_ + ": " + line + " " + ThreadTag());
     if (settings_.debug) ctx_->log.LogRaw(">" + NowLogStamp(ctx_->clock));
     DispatchResult r = dispatcher_->Handle(line);
-    if (!r.notification.empty() && ctx_->push) ctx_->hub.Publish(r.notification);
-    for (const std::string& l : r.lines) SendLine(l);
-    // Out at once rather than on the next turn of the event loop: the station is waiting.
-    if (socket_ && !closed_) socket_->flush();
-    if (settings_.debug) ctx_->log.LogRaw("<" + NowLogStamp(ctx_->clock));
     if (r.clientInfoChanged) {
         if (dispatcher_->Push() && !pushing_) {
             pushing_ = true;
@@ -125,6 +120,11 @@ void SessionWorker::HandleLine(const std::string& line) {
         ctx_->clients.Update(id_, dispatcher_->Push(), dispatcher_->Station(), dispatcher_->Name());
         emit clientInfoChanged();
     }
+    if (!r.notification.empty() && ctx_->push) ctx_->hub.Publish(r.notification);
+    for (const std::string& l : r.lines) SendLine(l);
+    // Out at once rather than on the next turn of the event loop: the station is waiting.
+    if (socket_ && !closed_) socket_->flush();
+    if (settings_.debug) ctx_->log.LogRaw("<" + NowLogStamp(ctx_->clock));
     if (!r.failure.empty()) {
         ctx_->log.LogLine("Client exception occured: " + r.failure);
         r.close = true;

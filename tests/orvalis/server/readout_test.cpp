@@ -121,6 +121,15 @@ TEST_F(ReadoutTest, CheckCourseOffAcceptsAnything) {
     EXPECT_EQ(Col(1, "status"), 0);
 }
 
+TEST_F(ReadoutTest, FullCardFitsTheRow) {
+    settings_.checkCourse = false;
+    std::string fields = "1001;-1;0;3650000;8;111";
+    for (int i = 0; i < 111; ++i) fields += ";" + std::to_string(100 + i) + ";36100";
+    const std::string reply = Read(fields);
+    EXPECT_EQ(reply.rfind("S 1001;3600000;3650000;50000;0;1;First1;Last1;H21;Club;False;110;100;", 0), 0u) << reply;
+    EXPECT_EQ(Col(1, "c_110_nr"), 209);
+}
+
 TEST_F(ReadoutTest, StartFromCardAndFinishFromRecord) {
     settings_.startPunch = true;
     settings_.finishFromRecord = true;

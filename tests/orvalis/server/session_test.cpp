@@ -111,6 +111,20 @@ TEST_F(SessionTest, RaceTwoServer) {
     EXPECT_EQ(c.Ask("i 0"), "I 2;2026-06-02;Hill;Race two;39600;0;I;");
 }
 
+TEST_F(SessionTest, ZeroTimeIsTakenWhenTheStationConnects) {
+    ServerHarness h(fx_.Dir(), settings_, 2);
+    LineClient c(h.Port());
+    c.ReadLine();
+    EXPECT_EQ(c.Ask("si"), "OK");
+    fx_.Exec("UPDATE Event SET etime='11:30:00' WHERE eday=2");
+    const std::string readout = "s 1001;-1;0;4000000;8;2;31;39700;32;39800";
+    EXPECT_EQ(c.Ask(readout).substr(0, 29), "S 1001;3960000;4000000;40000;");
+    LineClient later(h.Port());
+    later.ReadLine();
+    EXPECT_EQ(later.Ask("si"), "OK");
+    EXPECT_EQ(later.Ask(readout).substr(0, 24), "S 1001;4140000;12640000;");
+}
+
 TEST_F(SessionTest, PushesReachPushClientsOnlyWhenOn) {
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
