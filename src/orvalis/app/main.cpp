@@ -5,10 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
-#include <filesystem>
 
 #include "common/status_text.h"
-#include "orvalis/shell/event_settings.h"
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/ui/event_start.h"
 #include "orvalis/ui/main_window.h"
@@ -36,57 +34,36 @@ int Fail(const QString& text) {
     return 1;
 }
 
-// Asks "How many day's?" until a number of races of at least 1 is typed; nullopt when cancelled.
-std::optional<int> AskDays() {
-    for (;;) {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(nullptr, "New event", "How many day's?", QLineEdit::Normal, "1", &ok);
-        if (!ok) return std::nullopt;
-        if (auto days = orv::ParseDaysAnswer(answer.toStdString())) return days;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Orvalis");
     const Args args = ParseArgs(app.arguments());
-    namespace fs = std::filesystem;
     try {
-        orv::EventPaths paths;
-        paths.programDir = orv::WithTrailingSlash(orv::PrepareProgramDir(orv::ProcessProgramDirInputs(args.programDir)));
-        orv::SeedProgramDir((QCoreApplication::applicationDirPath() + "/share").toStdString(), paths.programDir);
+        orv::StartInputs in;
+        in.programDir = orv::PrepareProgramDir(orv::ProcessProgramDirInputs(args.programDir));
+        orv::SeedProgramDir((QCoreApplication::applicationDirPath() + "/share").toStdString(), in.programDir);
+        in.eventDir = args.eventDir;
+        in.askEventDir = [](const std::string& last) -> std::optional<std::string> {
+            orv::TfStartForm start(QString::fromStdString(last));
+            if (start.exec() != QDialog::Accepted) return std::nullopt;
+            return start.EventDir().toStdString();
+        };
+        in.askDays = []() -> std::optional<std::string> {
+            bool ok = false;
+            const QString answer =
+                QInputDialog::getText(nullptr, "New event", "How many day's?", QLineEdit::Normal, "1", &ok);
+            if (!ok) return std::nullopt;
+            return answer.toStdString();
+        };
+        const orv::StartResult start = orv::PrepareEventStart(in);
+        if (!start.error.empty()) return Fail(QString::fromStdString(start.error));
+        if (!start.paths) return 0;  // cancelled: the main window never appears
 
-        std::string eventDir;
-        if (args.eventDir) {
-            eventDir = *args.eventDir;
-        } else {
-            orv::TfStartForm start(QString::fromStdString(orv::LastEventDir(paths.programDir)));
-            if (start.exec() != QDialog::Accepted) return 0;  // not ready: the program ends
-            eventDir = start.EventDir().toStdString();
-        }
-        std::error_code ec;
-        if (eventDir.empty() || !fs::is_directory(eventDir, ec)) return Fail("Event directory is missing");
-        eventDir = fs::absolute(eventDir, ec).lexically_normal().string();
-        orv::StoreLastEventDir(paths.programDir, eventDir);
-        paths.eventDir = orv::WithTrailingSlash(eventDir);
-        paths.tempDir = orv::WithTrailingSlash(paths.programDir + "temp");
-        paths.resultsDir = orv::PrepareResultsDir(paths.eventDir, paths.programDir);
-
-        orv::EventSettings event = orv::EventSettings::Load(paths.eventDir);
-        if (event.days <= 0) {
-            const auto days = AskDays();
-            if (!days) return 0;
-            event.days = *days;
-            event.SaveRaces(paths.eventDir);
-        }
-        paths.days = event.days;
-        paths.activeDay = std::clamp(event.activeDay, 1, event.days);
         orv::ResetStatusTextTable();
-
         orv::TfResMain main;
-        main.OpenEvent(paths);
+        main.OpenEvent(*start.paths);
         main.show();
         const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {

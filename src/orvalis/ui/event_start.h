@@ -2,11 +2,42 @@
 // from the installed defaults, the event's results folder with its style sheets, and reading
 // the operator's answer to "How many day's?".
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orv {
+
+// The directories and race count the start steps settled on.
+struct EventPaths {
+    std::string programDir;  // with a trailing "/"
+    std::string eventDir;    // with a trailing "/"
+    std::string tempDir;
+    std::string resultsDir;
+    int days = 1;
+    int activeDay = 1;
+};
+
+struct StartInputs {
+    std::string programDir;                // prepared program directory
+    std::optional<std::string> eventDir;   // the command line's event directory
+    // The start dialog: gets the last event directory, returns the chosen one (nullopt: cancelled).
+    std::function<std::optional<std::string>(const std::string& lastEventDir)> askEventDir;
+    // "How many day's?": the typed answer, nullopt when cancelled.
+    std::function<std::optional<std::string>()> askDays;
+};
+
+struct StartResult {
+    std::optional<EventPaths> paths;  // set when the event is ready
+    std::string error;                // set when the program must end with a message
+};
+
+// Start steps 1-7: event directory from the command line or the start dialog, the missing
+// directory check ("Event directory is missing"), storing the last event directory, the
+// temp and results folders, and the number of races (asked while it is 0). An empty result
+// without error means the operator cancelled. Throws on file errors.
+StartResult PrepareEventStart(const StartInputs& in);
 
 // Copies every file of shareDir/common into programDir/common and of shareDir/localweb into
 // programDir/localweb that is not there yet (the operator's own edits are never replaced).

@@ -91,6 +91,8 @@ void TfResMain::OpenEvent(const EventPaths& paths) {
             c.eventDir = paths_.eventDir;
             c.race = ActiveDay();
             c.settings = ServerSettingsFrom(setup_->Settings());
+            if (!serverAddress_.isEmpty()) c.address = QHostAddress(serverAddress_);
+            if (serverPort_) c.settings.port = *serverPort_;
             return c;
         },
         clock_);

@@ -12,22 +12,13 @@
 #include <optional>
 
 #include "common/clock.h"
+#include "orvalis/ui/event_start.h"
 
 namespace orv {
 
 class TdmData;
 class TfSetup;
 class TfServerMain;
-
-// The directories and race count the start steps settled on.
-struct EventPaths {
-    std::string programDir;  // with a trailing "/"
-    std::string eventDir;    // with a trailing "/"
-    std::string tempDir;
-    std::string resultsDir;
-    int days = 1;
-    int activeDay = 1;
-};
 
 class TfResMain : public QMainWindow {
     Q_OBJECT
@@ -43,6 +34,12 @@ public:
     TdmData* Data() { return data_.get(); }
     TfSetup* Setup() { return setup_; }
     TfServerMain* ServerWindow() { return server_; }
+    // Where the data server listens instead of all interfaces on the settings port (tests:
+    // 127.0.0.1 and port 0).
+    void SetServerEndpoint(const QString& address, int port) {
+        serverAddress_ = address;
+        serverPort_ = port;
+    }
 
     // Number of races; the race selector runs from 1 to days.
     void SetDays(int days);
@@ -108,6 +105,8 @@ private:
     QLabel statusMessage_;
     QLabel statusEventDir_;
     bool shutDown_ = false;
+    QString serverAddress_;
+    std::optional<int> serverPort_;
 };
 
 }  // namespace orv
