@@ -31,6 +31,8 @@
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/db/transaction.h"
+#include "orvalis/server/dispatcher.h"
+#include "orvalis/server/group_commit.h"
 #include "orvalis/server_net/data_server.h"
 
 namespace {
@@ -188,6 +190,33 @@ void BM_RawResultUpdate(benchmark::State& state) {
     state.counters["updates_per_s"] = rate;
 }
 BENCHMARK(BM_RawResultUpdate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same readouts handed to one connection's dispatcher directly, without the network: the
+// share of the server's time that is evaluation and database work.
+void BM_DispatchReadouts(benchmark::State& state) {
+    BenchEvent& ev = Event();
+    double rawRate = 0, rate = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rawRate = RawUpdateRate(3.0);
+        Checkpoint(ev.dir);
+        state.ResumeTiming();
+        orv::ServerStore store(ev.dir, orv::SystemClock::Instance());
+        orv::GroupCommit writer(ev.dir, orv::SystemClock::Instance());
+        orv::ServerSettings settings;
+        orv::Dispatcher d(store, settings, store.RaceContextOf(1), orv::SystemClock::Instance(), {}, &writer);
+        d.Handle("si");
+        long long done = 0;
+        const auto end = Clock::now() + std::chrono::duration<double>(kRunSeconds);
+        for (size_t k = 0; Clock::now() < end; ++k)
+            if (d.Handle(ev.readouts[k % ev.readouts.size()]).lines.back().rfind("S ", 0) == 0) ++done;
+        rate = static_cast<double>(done) / kRunSeconds;
+    }
+    state.counters["readouts_per_s"] = rate;
+    state.counters["raw_updates_per_s"] = rawRate;
+    if (rawRate > 0) state.counters["dispatch_raw_ratio"] = rate / rawRate;
+}
+BENCHMARK(BM_DispatchReadouts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The server in its own thread with an event loop, as the main window would run it.
 class ServerThread {

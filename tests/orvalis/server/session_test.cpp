@@ -12,6 +12,7 @@
 
 #include "event_fixture.h"
 #include "line_client.h"
+#include "orvalis/server_net/client_list_model.h"
 #include "orvalis/server_net/data_server.h"
 
 namespace orv {
@@ -102,6 +103,21 @@ TEST_F(SessionTest, StationConversation) {
     EXPECT_NE(h.Clients().Lines().at(0).find("(SI) Finish 1"), std::string::npos);
     EXPECT_TRUE(h.LogHas("Client connected. Remote: 127.0.0.1/"));
     EXPECT_TRUE(h.LogHas("Received from 127.0.0.1: si  ThreadID : $"));
+}
+
+TEST(ClientListModel, RowsNewestFirstWithMarks) {
+    ClientList clients;
+    clients.Add({1, "10.0.0.5/4000", false, true, "Finish 1", {}});
+    clients.Add({2, "10.0.0.6/4001", true, false, "Speaker", {}});
+    ClientListModel model(clients);
+    model.Refresh();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString().toStdString(), "10.0.0.6/4001 (*) Speaker");
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString().toStdString(), "10.0.0.5/4000(SI) Finish 1");
+    EXPECT_EQ(clients.IdAtRow(1), 1u);
+    clients.Remove(2);
+    model.Refresh();
+    EXPECT_EQ(model.rowCount(), 1);
 }
 
 TEST_F(SessionTest, RaceTwoServer) {
