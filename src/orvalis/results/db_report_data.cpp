@@ -15,7 +15,7 @@ std::string SplitColumnList() {
     std::string cols;
     for (int n = 1; n <= kMaxSplitEntries; ++n) {
         const std::string p = "\"c_" + std::to_string(n) + "_";
-        cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
+        cols += ",IFNULL(" + p + "nr\",0),IFNULL(" + p + "time\",-1),IFNULL(" + p + "status\",9)";
     }
     return cols;
 }
@@ -40,8 +40,7 @@ ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
         int used = 0;
         for (int n = 0; n < kMaxSplitEntries; ++n) {
             const int c = 9 + 3 * n;
-            r.columns[n] = {s.Int(c), s.IsNull(c + 1) ? -1 : static_cast<int>(s.Int64(c + 1)),
-                            s.IsNull(c + 2) ? 9 : s.Int(c + 2)};
+            r.columns[n] = {s.Int(c), static_cast<int>(s.Int64(c + 1)), s.Int(c + 2)};
             if (r.columns[n].status != 9) used = n + 1;
         }
         // Trailing unused slots are skipped by the split building anyway: keep the row small.
@@ -118,7 +117,7 @@ std::vector<RunnerInfo> DbReportData::RunnersOfClass(const std::string& klass) {
 
 const ResultInfo* DbReportData::DayResult(int runnerId, int day, bool withSplits) {
     if (withSplits && !splitsLoaded_) LoadResults(true);
-    if (!withSplits && !plainLoaded_ && !splitsLoaded_) LoadResults(false);
+    if (!withSplits && !plainLoaded_ && !splitsLoaded_) LoadResults(expectSplits_);
     const DayRows& rows = withSplits || !plainLoaded_ ? splitRows_ : plainRows_;
     auto d = rows.find(day);
     if (d == rows.end()) return nullptr;
@@ -127,7 +126,7 @@ const ResultInfo* DbReportData::DayResult(int runnerId, int day, bool withSplits
 }
 
 std::vector<ResultInfo> DbReportData::AllResults(int runnerId) {
-    if (!plainLoaded_ && !splitsLoaded_) LoadResults(false);
+    if (!plainLoaded_ && !splitsLoaded_) LoadResults(expectSplits_);
     auto it = allResults_.find(runnerId);
     return it == allResults_.end() ? std::vector<ResultInfo>{} : it->second;
 }

@@ -23,6 +23,7 @@ public:
 
     std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) override;
     const ResultInfo* DayResult(int runnerId, int day, bool withSplits) override;
+    void ExpectSplits() override { expectSplits_ = true; }
     std::vector<ResultInfo> AllResults(int runnerId) override;
 
     std::string EventHeaderHtml(int race) override { return tdm_.EventHeaderHtml(race); }
@@ -50,6 +51,7 @@ private:
     void LoadRunners();
     void LoadResults(bool withSplits);
 
+    bool expectSplits_ = false;
     bool runnersLoaded_ = false;
     std::unordered_map<std::string, std::vector<RunnerInfo>> runnersByClass_;
     bool plainLoaded_ = false, splitsLoaded_ = false;

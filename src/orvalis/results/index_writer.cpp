@@ -41,6 +41,7 @@ std::vector<std::string> WriteIndexPages(ReportData& data, const ReportSettings&
     page.Write(indexPath);
 
     std::vector<std::string> written{indexPath};
+    if (s.splits) data.ExpectSplits();
     ResultListOptions o = options;
     o.web = true;
     o.pageBreaks = false;

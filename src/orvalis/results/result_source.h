@@ -36,6 +36,9 @@ struct ResultInfo {
 class ResultSource {
 public:
     virtual ~ResultSource() = default;
+    // A hint before a run of lists: split columns will be asked for (a source that reads
+    // ahead can then read them in its first pass).
+    virtual void ExpectSplits() {}
     // Runners whose class equals klass, in start-number order.
     virtual std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) = 0;
     // The runner's Result row of the day (split columns only when withSplits), nullptr when
