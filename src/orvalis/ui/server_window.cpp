@@ -61,6 +61,8 @@ TfServerMain::TfServerMain(std::function<DataServerConfig()> config, const Clock
     auto* clientBox = new QGroupBox("Clients", this);
     auto* cl = new QVBoxLayout(clientBox);
     lbClients_.setObjectName("lbClients");
+    lbClients_.setModel(&clientModel_);
+    lbClients_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbClients_.setContextMenuPolicy(Qt::CustomContextMenu);
     cl->addWidget(&lbClients_);
     layout->addWidget(clientBox, 0, 1);
@@ -82,7 +84,7 @@ TfServerMain::TfServerMain(std::function<DataServerConfig()> config, const Clock
     connect(&cbDebug_, &QCheckBox::toggled, this, [this](bool on) {
         if (server_) server_->SetDebug(on);
     });
-    connect(&lbClients_, &QListWidget::itemDoubleClicked, this, [this] { RefreshClients(); });
+    connect(&lbClients_, &QListView::doubleClicked, this, [this] { RefreshClients(); });
     connect(&lbClients_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
         QAction* a = menu.addAction("Disconnect", this, [this] { DisconnectSelected(); });
@@ -158,13 +160,16 @@ void TfServerMain::StopServer() {
     emit RunningChanged(false);
 }
 
-void TfServerMain::RefreshClients() {
-    lbClients_.clear();
-    for (const std::string& line : clients_.Lines()) lbClients_.addItem(QString::fromStdString(line));
+void TfServerMain::RefreshClients() { clientModel_.Refresh(); }
+
+QStringList TfServerMain::ClientLines() const {
+    QStringList out;
+    for (int r = 0; r < clientModel_.rowCount(); ++r) out << clientModel_.index(r).data().toString();
+    return out;
 }
 
 void TfServerMain::DisconnectSelected() {
-    const int row = lbClients_.currentRow();
+    const int row = lbClients_.currentIndex().isValid() ? lbClients_.currentIndex().row() : -1;
     if (row < 0 || !server_ || clients_.Size() == 0) return;
     server_->DisconnectClient(row);
     RefreshClients();

@@ -4,7 +4,7 @@
 #pragma once
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <functional>
@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "orvalis/server/client_list.h"
 #include "orvalis/server/server_log.h"
+#include "orvalis/server_net/client_list_model.h"
 #include "orvalis/server_net/data_server.h"
 
 namespace orv {
@@ -39,7 +40,9 @@ public:
     void LogLine(const QString& text);
 
     QCheckBox& ServerCheck() { return cbServer_; }
-    QListWidget& Clients() { return lbClients_; }
+    QListView& Clients() { return lbClients_; }
+    // The lines of the client list as shown, newest first.
+    QStringList ClientLines() const;
     QPlainTextEdit& Log() { return mLogi_; }
     QLabel& Addresses() { return lTCPAddr_; }
     // Suppresses message boxes (tests); errors still reach the log.
@@ -61,10 +64,11 @@ private:
     const Clock& clock_;
     ServerLog log_;
     ClientList clients_;
+    ClientListModel clientModel_{clients_};
     std::unique_ptr<DataServer> server_;
     QCheckBox cbServer_, cbServerLog_, cbDebug_, cbWebService_;
     QLabel lTCPAddr_;
-    QListWidget lbClients_;
+    QListView lbClients_;
     QPlainTextEdit mLogi_;
     bool quiet_ = false;
     QString lastError_;

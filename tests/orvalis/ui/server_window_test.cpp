@@ -59,12 +59,12 @@ private slots:
         QVERIFY(client.waitForConnected(3000));
         QVERIFY(WaitFor([&] { return client.canReadLine() || (client.waitForReadyRead(10) && client.canReadLine()); }));
         QCOMPARE(client.readLine().trimmed(), QByteArray("O*V Welcome to ResultService"));
-        QVERIFY(WaitFor([&] { return w.Clients().count() == 1; }));
-        QVERIFY(w.Clients().item(0)->text().startsWith("127.0.0.1/"));
-        QVERIFY(w.Clients().item(0)->text().endsWith(" NA"));
+        QVERIFY(WaitFor([&] { return w.ClientLines().size() == 1; }));
+        QVERIFY(w.ClientLines()[0].startsWith("127.0.0.1/"));
+        QVERIFY(w.ClientLines()[0].endsWith(" NA"));
         QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("Client connected."); }));
 
-        w.Clients().setCurrentRow(0);
+        w.Clients().setCurrentIndex(w.Clients().model()->index(0, 0));
         w.DisconnectSelected();
         QByteArray rest;
         QVERIFY(WaitFor([&] {
@@ -73,11 +73,35 @@ private slots:
             return client.state() == QAbstractSocket::UnconnectedState;
         }));
         QVERIFY(rest.contains("QUIT"));
-        QVERIFY(WaitFor([&] { return w.Clients().count() == 0; }));
+        QVERIFY(WaitFor([&] { return w.ClientLines().isEmpty(); }));
 
         w.ServerCheck().setChecked(false);
         QVERIFY(!w.Running());
         QVERIFY(main.RaceSelectorEnabled());
+    }
+
+    void disconnectHitsTheClientShownAtTheLine() {
+        TfServerMain w([&] { return Config(0, 1); }, clock_);
+        w.SetQuiet(true);
+        QVERIFY(w.StartServer());
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 1; i <= 3; ++i) {
+            auto c = std::make_unique<QTcpSocket>();
+            c->connectToHost(QHostAddress::LocalHost, w.Server()->Port());
+            QVERIFY(c->waitForConnected(3000));
+            c->write(QString("n C%1\r\n").arg(i).toLatin1());
+            QVERIFY(WaitFor([&] { return w.ClientLines().size() == i && w.ClientLines()[0].endsWith(QString(" C%1").arg(i)); }));
+            clients.push_back(std::move(c));
+        }
+        w.Clients().setCurrentIndex(w.Clients().model()->index(1, 0));  // newest first: C3, C2, C1
+        w.DisconnectSelected();
+        QVERIFY(WaitFor([&] { return clients[1]->state() == QAbstractSocket::UnconnectedState; }));
+        QVERIFY(WaitFor([&] { return w.ClientLines().size() == 2; }));
+        QVERIFY(w.ClientLines()[0].endsWith(" C3"));
+        QVERIFY(w.ClientLines()[1].endsWith(" C1"));
+        QCOMPARE(clients[0]->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(clients[2]->state(), QAbstractSocket::ConnectedState);
+        w.StopServer();
     }
 
     void startErrorIsReportedAndTheBoxCleared() {
