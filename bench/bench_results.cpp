@@ -2,10 +2,13 @@
 // results, the time to write the whole HTML index (index, 5 day pages, the split pages of
 // every class and race, the total page) and, in the same run, the time of a plain SELECT of
 // the same rows (runners with their day results, the split columns, all results for the
-// totals); both and their ratio.
+// totals); both and their ratio. ORV_BENCH_RESULTS_EVENT=DIR keeps the generated event in DIR
+// (generated there when it has none yet) so that later runs skip the generation.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -28,13 +31,17 @@ constexpr int kClasses = 100;
 struct BenchEvent {
     BenchEvent() {
         std::random_device rd;
-        root = fs::temp_directory_path() / ("orv_bench_results_" + std::to_string(rd()));
+        const char* keep = std::getenv("ORV_BENCH_RESULTS_EVENT");
+        keep_ = keep && *keep;
+        root = keep_ ? fs::path(keep) : fs::temp_directory_path() / ("orv_bench_results_" + std::to_string(rd()));
         eventDir = (root / "event").string();
         programDir = (root / "program").string();
         fs::create_directories(eventDir);
         fs::create_directories(fs::path(programDir) / "common");
         for (const char* f : {"style.css", "style_p.css", "report_header.htm"})
-            fs::copy_file(fs::path(ORV_BENCH_SOURCE_DIR) / "common" / f, fs::path(programDir) / "common" / f);
+            fs::copy_file(fs::path(ORV_BENCH_SOURCE_DIR) / "common" / f, fs::path(programDir) / "common" / f,
+                          fs::copy_options::overwrite_existing);
+        if (fs::exists(root / "generated")) return;
         orv::TdmData data = orv::TdmData::Open(eventDir, "", kRaces, orv::SystemClock::Instance());
         orv::GenerateOptions o;
         o.runners = kRunners;
@@ -42,11 +49,13 @@ struct BenchEvent {
         o.seed = 2026;
         o.results = true;
         orv::GenerateEvent(data, o);
+        std::ofstream(root / "generated") << "done\n";
     }
     ~BenchEvent() {
         std::error_code ec;
-        fs::remove_all(root, ec);
+        if (!keep_) fs::remove_all(root, ec);
     }
+    bool keep_ = false;
     fs::path root;
     std::string eventDir, programDir;
 };

@@ -11,75 +11,49 @@ namespace orv {
 
 namespace {
 
-// Minimum tree over the keys, answering "first index after pos whose key is below m".
-class MinTree {
-public:
-    explicit MinTree(const std::vector<int64_t>& keys) {
-        size_ = 1;
-        while (size_ < keys.size()) size_ *= 2;
-        tree_.assign(2 * size_, std::numeric_limits<int64_t>::max());
-        for (size_t i = 0; i < keys.size(); ++i) tree_[size_ + i] = keys[i];
-        for (size_t i = size_ - 1; i >= 1; --i) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
-    }
-    void Set(size_t i, int64_t v) {
-        i += size_;
-        tree_[i] = v;
-        for (i /= 2; i >= 1; i /= 2) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
-    }
-    // First index > pos whose key is < m, or -1.
-    long FirstBelowAfter(size_t pos, int64_t m) const { return Find(1, 0, size_, pos + 1, m); }
-
-private:
-    long Find(size_t node, size_t lo, size_t hi, size_t from, int64_t m) const {
-        if (hi <= from || tree_[node] >= m) return -1;
-        if (hi - lo == 1) return static_cast<long>(lo);
-        const size_t mid = (lo + hi) / 2;
-        const long left = Find(2 * node, lo, mid, from, m);
-        if (left >= 0) return left;
-        return Find(2 * node + 1, mid, hi, from, m);
-    }
-    size_t size_ = 1;
-    std::vector<int64_t> tree_;
-};
-
 }  // namespace
 
 void SwapResults(ResultList& list, int i, int j) { std::swap(list.records[i], list.records[j]); }
 
 namespace {
 
-// The literal procedure on keys[from, to) and the matching part of order.
-void ExchangeSortPlain(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i)
-        for (size_t j = i + 1; j < to; ++j)
-            if (keys[j] < keys[i]) {
-                std::swap(keys[i], keys[j]);
-                std::swap(order[i], order[j]);
-            }
-}
-
-// The same swaps found through a minimum tree: scanning j upward, a swap happens exactly at
-// each j whose key is below the key currently at i, and the scan goes on behind j.
-void ExchangeSortTree(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
-    std::vector<int64_t> part(keys.begin() + static_cast<long>(from), keys.begin() + static_cast<long>(to));
-    MinTree tree(part);
+// The procedure on keys[from, to) and the matching part of order. Scanning j upward from
+// i + 1, a swap happens exactly at each j whose key is below the key currently at i, so the
+// scan may skip any block of keys that holds none below it: every block of 64 keys carries a
+// lower bound of its keys (exact when the block was last scanned whole; a swap only raises
+// the key at j and lowers the key at i, so a bound never becomes too high).
+void ExchangeSortPart(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
+    constexpr size_t kBlock = 64;
+    int64_t* k = keys.data() + from;
+    int* o = order.data() + from;
     const size_t n = to - from;
+    const size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<int64_t> bound(blocks, std::numeric_limits<int64_t>::max());
+    for (size_t j = 0; j < n; ++j) bound[j / kBlock] = std::min(bound[j / kBlock], k[j]);
     for (size_t i = 0; i < n; ++i) {
-        size_t pos = i;
-        for (;;) {
-            const long j = tree.FirstBelowAfter(pos, part[i]);
-            if (j < 0) break;
-            std::swap(part[i], part[j]);
-            std::swap(order[from + i], order[from + j]);
-            tree.Set(i, part[i]);
-            tree.Set(j, part[j]);
-            pos = static_cast<size_t>(j);
+        int64_t m = k[i];
+        size_t j = i + 1;
+        while (j < n) {
+            const size_t b = j / kBlock;
+            const bool whole = j == b * kBlock;
+            const size_t end = std::min(n, (b + 1) * kBlock);
+            int64_t seen = std::numeric_limits<int64_t>::max();
+            for (; j < end; ++j) {
+                if (k[j] < m) {
+                    std::swap(k[i], k[j]);
+                    std::swap(o[i], o[j]);
+                    m = k[i];
+                }
+                seen = std::min(seen, k[j]);
+            }
+            if (whole) bound[b] = seen;
+            size_t next = b + 1;
+            while (next < blocks && bound[next] >= m) ++next;
+            j = next * kBlock;
         }
+        bound[i / kBlock] = std::min(bound[i / kBlock], m);
     }
-    std::copy(part.begin(), part.end(), keys.begin() + static_cast<long>(from));
 }
-
-constexpr size_t kPlainPartLimit = 2048;
 
 }  // namespace
 
@@ -96,10 +70,7 @@ std::vector<int> ExchangeSortOrder(std::vector<int64_t> keys) {
     for (size_t b = 1; b <= n; ++b) {
         prefixMax = std::max(prefixMax, keys[b - 1]);
         if (b < n && prefixMax > suffixMin[b]) continue;
-        if (b - start <= kPlainPartLimit)
-            ExchangeSortPlain(keys, order, start, b);
-        else
-            ExchangeSortTree(keys, order, start, b);
+        ExchangeSortPart(keys, order, start, b);
         start = b;
     }
     return order;

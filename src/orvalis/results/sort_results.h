@@ -6,8 +6,8 @@
 // for swap. Two things keep it fast on long lists without changing a single swap: the list
 // is cut where every key before the cut is at most every key after it (no swap ever crosses
 // such a cut, so the parts are sorted alone; a list gathered class by class falls apart into
-// its classes), and in a long part the next swap partner is found with a minimum tree
-// instead of visiting every j.
+// its classes), and the scan for the next swap partner skips blocks of keys that hold none
+// below the current one.
 #pragma once
 #include <cstdint>
 #include <vector>
