@@ -64,6 +64,13 @@ ReportSettings LoadReportSettings(const ProgramSettings& ps, const EventSettings
     return s;
 }
 
+// Reports read an existing event only: a mistyped folder must not become a new empty event.
+OpenedEvent OpenExistingEvent(const std::string& dir, const std::optional<std::string>& programDir) {
+    if (!std::filesystem::exists(std::filesystem::path(dir) / "results.abs"))
+        throw std::runtime_error("no event database in " + dir);
+    return PrepareEvent(dir, std::nullopt, programDir);
+}
+
 std::vector<ReportColumn> DefaultResultSet(const std::string& kind) {
     std::string list = "Pos.,Nr,Name,Club,Result,-time";
     if (kind == "splits") list = "Pos.,Name,Result,Splits";
@@ -92,7 +99,7 @@ int RunReport(const std::vector<std::string>& args) {
     static const std::set<std::string> kinds{"results", "splits", "total", "index", "startlist", "minutes"};
     if (!kinds.count(kind)) throw UsageError{"unknown list kind " + kind};
 
-    OpenedEvent ev = PrepareEvent(a.positional[1], std::nullopt, a.Value("--program-dir"));
+    OpenedEvent ev = OpenExistingEvent(a.positional[1], a.Value("--program-dir"));
     const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
     const ProgramSettings ps = ProgramSettings::Load(ev.eventDir, ev.programDir);
     const EventSettings es = EventSettings::Load(ev.eventDir);
@@ -176,7 +183,7 @@ int RunReport(const std::vector<std::string>& args) {
 int RunCalcPlaces(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args, {"--race", "--program-dir"}, {});
     if (a.positional.size() != 1) throw UsageError{"calc-places needs exactly one EVENT_DIR"};
-    OpenedEvent ev = PrepareEvent(a.positional[0], std::nullopt, a.Value("--program-dir"));
+    OpenedEvent ev = OpenExistingEvent(a.positional[0], a.Value("--program-dir"));
     const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
     TdmData tdm = OpenEventData(ev, SystemClock::Instance());
     DbReportData data(tdm);

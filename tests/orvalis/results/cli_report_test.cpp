@@ -143,6 +143,8 @@ TEST_F(CliReport, StartAndMinuteListsAndCalcPlaces) {
 TEST_F(CliReport, ErrorsAreReported) {
     if (!fs::exists(Cli())) GTEST_SKIP() << "orvalis-cli is not built";
     EXPECT_EQ(Run("report bogus '" + fx_.Dir() + "' --race 1").status, 2);
+    EXPECT_NE(Run("report results '" + fx_.Dir() + "/nowhere' --race 1").status, 0);
+    EXPECT_FALSE(fs::exists(fx_.Dir() + "/nowhere"));
     EXPECT_EQ(Run("report minutes '" + fx_.Dir() + "' --race 1 --report 2").status, 2);
     EXPECT_EQ(Run("report results '" + fx_.Dir() + "' --race 1 --columns Pos.,Nonsense").status != 0, true);
     ProgramSettings ps;
