@@ -62,7 +62,7 @@ private:
 const char* BoolText(bool b) { return b ? "-1" : "0"; }
 
 // The fields C, P and W lines have in common.
-void ResultFields(FieldLine& l, const RunnerInfo& v, const ResultInfo& r) {
+void ResultFields(FieldLine& l, const ServerRunner& v, const ServerResult& r) {
     l << v.number << r.eday << v.cls << v.firstname << v.lastname << v.club << r.starttime << r.finishtime
       << r.totaltime << r.coursenr;
 }
@@ -221,7 +221,7 @@ void Dispatcher::SetPenalty(const std::vector<std::string>& f, Reply& r) {
     });
 }
 
-int Dispatcher::EarlierTotal(int race, const std::function<std::optional<ResultInfo>(int)>& find) const {
+int Dispatcher::EarlierTotal(int race, const std::function<std::optional<ServerResult>(int)>& find) const {
     if (race <= 1) return 0;
     TimeValue total = 0;
     for (int day = 1; day < race; ++day) {

@@ -73,7 +73,7 @@ private:
     void ResultByCard(const std::vector<std::string>& f, Reply& r);
 
     void Write(const GroupCommit::Work& work);
-    int EarlierTotal(int race, const std::function<std::optional<ResultInfo>(int)>& find) const;
+    int EarlierTotal(int race, const std::function<std::optional<ServerResult>(int)>& find) const;
     void LoadCourses();
 
     ServerStore& store_;

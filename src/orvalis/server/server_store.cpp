@@ -20,8 +20,8 @@ constexpr const char* kResultColumns =
 int64_t Int64Or(const Statement& st, int i, int64_t def) { return st.IsNull(i) ? def : st.Int64(i); }
 int IntOr(const Statement& st, int i, int def) { return st.IsNull(i) ? def : st.Int(i); }
 
-RunnerInfo ReadRunner(const Statement& st, int first = 0) {
-    RunnerInfo r;
+ServerRunner ReadRunner(const Statement& st, int first = 0) {
+    ServerRunner r;
     r.id = st.Int64(first);
     r.number = IntOr(st, first + 1, 0);
     r.chipnr = st.Text(first + 2);
@@ -35,8 +35,8 @@ RunnerInfo ReadRunner(const Statement& st, int first = 0) {
     return r;
 }
 
-ResultInfo ReadResult(const Statement& st, int first = 0) {
-    ResultInfo r;
+ServerResult ReadResult(const Statement& st, int first = 0) {
+    ServerResult r;
     r.id = st.Int64(first);
     r.runnerId = Int64Or(st, first + 1, 0);
     r.number = IntOr(st, first + 2, 0);
@@ -136,21 +136,21 @@ std::vector<CourseListEntry> ServerStore::Courses(int race) {
     return out;
 }
 
-std::optional<RunnerInfo> ServerStore::RunnerByChip(const std::string& chip) {
+std::optional<ServerRunner> ServerStore::RunnerByChip(const std::string& chip) {
     Statement& st = Cached(runnerByChip_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
                                           "country, chip_rent FROM Runner WHERE chipnr=? ORDER BY id LIMIT 1");
     st.Bind(1, chip);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
-std::optional<RunnerInfo> ServerStore::RunnerByNumber(int number) {
+std::optional<ServerRunner> ServerStore::RunnerByNumber(int number) {
     Statement& st = Cached(runnerByNumber_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
                                             "country, chip_rent FROM Runner WHERE number=? ORDER BY id LIMIT 1");
     st.Bind(1, number);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
-std::optional<ResultInfo> ServerStore::ResultByRunner(int64_t runnerId, int race) {
+std::optional<ServerResult> ServerStore::ResultByRunner(int64_t runnerId, int race) {
     Statement& st = Cached(resultByRunner_,
                            "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
                            "totaltime, status, oob, penalty FROM Result WHERE runner_id=? AND eday=? ORDER BY id LIMIT 1");
@@ -158,7 +158,7 @@ std::optional<ResultInfo> ServerStore::ResultByRunner(int64_t runnerId, int race
     return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
-std::optional<ResultInfo> ServerStore::ResultByNumber(int race, int number) {
+std::optional<ServerResult> ServerStore::ResultByNumber(int race, int number) {
     Statement& st = Cached(resultByNumber_,
                            "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
                            "totaltime, status, oob, penalty FROM Result WHERE eday=? AND number=? ORDER BY id LIMIT 1");
@@ -178,14 +178,14 @@ std::optional<ClassResultInfo> ServerStore::RunnerResult(int race, int number) {
 }
 
 std::vector<ClassResultInfo> ServerStore::ClassResults(int race, const std::string& cls) {
-    std::vector<RunnerInfo> runners;
+    std::vector<ServerRunner> runners;
     {
         Statement st = db_.Prepare(std::string(kRunnerColumns) + "WHERE \"class\"=? ORDER BY number, id");
         st.Bind(1, cls);
         while (st.Step()) runners.push_back(ReadRunner(st));
     }
     std::vector<ClassResultInfo> out;
-    for (RunnerInfo& r : runners) {
+    for (ServerRunner& r : runners) {
         if (auto res = ResultByNumber(race, r.number)) out.push_back({std::move(r), std::move(*res)});
     }
     return out;

@@ -18,14 +18,14 @@
 
 namespace orv {
 
-struct RunnerInfo {
+struct ServerRunner {
     int64_t id = 0;
     int number = 0;
     std::string chipnr, firstname, lastname, cls, club, sex, country;
     bool chipRent = false;
 };
 
-struct ResultInfo {
+struct ServerResult {
     int64_t id = 0;
     int64_t runnerId = 0;
     int number = 0;
@@ -59,8 +59,8 @@ struct ClassListInfo {
 
 // A runner of a class with its result of the requested race ("c").
 struct ClassResultInfo {
-    RunnerInfo runner;
-    ResultInfo result;
+    ServerRunner runner;
+    ServerResult result;
 };
 
 class ServerStore {
@@ -78,10 +78,10 @@ public:
     RaceContext RaceContextOf(int race);
     std::vector<CourseListEntry> Courses(int race);
 
-    std::optional<RunnerInfo> RunnerByChip(const std::string& chip);
-    std::optional<RunnerInfo> RunnerByNumber(int number);
-    std::optional<ResultInfo> ResultByRunner(int64_t runnerId, int race);
-    std::optional<ResultInfo> ResultByNumber(int race, int number);
+    std::optional<ServerRunner> RunnerByChip(const std::string& chip);
+    std::optional<ServerRunner> RunnerByNumber(int number);
+    std::optional<ServerResult> ResultByRunner(int64_t runnerId, int race);
+    std::optional<ServerResult> ResultByNumber(int race, int number);
     // The P reply's row: the result of (race, number) joined with its runner.
     std::optional<ClassResultInfo> RunnerResult(int race, int number);
     // Runners of a class in number order, each with its result of `race` found by number;
