@@ -36,16 +36,15 @@ ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
     r.penalty = s.Int(7);
     r.points = s.Int(8);
     if (withSplits) {
-        r.columns.resize(kMaxSplitEntries);
+        std::array<SplitColumn, kMaxSplitEntries> cols;
         int used = 0;
         for (int n = 0; n < kMaxSplitEntries; ++n) {
             const int c = 9 + 3 * n;
-            r.columns[n] = {s.Int(c), static_cast<int>(s.Int64(c + 1)), s.Int(c + 2)};
-            if (r.columns[n].status != 9) used = n + 1;
+            cols[n] = {s.Int(c), static_cast<int>(s.Int64(c + 1)), s.Int(c + 2)};
+            if (cols[n].status != 9) used = n + 1;
         }
         // Trailing unused slots are skipped by the split building anyway: keep the row small.
-        r.columns.resize(static_cast<size_t>(used));
-        r.columns.shrink_to_fit();
+        r.columns.assign(cols.begin(), cols.begin() + used);
     }
     return r;
 }

@@ -58,6 +58,13 @@ void ExchangeSortPart(std::vector<int64_t>& keys, std::vector<int>& order, size_
 }  // namespace
 
 std::vector<int> ExchangeSortOrder(std::vector<int64_t> keys) {
+    // The HTML index sorts the same gathered list twice per race (result and split pages):
+    // the same keys give the same order, so the last one is kept.
+    thread_local std::vector<int64_t> lastKeys;
+    thread_local std::vector<int> lastOrder;
+    if (keys.size() > 1000 && keys == lastKeys) return lastOrder;
+    const bool remember = keys.size() > 1000;
+    if (remember) lastKeys = keys;
     const size_t n = keys.size();
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
@@ -73,6 +80,7 @@ std::vector<int> ExchangeSortOrder(std::vector<int64_t> keys) {
         ExchangeSortPart(keys, order, start, b);
         start = b;
     }
+    if (remember) lastOrder = order;
     return order;
 }
 
