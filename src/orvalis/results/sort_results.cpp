@@ -24,14 +24,19 @@ namespace {
 // the key at j and lowers the key at i, so a bound never becomes too high).
 void ExchangeSortPart(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
     constexpr size_t kBlock = 64;
-    int64_t* k = keys.data() + from;
-    int* o = order.data() + from;
+    struct Item {
+        int64_t key;
+        int64_t origin;
+    };
     const size_t n = to - from;
+    std::vector<Item> items(n);
+    for (size_t j = 0; j < n; ++j) items[j] = {keys[from + j], order[from + j]};
+    Item* k = items.data();
     const size_t blocks = (n + kBlock - 1) / kBlock;
     std::vector<int64_t> bound(blocks, std::numeric_limits<int64_t>::max());
-    for (size_t j = 0; j < n; ++j) bound[j / kBlock] = std::min(bound[j / kBlock], k[j]);
+    for (size_t j = 0; j < n; ++j) bound[j / kBlock] = std::min(bound[j / kBlock], k[j].key);
     for (size_t i = 0; i < n; ++i) {
-        int64_t m = k[i];
+        Item cur = k[i];
         size_t j = i + 1;
         while (j < n) {
             const size_t b = j / kBlock;
@@ -39,19 +44,20 @@ void ExchangeSortPart(std::vector<int64_t>& keys, std::vector<int>& order, size_
             const size_t end = std::min(n, (b + 1) * kBlock);
             int64_t seen = std::numeric_limits<int64_t>::max();
             for (; j < end; ++j) {
-                if (k[j] < m) {
-                    std::swap(k[i], k[j]);
-                    std::swap(o[i], o[j]);
-                    m = k[i];
-                }
-                seen = std::min(seen, k[j]);
+                if (k[j].key < cur.key) std::swap(cur, k[j]);
+                seen = std::min(seen, k[j].key);
             }
             if (whole) bound[b] = seen;
             size_t next = b + 1;
-            while (next < blocks && bound[next] >= m) ++next;
+            while (next < blocks && bound[next] >= cur.key) ++next;
             j = next * kBlock;
         }
-        bound[i / kBlock] = std::min(bound[i / kBlock], m);
+        k[i] = cur;
+        bound[i / kBlock] = std::min(bound[i / kBlock], cur.key);
+    }
+    for (size_t j = 0; j < n; ++j) {
+        keys[from + j] = items[j].key;
+        order[from + j] = static_cast<int>(items[j].origin);
     }
 }
 
