@@ -108,10 +108,11 @@ void DbReportData::LoadResults(bool withSplits) {
     (withSplits ? splitsLoaded_ : plainLoaded_) = true;
 }
 
-std::vector<RunnerInfo> DbReportData::RunnersOfClass(const std::string& klass) {
+const std::vector<RunnerInfo>& DbReportData::RunnersOfClass(const std::string& klass) {
+    static const std::vector<RunnerInfo> kNone;
     if (!runnersLoaded_) LoadRunners();
     auto it = runnersByClass_.find(klass);
-    return it == runnersByClass_.end() ? std::vector<RunnerInfo>{} : it->second;
+    return it == runnersByClass_.end() ? kNone : it->second;
 }
 
 const ResultInfo* DbReportData::DayResult(int runnerId, int day, bool withSplits) {

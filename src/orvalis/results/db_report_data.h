@@ -21,7 +21,7 @@ public:
     explicit DbReportData(TdmData& tdm);
     ~DbReportData() override;
 
-    std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) override;
+    const std::vector<RunnerInfo>& RunnersOfClass(const std::string& klass) override;
     const ResultInfo* DayResult(int runnerId, int day, bool withSplits) override;
     void ExpectSplits() override { expectSplits_ = true; }
     std::vector<ResultInfo> AllResults(int runnerId) override;

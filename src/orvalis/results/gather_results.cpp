@@ -69,7 +69,7 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
     const bool splits = mode == ListMode::Splits || mode == ListMode::SplitPages;
     if (mode == ListMode::Total && (day < 1 || day > kMaxDays))
         throw ResultsError("A total list covers races 1.." + std::to_string(kMaxDays));
-    for (RunnerInfo& runner : source.RunnersOfClass(klass)) {
+    for (const RunnerInfo& runner : source.RunnersOfClass(klass)) {
         if (levelFilter != -1 && runner.resultlevel != levelFilter) continue;
         tResult rec;
         rec.id = runner.id;
@@ -100,8 +100,7 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
             if (splits) BuildSplitEntries(rec, *row, zeroTime);
         }
         list.records.push_back(std::move(rec));
-        const int id = runner.id;
-        list.runners.emplace(id, std::move(runner));
+        list.runners.emplace(runner.id, &runner);
     }
 }
 

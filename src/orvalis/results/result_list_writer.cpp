@@ -398,7 +398,7 @@ std::vector<std::string> ResultListBuilder::Run() {
             auto it = list_.runners.find(rec.id);
             RunnerInfo fallback;
             fallback.id = rec.id;
-            const RunnerInfo& runner = it == list_.runners.end() ? fallback : it->second;
+            const RunnerInfo& runner = it == list_.runners.end() ? fallback : *it->second;
             if (Details() && (o_.mode == ListMode::SplitPages || Total())) SetWebExport(rec, runner, p);
             const std::string row = Row(rec, runner, p, i == range.first);
             if (!Keep(rec, runner, p)) continue;

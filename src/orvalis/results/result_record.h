@@ -88,10 +88,11 @@ struct RunnerInfo {
     int resultlevel = 0;
 };
 
-// The result list: the records in list order and the runners they were gathered from.
+// The result list: the records in list order and the runners they were gathered from (held
+// by the source the list was gathered from, which outlives the list's use).
 struct ResultList {
     std::vector<tResult> records;
-    std::unordered_map<int, RunnerInfo> runners;
+    std::unordered_map<int, const RunnerInfo*> runners;
     void Clear() {
         records.clear();
         runners.clear();

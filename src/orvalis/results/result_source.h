@@ -39,8 +39,9 @@ public:
     // A hint before a run of lists: split columns will be asked for (a source that reads
     // ahead can then read them in its first pass).
     virtual void ExpectSplits() {}
-    // Runners whose class equals klass, in start-number order.
-    virtual std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) = 0;
+    // Runners whose class equals klass, in start-number order; the rows stay valid as long
+    // as the source.
+    virtual const std::vector<RunnerInfo>& RunnersOfClass(const std::string& klass) = 0;
     // The runner's Result row of the day (split columns only when withSplits), nullptr when
     // there is none. The row stays valid until the next call.
     virtual const ResultInfo* DayResult(int runnerId, int day, bool withSplits) = 0;

@@ -1,6 +1,7 @@
 // A ResultSource over runner and result rows held in memory, for the ranking tests.
 #pragma once
 #include <algorithm>
+#include <map>
 
 #include "orvalis/results/result_source.h"
 
@@ -34,8 +35,9 @@ public:
         return results.back();
     }
 
-    std::vector<RunnerInfo> RunnersOfClass(const std::string& klass) override {
-        std::vector<RunnerInfo> out;
+    const std::vector<RunnerInfo>& RunnersOfClass(const std::string& klass) override {
+        std::vector<RunnerInfo>& out = byClass_[klass];
+        out.clear();
         for (const auto& r : runners)
             if (r.klass == klass) out.push_back(r);
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
@@ -46,6 +48,8 @@ public:
             if (r.runnerId == runnerId && r.eday == day) return &r;
         return nullptr;
     }
+    std::map<std::string, std::vector<RunnerInfo>> byClass_;  // rows handed out by class
+
     std::vector<ResultInfo> AllResults(int runnerId) override {
         std::vector<ResultInfo> out;
         for (const auto& r : results)
