@@ -19,11 +19,11 @@ namespace {
 
 // The procedure on keys[from, to) and the matching part of order. Scanning j upward from
 // i + 1, a swap happens exactly at each j whose key is below the key currently at i, so the
-// scan may skip any block of keys that holds none below it: every block of 64 keys carries a
+// scan may skip any block of keys that holds none below it: every block of 32 keys carries a
 // lower bound of its keys (exact when the block was last scanned whole; a swap only raises
 // the key at j and lowers the key at i, so a bound never becomes too high).
 void ExchangeSortPart(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
-    constexpr size_t kBlock = 64;
+    constexpr size_t kBlock = 32;
     struct Item {
         int64_t key;
         int64_t origin;
