@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/html_escape.h"
 #include "common/result_arith.h"
 #include "common/text_pad.h"
 #include "common/time_value.h"
@@ -72,12 +73,13 @@ std::string TdmData::EventHeaderHtml(int race) {
     if (race > 0) {
         auto e = ReadEvent(race);
         if (!e) return {};
-        return "<b>" + e->name + "</b><br />" + DateText(e->edate) + " " + e->place + " (" + e->coursemaster + ")";
+        return "<b>" + HtmlEscape(e->name) + "</b><br />" + DateText(e->edate) + " " + HtmlEscape(e->place) + " (" +
+               HtmlEscape(e->coursemaster) + ")";
     }
     std::string out;
     for (const EventRow& e : ReadEvents())
-        out += std::to_string(e.eday) + ". " + DateText(e.edate) + " <b>" + e.name + "</b> <br />" + e.place + " (" +
-               e.coursemaster + ")<br />";
+        out += std::to_string(e.eday) + ". " + DateText(e.edate) + " <b>" + HtmlEscape(e.name) + "</b> <br />" +
+               HtmlEscape(e.place) + " (" + HtmlEscape(e.coursemaster) + ")<br />";
     return out;
 }
 
@@ -96,7 +98,7 @@ std::pair<std::string, std::string> TdmData::CourseHeader(int coursenr, int widt
         const std::string text = std::to_string(i) + "." + std::to_string(std::abs(c->c[i])) + legText(i) + " ";
         if (html) {
             if (settings_.controlNames)
-                controls += "<td align=right valign=top>" + text + "<br />" + c->n[i] + "</td>";
+                controls += "<td align=right valign=top>" + text + "<br />" + HtmlEscape(c->n[i]) + "</td>";
             else
                 controls += "<td align=right>" + text + "</td>";
         } else {

@@ -23,22 +23,6 @@ std::string HtmlPage::Text() const {
 
 void HtmlPage::Write(const std::string& path) const { WriteFileAtomic(path, Text()); }
 
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string JsAttrEscape(std::string_view text) {
     std::string js;
     for (char c : text) {

@@ -3,6 +3,8 @@
 // that go into HTML and the file-name form of class names.
 #pragma once
 #include <string>
+
+#include "common/html_escape.h"
 #include <string_view>
 #include <vector>
 
@@ -22,9 +24,6 @@ public:
 private:
     std::vector<std::string> lines_;
 };
-
-// Escapes &, <, >, " and ' so that a text from the database shows as text.
-std::string HtmlEscape(std::string_view text);
 
 // A text as a JavaScript string literal body inside an HTML attribute (detail links).
 std::string JsAttrEscape(std::string_view text);

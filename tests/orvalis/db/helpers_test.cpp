@@ -97,6 +97,16 @@ TEST_F(HelpersTest, EventHeaderHtml) {
     EXPECT_EQ(data_.EventHeaderHtml(5), "");
 }
 
+TEST_F(HelpersTest, EventHeaderHtmlEscapesEventTexts) {
+    EventRow e = *data_.ReadEvent(2);
+    EventRow after = e;
+    after.name = "<b>Night</b>";
+    after.place = "A & B";
+    after.coursemaster = "\"Q\"";
+    data_.UpdateEvent(e, after);
+    EXPECT_EQ(data_.EventHeaderHtml(2), "<b>&lt;b&gt;Night&lt;/b&gt;</b><br /> A &amp; B (&quot;Q&quot;)");
+}
+
 class CourseHelpersTest : public HelpersTest {
 protected:
     CourseHelpersTest() {
@@ -132,6 +142,17 @@ TEST_F(CourseHelpersTest, HeaderInTextAndHtml) {
               "<td align=right valign=top>1.31\\100m <br />A</td><td align=right valign=top>2.32 <br />B</td>"
               "<td align=right> F.\\50m</td>");
     EXPECT_EQ(data_.CourseHeader(99, 12, false).first, "");
+}
+
+TEST_F(CourseHelpersTest, HtmlHeaderEscapesControlNames) {
+    CourseRow c = *data_.FindCourse(7);
+    CourseRow after = c;
+    after.n[1] = "<i>x</i>";
+    data_.UpdateCourse(c, after);
+    DataSettings s;
+    s.controlNames = true;
+    data_.SetSettings(s);
+    EXPECT_NE(data_.CourseHeader(7, 12, true).first.find("<br />&lt;i&gt;x&lt;/i&gt;</td>"), std::string::npos);
 }
 
 TEST_F(CourseHelpersTest, InfoLegNameAndCount) {
