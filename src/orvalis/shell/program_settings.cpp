@@ -15,24 +15,10 @@ namespace {
 
 constexpr const char* S = kSetupSection;
 
-struct IntKey {
-    const char* key;
-    int ProgramSettings::*field;
-    int min, max;
-};
-struct BoolKey {
-    const char* key;
-    bool ProgramSettings::*field;
-};
-struct TextKey {
-    const char* key;
-    std::string ProgramSettings::*field;
-};
-
 using P = ProgramSettings;
 constexpr int kNoLimit = 0x7fffffff;
 
-const IntKey kIntKeys[] = {
+const IntSettingKey kIntKeys[] = {
     {"seTimeFracLen", &P::seTimeFracLen, 0, 2},
     {"seSplitFracLen", &P::seSplitFracLen, 0, 2},
     {"seStartFracLen", &P::seStartFracLen, 0, 2},
@@ -47,7 +33,7 @@ const IntKey kIntKeys[] = {
     {"rgRunnerPageID", &P::rgRunnerPageID, -1, 2},
 };
 
-const BoolKey kBoolKeys[] = {
+const BoolSettingKey kBoolKeys[] = {
     {"cbSI_FinishTime", &P::cbSI_FinishTime}, {"cbSI_CheckCourse", &P::cbSI_CheckCourse},
     {"cbSI_StartPunch", &P::cbSI_StartPunch}, {"cbSendToClient", &P::cbSendToClient},
     {"cbSendToServer", &P::cbSendToServer},   {"cbResInTable", &P::cbResInTable},
@@ -58,7 +44,7 @@ const BoolKey kBoolKeys[] = {
     {"cbRunnerDetails", &P::cbRunnerDetails},
 };
 
-const TextKey kTextKeys[] = {
+const TextSettingKey kTextKeys[] = {
     {"leVacantName", &P::leVacantName},
     {"leVacantGrp", &P::leVacantGrp},
     {"leDefGroup", &P::leDefGroup},
@@ -87,6 +73,10 @@ std::string CommonFile(const std::string& programDir, const char* name) {
 
 }  // namespace
 
+std::span<const IntSettingKey> IntSettingKeys() { return kIntKeys; }
+std::span<const BoolSettingKey> BoolSettingKeys() { return kBoolKeys; }
+std::span<const TextSettingKey> TextSettingKeys() { return kTextKeys; }
+
 std::vector<std::string> ProgramSettings::CountryChoices() const {
     std::vector<std::string> out;
     for (const auto& [code, name] : vleCountrys) out.push_back(code);
@@ -94,12 +84,12 @@ std::vector<std::string> ProgramSettings::CountryChoices() const {
 }
 
 void ProgramSettings::ReadFrom(const IniFile& ini) {
-    for (const IntKey& k : kIntKeys) {
+    for (const IntSettingKey& k : kIntKeys) {
         if (!ini.Get(S, k.key)) continue;
         this->*k.field = std::clamp(ini.GetInt(S, k.key, this->*k.field), k.min, k.max);
     }
-    for (const BoolKey& k : kBoolKeys) this->*k.field = ini.GetBool(S, k.key, this->*k.field);
-    for (const TextKey& k : kTextKeys) this->*k.field = ini.GetString(S, k.key, this->*k.field);
+    for (const BoolSettingKey& k : kBoolKeys) this->*k.field = ini.GetBool(S, k.key, this->*k.field);
+    for (const TextSettingKey& k : kTextKeys) this->*k.field = ini.GetString(S, k.key, this->*k.field);
     // The default country is a choice list: the dialog stores the chosen item's index.
     if (auto v = ini.Get(S, "cbDefCountry")) {
         const auto choices = CountryChoices();
@@ -113,9 +103,9 @@ void ProgramSettings::ReadFrom(const IniFile& ini) {
 
 void ProgramSettings::WriteTo(IniFile& ini) const {
     ini.EraseSection(S);
-    for (const IntKey& k : kIntKeys) ini.SetInt(S, k.key, this->*k.field);
-    for (const BoolKey& k : kBoolKeys) ini.SetBool(S, k.key, this->*k.field);
-    for (const TextKey& k : kTextKeys) ini.Set(S, k.key, this->*k.field);
+    for (const IntSettingKey& k : kIntKeys) ini.SetInt(S, k.key, this->*k.field);
+    for (const BoolSettingKey& k : kBoolKeys) ini.SetBool(S, k.key, this->*k.field);
+    for (const TextSettingKey& k : kTextKeys) ini.Set(S, k.key, this->*k.field);
     const auto choices = CountryChoices();
     auto it = std::find(choices.begin(), choices.end(), cbDefCountry);
     ini.SetInt(S, "cbDefCountry", it == choices.end() ? -1 : static_cast<int>(it - choices.begin()));

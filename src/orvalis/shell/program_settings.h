@@ -4,6 +4,7 @@
 // vacant group -> "0", status texts into the result text table), and saved back. The
 // country and club lists live in the program directory's "common" folder.
 #pragma once
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,25 @@ struct ProgramSettings {
     // The values the data module's rules read.
     DataSettings ToDataSettings() const;
 };
+
+// The plain keys of the settings table with the member each one fills; ints carry their
+// allowed range. The settings dialog walks the same tables, so a key lives in one place.
+struct IntSettingKey {
+    const char* key;
+    int ProgramSettings::*field;
+    int min, max;
+};
+struct BoolSettingKey {
+    const char* key;
+    bool ProgramSettings::*field;
+};
+struct TextSettingKey {
+    const char* key;
+    std::string ProgramSettings::*field;
+};
+std::span<const IntSettingKey> IntSettingKeys();
+std::span<const BoolSettingKey> BoolSettingKeys();
+std::span<const TextSettingKey> TextSettingKeys();
 
 // Reads a "key=value" list file; a missing file gives an empty list. Throws IniError.
 KeyValueList LoadKeyValueFile(const std::string& path);

@@ -22,47 +22,6 @@
 namespace orv {
 namespace {
 
-using P = ProgramSettings;
-
-struct IntKey {
-    const char* key;
-    int P::*field;
-};
-struct BoolKey {
-    const char* key;
-    bool P::*field;
-};
-struct TextKey {
-    const char* key;
-    std::string P::*field;
-};
-
-const IntKey kInts[] = {{"seTimeFracLen", &P::seTimeFracLen},       {"seSplitFracLen", &P::seSplitFracLen},
-                        {"seStartFracLen", &P::seStartFracLen},     {"seDefInterval", &P::seDefInterval},
-                        {"se_SIPenaltySec", &P::se_SIPenaltySec},   {"sePenaltyProcent", &P::sePenaltyProcent},
-                        {"seServerDataIn", &P::seServerDataIn},     {"seMaxConnections", &P::seMaxConnections},
-                        {"seWebServicePort", &P::seWebServicePort}, {"seAnalDiff", &P::seAnalDiff},
-                        {"seAnalPercent", &P::seAnalPercent}};
-const BoolKey kBools[] = {{"cbSI_FinishTime", &P::cbSI_FinishTime}, {"cbSI_CheckCourse", &P::cbSI_CheckCourse},
-                          {"cbSI_StartPunch", &P::cbSI_StartPunch}, {"cbSendToClient", &P::cbSendToClient},
-                          {"cbSendToServer", &P::cbSendToServer},   {"cbResInTable", &P::cbResInTable},
-                          {"cbNoMinutClass", &P::cbNoMinutClass},   {"cbNoTotal", &P::cbNoTotal},
-                          {"cbSplits", &P::cbSplits},               {"cbControlNames", &P::cbControlNames},
-                          {"cbSplitPosLen", &P::cbSplitPosLen},     {"rbAnalClass", &P::rbAnalClass},
-                          {"rbAnalCourse", &P::rbAnalCourse},       {"cbAnalAbs", &P::cbAnalAbs},
-                          {"cbRunnerDetails", &P::cbRunnerDetails}};
-const TextKey kTexts[] = {{"leVacantName", &P::leVacantName},     {"leVacantGrp", &P::leVacantGrp},
-                          {"leDefGroup", &P::leDefGroup},         {"eDefStartOrder", &P::eDefStartOrder},
-                          {"eRankClassListFile", &P::eRankClassListFile},
-                          {"eServerAddressPort", &P::eServerAddressPort},
-                          {"eResultHeader", &P::eResultHeader},   {"eTransToStart", &P::eTransToStart},
-                          {"eTransOOB", &P::eTransOOB},           {"eTransDNF", &P::eTransDNF},
-                          {"eTransMP", &P::eTransMP},             {"eTransOT", &P::eTransOT},
-                          {"eTransDQ", &P::eTransDQ},             {"eTransDNS", &P::eTransDNS},
-                          {"eTransClimb", &P::eTransClimb},       {"eTransTotal", &P::eTransTotal},
-                          {"eTransDayResult", &P::eTransDayResult}, {"eTransIndex", &P::eTransIndex},
-                          {"eTransSplits", &P::eTransSplits},     {"eTransResults", &P::eTransResults}};
-
 void Hint(QWidget* w, const char* hint) {
     if (!hint) return;
     w->setToolTip(hint);
@@ -266,9 +225,12 @@ void TfSetup::RebuildCountryChoices() {
 }
 
 void TfSetup::ToControls() {
-    for (const IntKey& k : kInts) findChild<QSpinBox*>(k.key)->setValue(settings_.*k.field);
-    for (const BoolKey& k : kBools) findChild<QAbstractButton*>(k.key)->setChecked(settings_.*k.field);
-    for (const TextKey& k : kTexts) findChild<QLineEdit*>(k.key)->setText(QString::fromStdString(settings_.*k.field));
+    // Every plain key is a spin box, check box or edit of its own name; the radio group below is the one exception.
+    for (const IntSettingKey& k : IntSettingKeys())
+        if (auto* spin = findChild<QSpinBox*>(k.key)) spin->setValue(settings_.*k.field);
+    for (const BoolSettingKey& k : BoolSettingKeys()) findChild<QAbstractButton*>(k.key)->setChecked(settings_.*k.field);
+    for (const TextSettingKey& k : TextSettingKeys())
+        findChild<QLineEdit*>(k.key)->setText(QString::fromStdString(settings_.*k.field));
     findChild<RadioGroup*>("rgRunnerPageID")->SetItemIndex(settings_.rgRunnerPageID);
     vleCountrys_->SetList(settings_.vleCountrys);
     vleClubs_->SetList(settings_.vleClubs);
@@ -278,9 +240,10 @@ void TfSetup::ToControls() {
 }
 
 void TfSetup::FromControls() {
-    for (const IntKey& k : kInts) settings_.*k.field = findChild<QSpinBox*>(k.key)->value();
-    for (const BoolKey& k : kBools) settings_.*k.field = findChild<QAbstractButton*>(k.key)->isChecked();
-    for (const TextKey& k : kTexts) settings_.*k.field = findChild<QLineEdit*>(k.key)->text().toStdString();
+    for (const IntSettingKey& k : IntSettingKeys())
+        if (auto* spin = findChild<QSpinBox*>(k.key)) settings_.*k.field = spin->value();
+    for (const BoolSettingKey& k : BoolSettingKeys()) settings_.*k.field = findChild<QAbstractButton*>(k.key)->isChecked();
+    for (const TextSettingKey& k : TextSettingKeys()) settings_.*k.field = findChild<QLineEdit*>(k.key)->text().toStdString();
     settings_.rgRunnerPageID = findChild<RadioGroup*>("rgRunnerPageID")->ItemIndex();
     settings_.vleCountrys = vleCountrys_->List();
     settings_.vleClubs = vleClubs_->List();
