@@ -6,21 +6,11 @@
 #include <unistd.h>
 
 #include "common/lenient_int.h"
+#include "common/text_case.h"
 
 namespace orv {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -67,7 +57,7 @@ IniFile IniFile::Parse(std::string_view text) {
         std::string value(line.substr(eq + 1));
         bool replaced = false;
         for (auto& e : current->entries)
-            if (!e.key.empty() && EqualNoCase(e.key, key)) {
+            if (!e.key.empty() && EqualsNoCase(e.key, key)) {
                 e.value = value;
                 replaced = true;
             }
@@ -115,20 +105,20 @@ void IniFile::Save(const std::string& path) const {
 
 IniFile::Section* IniFile::FindSection(std::string_view name) {
     for (auto& s : sections_)
-        if (EqualNoCase(s.name, name)) return &s;
+        if (EqualsNoCase(s.name, name)) return &s;
     return nullptr;
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     for (const auto& s : sections_)
-        if (EqualNoCase(s.name, name)) return &s;
+        if (EqualsNoCase(s.name, name)) return &s;
     return nullptr;
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
     if (const Section* s = FindSection(section))
         for (const auto& e : s->entries)
-            if (!e.key.empty() && EqualNoCase(e.key, key)) return e.value;
+            if (!e.key.empty() && EqualsNoCase(e.key, key)) return e.value;
     return std::nullopt;
 }
 
@@ -147,8 +137,8 @@ bool IniFile::GetBool(std::string_view section, std::string_view key, bool def) 
     auto v = Get(section, key);
     if (!v) return def;
     const std::string_view t = Trim(*v);
-    if (t == "1" || t == "-1" || EqualNoCase(t, "true")) return true;
-    if (t == "0" || EqualNoCase(t, "false")) return false;
+    if (t == "1" || t == "-1" || EqualsNoCase(t, "true")) return true;
+    if (t == "0" || EqualsNoCase(t, "false")) return false;
     return def;
 }
 
@@ -159,7 +149,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         s = &sections_.back();
     }
     for (auto& e : s->entries)
-        if (!e.key.empty() && EqualNoCase(e.key, key)) {
+        if (!e.key.empty() && EqualsNoCase(e.key, key)) {
             e.value = std::string(value);
             return;
         }
@@ -178,11 +168,11 @@ bool IniFile::HasSection(std::string_view section) const { return FindSection(se
 
 void IniFile::RemoveKey(std::string_view section, std::string_view key) {
     if (Section* s = FindSection(section))
-        std::erase_if(s->entries, [&](const Entry& e) { return !e.key.empty() && EqualNoCase(e.key, key); });
+        std::erase_if(s->entries, [&](const Entry& e) { return !e.key.empty() && EqualsNoCase(e.key, key); });
 }
 
 void IniFile::EraseSection(std::string_view section) {
-    std::erase_if(sections_, [&](const Section& s) { return EqualNoCase(s.name, section); });
+    std::erase_if(sections_, [&](const Section& s) { return EqualsNoCase(s.name, section); });
 }
 
 std::vector<std::string> IniFile::Sections() const {

@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/lenient_int.h"
 #include "common/line_split.h"
+#include "common/text_case.h"
 #include "common/result_arith.h"
 #include "common/utf8.h"
 #include "orvalis/db/db_date.h"
@@ -25,17 +26,6 @@ constexpr const char* kMsgNoData = "No Data";
 constexpr const char* kNegativeTime = "ERR\"Negative Time\"";
 
 std::string ErrorReply(const std::string& message) { return "E \"" + message + "\""; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Database values must fit the 32-bit time arithmetic.
 int ToInt(int64_t v) {
