@@ -76,8 +76,8 @@ orv::TSIPunch MakePunch(uint16_t code, int32_t t) {
 }
 
 orv::CardImage Generate(std::istringstream& args) {
-    orv::CardSpec spec;
-    if (!(args >> spec.kind >> spec.number)) throw std::invalid_argument("gen KIND NUMBER [ITEM ...]");
+    orv::CardContent content;
+    if (!(args >> content.kind >> content.number)) throw std::invalid_argument("gen KIND NUMBER [ITEM ...]");
     std::string item;
     while (args >> item) {
         const auto eq = item.find('=');
@@ -87,23 +87,23 @@ orv::CardImage Generate(std::istringstream& args) {
             const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
             if (key == "random") {
                 const int n = std::atoi(value.c_str());
-                for (int i = 0; i < n; ++i) spec.punches.push_back(MakePunch(uint16_t(31 + i % 200), 36060 + 60 * i));
+                for (int i = 0; i < n; ++i) content.punches.push_back(MakePunch(uint16_t(31 + i % 200), 36060 + 60 * i));
                 continue;
             }
             if (!ParseTime(value, t)) throw std::invalid_argument("bad time in " + item);
-            if (key == "start") spec.start = MakePunch(0, t);
-            else if (key == "finish") spec.finish = MakePunch(0, t);
-            else if (key == "check") spec.check = MakePunch(0, t);
-            else if (key == "clear") spec.clear = MakePunch(0, t);
+            if (key == "start") content.start = MakePunch(0, t);
+            else if (key == "finish") content.finish = MakePunch(0, t);
+            else if (key == "check") content.check = MakePunch(0, t);
+            else if (key == "clear") content.clear = MakePunch(0, t);
             else throw std::invalid_argument("unknown item " + item);
         } else if (slash != std::string::npos) {
             if (!ParseTime(item.substr(slash + 1), t)) throw std::invalid_argument("bad time in " + item);
-            spec.punches.push_back(MakePunch(uint16_t(std::atoi(item.substr(0, slash).c_str())), t));
+            content.punches.push_back(MakePunch(uint16_t(std::atoi(item.substr(0, slash).c_str())), t));
         } else {
             throw std::invalid_argument("unknown item " + item);
         }
     }
-    return orv::BuildCardImage(spec);
+    return orv::BuildCardImage(content);
 }
 
 struct Options {

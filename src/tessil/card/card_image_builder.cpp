@@ -119,7 +119,7 @@ void PutSeparatedOwner(Bytes& m, size_t at, size_t len, const std::array<std::st
     std::copy(area.begin(), area.end(), m.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void CheckPunchCount(const CardSpec& s) {
+void CheckPunchCount(const CardContent& s) {
     const int max = MaxPunchesOf(s.kind, s.number);
     if (static_cast<int>(s.punches.size()) > max)
         throw CardBuildError("kind " + std::to_string(s.kind) + " holds at most " + std::to_string(max) + " punches");
@@ -144,7 +144,7 @@ uint32_t Kind5Time(const TSIPunch& p) {
     return static_cast<uint32_t>(p.Time % 43200);
 }
 
-CardImage BuildKind5(const CardSpec& s) {
+CardImage BuildKind5(const CardContent& s) {
     const auto encode = [](int32_t number, const char* what) -> std::pair<uint32_t, uint8_t> {
         if (number >= 0 && number <= 0xFFFF) return {static_cast<uint32_t>(number), 1};
         const int32_t series = number / 100000, word = number % 100000;
@@ -178,7 +178,7 @@ CardImage BuildKind5(const CardSpec& s) {
     return Blocks(5, m, {0}, false);
 }
 
-CardImage BuildKind6(const CardSpec& s) {
+CardImage BuildKind6(const CardContent& s) {
     if (s.number < 0) throw CardBuildError("negative card number");
     Bytes m(8 * kCardBlockSize, 0);
     Fill(m, 4, 8, 0xED);
@@ -204,7 +204,7 @@ CardImage BuildKind6(const CardSpec& s) {
     return Blocks(6, m, {0, 1, 2, 3, 4, 5, 6, 7}, true);
 }
 
-CardImage BuildKind8Family(const CardSpec& s) {
+CardImage BuildKind8Family(const CardContent& s) {
     struct Layout { uint8_t nibble; size_t firstPunch; bool wide; };
     const Layout l = s.kind == 9    ? Layout{1, 0x38, false}
                      : s.kind == 8  ? Layout{2, 0x88, false}
@@ -246,16 +246,16 @@ int MaxPunchesOf(int kind, int32_t number) {
     }
 }
 
-CardImage BuildCardImage(const CardSpec& spec) {
-    switch (spec.kind) {
-        case 5: CheckPunchCount(spec); return BuildKind5(spec);
-        case 6: CheckPunchCount(spec); return BuildKind6(spec);
+CardImage BuildCardImage(const CardContent& content) {
+    switch (content.kind) {
+        case 5: CheckPunchCount(content); return BuildKind5(content);
+        case 6: CheckPunchCount(content); return BuildKind6(content);
         case 8:
         case 9:
         case 15:
         case 40:
-        case 60: CheckPunchCount(spec); return BuildKind8Family(spec);
-        default: throw CardBuildError("unknown card kind " + std::to_string(spec.kind));
+        case 60: CheckPunchCount(content); return BuildKind8Family(content);
+        default: throw CardBuildError("unknown card kind " + std::to_string(content.kind));
     }
 }
 

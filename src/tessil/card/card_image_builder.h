@@ -22,7 +22,7 @@ public:
 // An empty special record (nothing stored).
 inline constexpr TSIPunch kEmptyPunch{0, 0, 0, NoTime, 0};
 
-struct CardSpec {
+struct CardContent {
     int kind = 8;            // 5, 6, 8, 9, 15, 40, 60
     int32_t number = 0;
     int32_t altNumber = 0;   // kinds 5 and 6
@@ -43,6 +43,6 @@ int MaxPunchesOf(int kind, int32_t number);
 // kind 5 block 0; kind 6 blocks 0-7 by card block number; kinds 8, 9, 40, 60 blocks 0-1;
 // kind 15 blocks 0-7. Throws CardBuildError for data the card cannot hold. Owner data is
 // cut to the card's owner area; ";" inside an owner text of the separated layout becomes ",".
-CardImage BuildCardImage(const CardSpec& spec);
+CardImage BuildCardImage(const CardContent& content);
 
 }  // namespace orv

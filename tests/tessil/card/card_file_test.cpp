@@ -10,7 +10,7 @@ using namespace orv;
 using namespace orv::test;
 
 TEST(CardFile, WriteThenRead) {
-    CardSpec s;
+    CardContent s;
     s.kind = 6;
     s.number = 123;
     s.punches = Punches(40);

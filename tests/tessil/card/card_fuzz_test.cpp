@@ -14,19 +14,19 @@ namespace {
 
 std::vector<CardImage> Samples() {
     std::vector<CardImage> out;
-    const struct { int kind; int32_t number; int punches; } specs[] = {
+    const struct { int kind; int32_t number; int punches; } contents[] = {
         {5, 312345, 36}, {5, 100, 0}, {6, 500000, 192}, {6, 6000001, 96}, {6, 1, 10},
         {8, 2000000, 30}, {9, 1000000, 50}, {40, 4000000, 20}, {60, 8000000, 25}, {15, 7000000, 128},
     };
-    for (const auto& s : specs) {
-        CardSpec spec;
-        spec.kind = s.kind;
-        spec.number = s.number;
-        spec.start = P(0, 36000, 5);
-        spec.finish = P(0, 40000);
-        spec.punches = Punches(s.punches, 36100);
-        spec.ownerTexts = {"Tamm", "Mari", "F", "Street", "Club", "6", "7"};
-        out.push_back(BuildCardImage(spec));
+    for (const auto& s : contents) {
+        CardContent content;
+        content.kind = s.kind;
+        content.number = s.number;
+        content.start = P(0, 36000, 5);
+        content.finish = P(0, 40000);
+        content.punches = Punches(s.punches, 36100);
+        content.ownerTexts = {"Tamm", "Mari", "F", "Street", "Club", "6", "7"};
+        out.push_back(BuildCardImage(content));
     }
     return out;
 }

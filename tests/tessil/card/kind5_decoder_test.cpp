@@ -7,8 +7,8 @@ using namespace orv;
 using namespace orv::test;
 
 namespace {
-CardSpec Kind5(int32_t number, int punches) {
-    CardSpec s;
+CardContent Kind5(int32_t number, int punches) {
+    CardContent s;
     s.kind = 5;
     s.number = number;
     s.altNumber = 4321;
@@ -48,7 +48,7 @@ TEST(Kind5Decoder, HandMadeBytes) {
 }
 
 TEST(Kind5Decoder, BuiltCardRoundTrip) {
-    const CardSpec s = Kind5(54321, 30);
+    const CardContent s = Kind5(54321, 30);
     const TSIKaart c = MustDecode(BuildCardImage(s));
     EXPECT_EQ(c.CardNumber, 54321);
     EXPECT_EQ(c.AltNumber, 4321);
@@ -115,7 +115,7 @@ TEST(Kind5Decoder, MissingBlockIsBadData) {
 TEST(Kind5Builder, RejectsWhatTheCardCannotHold) {
     EXPECT_THROW(BuildCardImage(Kind5(100, 37)), CardBuildError);
     EXPECT_THROW(BuildCardImage(Kind5(150000, 1)), CardBuildError);  // series 1 cannot carry it
-    CardSpec s = Kind5(100, 1);
+    CardContent s = Kind5(100, 1);
     s.punches[0].Code = 300;
     EXPECT_THROW(BuildCardImage(s), CardBuildError);
 }

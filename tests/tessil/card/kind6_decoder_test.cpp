@@ -10,8 +10,8 @@ using namespace orv::test;
 
 namespace {
 
-CardSpec Kind6(int32_t number, int punches) {
-    CardSpec s;
+CardContent Kind6(int32_t number, int punches) {
+    CardContent s;
     s.kind = 6;
     s.number = number;
     s.altNumber = 9876;
@@ -44,7 +44,7 @@ CardImage Triple(const CardImage& full) {
 }  // namespace
 
 TEST(Kind6Decoder, BuiltCardRoundTrip) {
-    const CardSpec s = Kind6(123456, 20);
+    const CardContent s = Kind6(123456, 20);
     const TSIKaart c = MustDecode(BuildCardImage(s));
     EXPECT_EQ(c.CardKind, 6);
     EXPECT_EQ(c.CardNumber, 123456);
@@ -116,7 +116,7 @@ TEST(Kind6Decoder, CountPastTheCardIsCapped) {
 }
 
 TEST(Kind6Decoder, SixMillionSeriesUsesEightByteRecords) {
-    CardSpec s = Kind6(6123456, 40);
+    CardContent s = Kind6(6123456, 40);
     for (auto& p : s.punches) p.Tenths = 3;
     const CardImage full = BuildCardImage(s);
     EXPECT_EQ(PunchCountOf6(full.blocks.at(0)), 81);
@@ -129,7 +129,7 @@ TEST(Kind6Decoder, SixMillionSeriesUsesEightByteRecords) {
 }
 
 TEST(Kind6Decoder, EmptySpecialRecords) {
-    CardSpec s = Kind6(1000, 0);
+    CardContent s = Kind6(1000, 0);
     s.clear = s.check = s.start = s.finish = kEmptyPunch;
     const TSIKaart c = MustDecode(BuildCardImage(s));
     for (const TSIPunch& p : {c.Clear, c.Check, c.Start, c.Finish}) EXPECT_EQ(p, P(0, NoTime));

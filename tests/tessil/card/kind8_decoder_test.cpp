@@ -10,8 +10,8 @@ using namespace orv::test;
 
 namespace {
 
-CardSpec Family(int kind, int32_t number, int punches) {
-    CardSpec s;
+CardContent Family(int kind, int32_t number, int punches) {
+    CardContent s;
     s.kind = kind;
     s.number = number;
     s.clear = P(0, 30000, 0, 2, 1);
@@ -39,7 +39,7 @@ TEST(Kind8Family, EachSeriesAtItsMaximum) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.kind);
         EXPECT_EQ(MaxPunchesOf(k.kind, 0), k.max);
-        CardSpec s = Family(k.kind, 2000000 + k.kind, k.max);
+        CardContent s = Family(k.kind, 2000000 + k.kind, k.max);
         if (k.kind == 60)
             for (auto& p : s.punches) p = P(static_cast<uint16_t>(p.Code), p.Time, 6);  // 8-byte records carry tenths
         const CardImage image = BuildCardImage(s);
@@ -84,7 +84,7 @@ TEST(Kind8Family, EmptyRecordsAreSkippedAndCardsMayBeEmpty) {
     const TSIKaart c = MustDecode(image);
     ASSERT_EQ(c.PunchCount, 3);
     EXPECT_EQ(c.Punches[2].Code, 33);
-    CardSpec none = Family(40, 5000, 0);
+    CardContent none = Family(40, 5000, 0);
     none.start = none.finish = none.clear = kEmptyPunch;
     const TSIKaart e = MustDecode(BuildCardImage(none));
     EXPECT_EQ(e.PunchCount, 1);
@@ -149,7 +149,7 @@ TEST(Kind15, CountIsCappedAt128) {
 }
 
 TEST(Kind8Family, SubSecondFinishAndAfternoon) {
-    CardSpec s = Family(9, 1, 0);
+    CardContent s = Family(9, 1, 0);
     s.finish = P(0, 86399, 9);
     const TSIKaart c = MustDecode(BuildCardImage(s));
     EXPECT_EQ(c.Finish, P(0, 86399, 9));
@@ -159,7 +159,7 @@ TEST(CardBuilder, RejectsBadData) {
     EXPECT_THROW(BuildCardImage(Family(8, 0x1000000, 1)), CardBuildError);
     EXPECT_THROW(BuildCardImage(Family(8, 1, 31)), CardBuildError);
     EXPECT_THROW(BuildCardImage(Family(7, 1, 1)), CardBuildError);
-    CardSpec s = Family(9, 1, 1);
+    CardContent s = Family(9, 1, 1);
     s.punches[0].Time = 86400;
     EXPECT_THROW(BuildCardImage(s), CardBuildError);
     s = Family(60, 1, 1);

@@ -82,16 +82,16 @@ void ExpectSameCard(const TSIKaart& a, const TSIKaart& b) {
 }
 
 TEST(BackupReading, ReadoutStationGivesBackEveryCardItRead) {
-    struct Case { bool extended; bool autoSend; std::vector<CardSpec> cards; } cases[] = {
-        {true, false, {Spec(5, 54321, 30), Spec(6, 500001, 20), Spec(6, 500002, 100), Spec(8, 2000001, 30),
-                       Spec(9, 1000001, 50), Spec(15, 7000001, 70), Spec(60, 6000001, 25), Spec(40, 4000001, 3)}},
-        {true, true, {Spec(6, 500003, 10), Spec(15, 7000002, 128), Spec(5, 333333, 36)}},
-        {false, false, {Spec(5, 54322, 5), Spec(6, 500004, 64), Spec(6, 500005, 192)}},
+    struct Case { bool extended; bool autoSend; std::vector<CardContent> cards; } cases[] = {
+        {true, false, {MakeCard(5, 54321, 30), MakeCard(6, 500001, 20), MakeCard(6, 500002, 100), MakeCard(8, 2000001, 30),
+                       MakeCard(9, 1000001, 50), MakeCard(15, 7000001, 70), MakeCard(60, 6000001, 25), MakeCard(40, 4000001, 3)}},
+        {true, true, {MakeCard(6, 500003, 10), MakeCard(15, 7000002, 128), MakeCard(5, 333333, 36)}},
+        {false, false, {MakeCard(5, 54322, 5), MakeCard(6, 500004, 64), MakeCard(6, 500005, 192)}},
     };
     for (const auto& c : cases) {
         Rig rig({.extended = c.extended, .model = 8, .autoSend = c.autoSend});
-        for (const auto& spec : c.cards) {
-            rig.Read(spec);
+        for (const auto& content : c.cards) {
+            rig.Read(content);
             rig.sim.RemoveCard();
             rig.Pump();
         }

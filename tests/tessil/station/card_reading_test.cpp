@@ -26,7 +26,7 @@ void StartUp(Rig& rig) {
     ASSERT_EQ(rig.infos.size(), 1u);
 }
 
-void ExpectPunches(const TSIKaart& c, const CardSpec& s) {
+void ExpectPunches(const TSIKaart& c, const CardContent& s) {
     ASSERT_EQ(c.PunchTotal(), static_cast<int>(s.punches.size()));
     for (size_t i = 0; i < s.punches.size(); ++i) {
         EXPECT_EQ(c.Punches[i + 1].Code, s.punches[i].Code) << i;
@@ -40,15 +40,15 @@ TEST(CardReading, Model7ExtendedKind6AsksBlock7OnlyPast32Punches) {
         StartUp(rig);
         const size_t from = rig.port.sent.size();
         const size_t waits = rig.timer.waits.size();
-        const CardSpec spec = Spec(6, 700000 + punches, punches);
-        rig.Read(spec);
+        const CardContent content = MakeCard(6, 700000 + punches, punches);
+        rig.Read(content);
         std::vector<std::string> want = {"FF 02", Ext(0xE1, {0x00}), Ext(0xE1, {0x06})};
         if (punches > 32) want.push_back(Ext(0xE1, {0x07}));
         want.push_back("FF 06");  // model 7 acknowledges with the beep
         EXPECT_EQ(SentFrom(rig.port, from), want) << punches;
         ASSERT_EQ(rig.cards.size(), 1u);
         EXPECT_EQ(rig.cards[0].CardNumber, 700000 + punches);
-        ExpectPunches(rig.cards[0], spec);
+        ExpectPunches(rig.cards[0], content);
         EXPECT_EQ(rig.station.Status(), TReadStatus::CardOK);
         EXPECT_EQ(rig.sim.Acknowledgements(), 1);
         EXPECT_EQ(rig.timer.waits.size(), waits);  // no pauses for a model-7 master
@@ -65,8 +65,8 @@ TEST(CardReading, Model3LegacyKind6UsesTheTripleThenSingleBlocks) {
         EXPECT_EQ(rig.station.MasterModel(), 3);
         const size_t from = rig.port.sent.size();
         const size_t waitsBefore = rig.timer.waits.size();
-        const CardSpec spec = Spec(6, 654321, c.punches);
-        rig.Read(spec);
+        const CardContent content = MakeCard(6, 654321, c.punches);
+        rig.Read(content);
         std::vector<std::string> want = {"FF 02", "02 61 10 08 03"};
         for (int b : c.singles) want.push_back(ToHex(LegacyFrame(0x61, {uint8_t(b)})));
         want.push_back("FF 06");
@@ -75,7 +75,7 @@ TEST(CardReading, Model3LegacyKind6UsesTheTripleThenSingleBlocks) {
         ASSERT_GT(rig.timer.waits.size(), waitsBefore);
         EXPECT_EQ(rig.timer.waits[waitsBefore], 15);
         ASSERT_EQ(rig.cards.size(), 1u) << c.punches;
-        ExpectPunches(rig.cards[0], spec);
+        ExpectPunches(rig.cards[0], content);
     }
 }
 
@@ -83,20 +83,20 @@ TEST(CardReading, Model3LegacyKind5) {
     Rig rig({.extended = false, .model = 3});
     StartUp(rig);
     const size_t from = rig.port.sent.size();
-    const CardSpec spec = Spec(5, 223456, 12);
-    rig.Read(spec);
+    const CardContent content = MakeCard(5, 223456, 12);
+    rig.Read(content);
     EXPECT_EQ(SentFrom(rig.port, from), (std::vector<std::string>{"FF 02", "02 31 03", "FF 06"}));
     ASSERT_EQ(rig.cards.size(), 1u);
     EXPECT_EQ(rig.cards[0].CardKind, 5);
     EXPECT_EQ(rig.cards[0].CardNumber, 223456);
-    ExpectPunches(rig.cards[0], spec);
+    ExpectPunches(rig.cards[0], content);
 }
 
 TEST(CardReading, Model7LegacyKind6AsksBlockByBlock) {
     Rig rig({.extended = false, .model = 7});
     StartUp(rig);
     const size_t from = rig.port.sent.size();
-    rig.Read(Spec(6, 500001, 40));
+    rig.Read(MakeCard(6, 500001, 40));
     EXPECT_EQ(SentFrom(rig.port, from),
               (std::vector<std::string>{"FF 02", "02 61 10 00 03", "02 61 10 06 03", "02 61 10 07 03", "FF 06"}));
     ASSERT_EQ(rig.cards.size(), 1u);
@@ -117,9 +117,9 @@ TEST(CardReading, Model10EveryKindToDataOK) {
         Rig rig({.extended = true, .model = 10});
         StartUp(rig);
         const size_t from = rig.port.sent.size();
-        const CardSpec spec = Spec(c.kind, c.number, c.punches);
+        const CardContent content = MakeCard(c.kind, c.number, c.punches);
         rig.states.clear();
-        rig.Read(spec);
+        rig.Read(content);
         std::vector<std::string> want = {"FF 02"};
         if (c.blocks.empty()) want.push_back(Ext(c.read, {}));
         for (uint8_t b : c.blocks) want.push_back(Ext(c.read, {b}));
@@ -129,7 +129,7 @@ TEST(CardReading, Model10EveryKindToDataOK) {
         ASSERT_EQ(rig.cards.size(), 1u) << "kind " << c.kind;
         EXPECT_EQ(rig.cards[0].CardKind, c.kind);
         EXPECT_EQ(rig.cards[0].CardNumber, c.number);
-        ExpectPunches(rig.cards[0], spec);
+        ExpectPunches(rig.cards[0], content);
         EXPECT_EQ(rig.states, (std::vector<TReadStatus>{TReadStatus::CardIn, TReadStatus::CardOK, TReadStatus::DataOK}));
         EXPECT_TRUE(rig.port.rts);  // DataOK raises RTS only
         EXPECT_FALSE(rig.port.dtr);
@@ -147,13 +147,13 @@ TEST(CardReading, UnknownMasterModelUsesStationInfoForTheAcknowledgement) {
     rig.Pump();
     ASSERT_EQ(rig.infos.size(), 1u);
     EXPECT_EQ(rig.station.MasterModel(), 0);
-    rig.Read(Spec(8, 2000001, 3));
+    rig.Read(MakeCard(8, 2000001, 3));
     EXPECT_EQ(ToHex(rig.port.sent.back()), "02 FB 00 FB 00 03");
     EXPECT_EQ(rig.station.Status(), TReadStatus::DataOK);
     // Kind 6 on an unknown model still reads past block 0.
     rig.sim.RemoveCard();
     rig.Pump();
-    rig.Read(Spec(6, 500002, 40));
+    rig.Read(MakeCard(6, 500002, 40));
     ASSERT_EQ(rig.cards.size(), 2u);
     EXPECT_EQ(rig.cards[1].PunchTotal(), 40);
 }
@@ -163,13 +163,13 @@ TEST(CardReading, SplitRepliesAreHandledOnceComplete) {
         Rig rig({.extended = true, .model = 8});
         StartUp(rig);
         rig.sim.SplitNext(parts);  // the card-in frame
-        rig.sim.InsertCard(BuildCardImage(Spec(8, 2000200, 10)));
+        rig.sim.InsertCard(BuildCardImage(MakeCard(8, 2000200, 10)));
         rig.Pump();
         rig.sim.RemoveCard();
         rig.Pump();
         // Split every block reply of a kind-6 read.
         rig.beforeSim = [&] { rig.sim.SplitNext(parts); };
-        rig.sim.InsertCard(BuildCardImage(Spec(6, 500003, 50)));
+        rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500003, 50)));
         rig.Pump();
         ASSERT_EQ(rig.cards.size(), 2u) << parts;
         EXPECT_EQ(rig.cards[1].PunchTotal(), 50);

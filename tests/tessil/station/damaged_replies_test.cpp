@@ -17,17 +17,17 @@ struct Session {
     std::vector<int32_t> numbers;  // card numbers read live
 };
 
-Session Record(const std::string& name, SimConfig cfg, const std::vector<CardSpec>& cards, bool punches,
+Session Record(const std::string& name, SimConfig cfg, const std::vector<CardContent>& cards, bool punches,
                bool backup) {
     Rig rig(cfg);
     rig.station.SetDirectMode();
     rig.Pump();
     Session s{name, {}, {}};
-    for (const auto& spec : cards) {
-        rig.Read(spec);
+    for (const auto& content : cards) {
+        rig.Read(content);
         rig.sim.RemoveCard();
         rig.Pump();
-        s.numbers.push_back(spec.number);
+        s.numbers.push_back(content.number);
     }
     if (punches) {
         rig.sim.Punch(2000001, 40000, 3);
@@ -52,12 +52,12 @@ Session Record(const std::string& name, SimConfig cfg, const std::vector<CardSpe
 std::vector<Session> Sessions() {
     std::vector<Session> out;
     out.push_back(Record("ext10", {.extended = true, .model = 10},
-                         {Spec(5, 54321, 30), Spec(6, 500001, 70), Spec(8, 2000001, 30), Spec(15, 7000001, 40),
-                          Spec(60, 6000001, 25)},
+                         {MakeCard(5, 54321, 30), MakeCard(6, 500001, 70), MakeCard(8, 2000001, 30), MakeCard(15, 7000001, 40),
+                          MakeCard(60, 6000001, 25)},
                          false, true));
     out.push_back(Record("legacy3", {.extended = false, .model = 3},
-                         {Spec(5, 54321, 36), Spec(6, 500002, 70), Spec(6, 500003, 10)}, false, true));
-    out.push_back(Record("legacy7", {.extended = false, .model = 7}, {Spec(6, 500004, 40)}, false, false));
+                         {MakeCard(5, 54321, 36), MakeCard(6, 500002, 70), MakeCard(6, 500003, 10)}, false, true));
+    out.push_back(Record("legacy7", {.extended = false, .model = 7}, {MakeCard(6, 500004, 40)}, false, false));
     out.push_back(Record("ext-control", {.extended = true, .model = 8, .readout = false, .autoSend = true}, {},
                          true, true));
     out.push_back(Record("legacy-control", {.extended = false, .model = 8, .readout = false, .autoSend = true}, {},

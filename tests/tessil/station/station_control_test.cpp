@@ -50,7 +50,7 @@ TEST(Faults, NakLeadsToOneResendAfter500ms) {
     Rig rig({.extended = true, .model = 8});
     rig.station.SetDirectMode();
     rig.Pump();
-    rig.sim.InsertCard(BuildCardImage(Spec(6, 500010, 40)));
+    rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500010, 40)));
     rig.beforeSim = [&] {
         // NAK the request for block 6 once.
         if (rig.port.sent[rig.port.delivered] == ExtendedCommand(0xE1, {0x06})) {
@@ -88,7 +88,7 @@ TEST(Faults, CorruptedRepliesGiveBadDataAndNoCard) {
         Rig rig({.extended = c.extended, .model = c.model});
         rig.station.SetDirectMode();
         rig.Pump();
-        rig.sim.InsertCard(BuildCardImage(Spec(c.kind, c.number, c.kind == 5 || c.kind == 8 ? 10 : 40)));
+        rig.sim.InsertCard(BuildCardImage(MakeCard(c.kind, c.number, c.kind == 5 || c.kind == 8 ? 10 : 40)));
         int reads = 0;
         rig.beforeSim = [&] {
             const Bytes& cmd = rig.port.sent[rig.port.delivered];
@@ -105,7 +105,7 @@ TEST(Faults, CorruptedRepliesGiveBadDataAndNoCard) {
 
 TEST(Faults, UndecodableCardGivesBadDataWithoutAcknowledgement) {
     // A kind-5 card whose number word is 0xFFFF with series 0xFF holds no card.
-    CardImage image = BuildCardImage(Spec(5, 54321, 3));
+    CardImage image = BuildCardImage(MakeCard(5, 54321, 3));
     image.blocks[0][4] = image.blocks[0][5] = image.blocks[0][6] = 0xFF;
     for (bool extended : {true, false}) {
         Rig rig({.extended = extended, .model = 10});
@@ -124,7 +124,7 @@ TEST(Faults, CardPulledOutMidRead) {
         Rig rig({.extended = extended, .model = 8});
         rig.station.SetDirectMode();
         rig.Pump();
-        rig.sim.InsertCard(BuildCardImage(Spec(6, 500030, 50)));
+        rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500030, 50)));
         rig.beforeSim = [&] {
             if (rig.port.sent[rig.port.delivered].size() > 3 && rig.port.sent[rig.port.delivered][1] != 0x02) {
                 rig.sim.PullOnNextRead();
@@ -136,7 +136,7 @@ TEST(Faults, CardPulledOutMidRead) {
         EXPECT_EQ(rig.station.Status(), TReadStatus::CardOut);
         EXPECT_TRUE(rig.station.LastCommand().empty());
         // The next card reads normally.
-        rig.Read(Spec(6, 500031, 5));
+        rig.Read(MakeCard(6, 500031, 5));
         ASSERT_EQ(rig.cards.size(), 1u);
         EXPECT_EQ(rig.cards[0].CardNumber, 500031);
     }
@@ -229,7 +229,7 @@ TEST(Backup, ClearingIsConfirmedAndAcknowledged) {
     Rig rig({.extended = false, .model = 3});
     std::vector<std::string> messages;
     rig.station.OnSIMessage = [&](const std::string& m) { messages.push_back(m); };
-    rig.Read(Spec(5, 54321, 3));
+    rig.Read(MakeCard(5, 54321, 3));
     EXPECT_EQ(rig.sim.CardsInBackup(), 1);
     rig.station.ClearBackupMemory();
     rig.Pump();

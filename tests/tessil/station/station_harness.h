@@ -87,9 +87,9 @@ struct Rig {
         ADD_FAILURE() << "rig did not settle";
     }
 
-    // Inserts a card built from spec and reads it to the end.
-    void Read(const CardSpec& spec) {
-        sim.InsertCard(BuildCardImage(spec));
+    // Inserts a card built from content and reads it to the end.
+    void Read(const CardContent& content) {
+        sim.InsertCard(BuildCardImage(content));
         Pump();
     }
 
@@ -116,8 +116,8 @@ inline TSIPunch P(uint16_t code, int32_t t) {
     return p;
 }
 
-inline CardSpec Spec(int kind, int32_t number, int punches) {
-    CardSpec s;
+inline CardContent MakeCard(int kind, int32_t number, int punches) {
+    CardContent s;
     s.kind = kind;
     s.number = number;
     s.start = P(0, 36000);
