@@ -57,7 +57,7 @@ cmd_run() {
   cmd_build
   if [ -x "$BUILD_DIR/bin/orvalis" ]; then
     if [ ! -f "$DEMO_DIR/results.abs" ] && [ -x "$BUILD_DIR/bin/orvalis-cli" ]; then
-      "$BUILD_DIR/bin/orvalis-cli" generate "$DEMO_DIR" --runners 300 --races 2 --classes 12 --seed 1
+      "$BUILD_DIR/bin/orvalis-cli" generate "$DEMO_DIR" --runners 300 --races 2 --classes 12 --seed 1 --results
     fi
     exec "$BUILD_DIR/bin/orvalis" "$DEMO_DIR"
   fi
