@@ -39,7 +39,7 @@ struct BenchEvent {
         fs::create_directories(eventDir);
         fs::create_directories(fs::path(programDir) / "common");
         for (const char* f : {"style.css", "style_p.css", "report_header.htm"})
-            fs::copy_file(fs::path(ORV_BENCH_SOURCE_DIR) / "common" / f, fs::path(programDir) / "common" / f,
+            fs::copy_file(fs::path(ORV_BENCH_SOURCE_DIR) / "share" / "common" / f, fs::path(programDir) / "common" / f,
                           fs::copy_options::overwrite_existing);
         if (fs::exists(root / "generated")) return;
         orv::TdmData data = orv::TdmData::Open(eventDir, "", kRaces, orv::SystemClock::Instance());

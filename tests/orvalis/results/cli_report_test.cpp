@@ -46,7 +46,7 @@ protected:
         program_ = fx_.Dir() + "/program";
         fs::create_directories(program_ + "/common");
         for (const char* f : {"style.css", "style_p.css", "report_header.htm"})
-            fs::copy_file(SourceDir() + "/common/" + f, program_ + "/common/" + f);
+            fs::copy_file(SourceDir() + "/share/common/" + f, program_ + "/common/" + f);
         EventSettings es;
         es.days = 2;
         es.eEventName = "Spring Cup";

@@ -81,12 +81,12 @@ protected:
         f.SetResult(liis, 2, 9 * kMin, 22 * kMin, 0, {{51, 500, 1}, {52, 1100, 1}});
         f.SetResult(mari, 2, 10 * kMin, 21 * kMin, 0, {{51, 450, 1}, {52, 1000, 1}});
 
-        settings_.resultHeader = SourceDir() + "/common/report_header.htm";
+        settings_.resultHeader = SourceDir() + "/share/common/report_header.htm";
         settings_.eventName = "Spring Cup & Friends";
         settings_.eventDate = "1.-2. May 2026";
         settings_.countries = {{"EST", "Estonia"}};
         place_.eventDir = fx_.Dir();
-        place_.programDir = SourceDir();
+        place_.programDir = SourceDir() + "/share";
         place_.clock = &fx_.Clock();
     }
 

@@ -60,13 +60,13 @@ TEST(PageScreenshot, IndexAndSplitPageRender) {
     fx.SetResult(c, 1, 0, 27 * 6000, 0, {{41, 800, 1}, {42, 1400, 1}});
     fx.SetResult(a, 2, 0, 20 * 6000, 0, {{51, 400, 1}, {52, 900, 1}});
     ReportSettings s;
-    s.resultHeader = SourceDir() + "/common/report_header.htm";
+    s.resultHeader = SourceDir() + "/share/common/report_header.htm";
     s.eventName = "Spring Cup";
     s.eventDate = "1.-2. May 2026";
     s.splits = true;
     ReportPlace place;
     place.eventDir = fx.Dir();
-    place.programDir = SourceDir();
+    place.programDir = SourceDir() + "/share";
     place.clock = &fx.Clock();
     DbReportData data(fx.Data());
     ResultListOptions o;

@@ -140,7 +140,7 @@ TEST(EventStart, ShippedDefaultsHoldTheLists) {
     const char* src = std::getenv("ORV_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     for (const char* f : {"countrys.txt", "clubs.txt", "style.css", "style_p.css"})
-        EXPECT_TRUE(fs::exists(fs::path(src) / "common" / f)) << f;
+        EXPECT_TRUE(fs::exists(fs::path(src) / "share" / "common" / f)) << f;
 }
 
 }  // namespace
