@@ -11,8 +11,12 @@ std::string PadText(std::string_view text, int width, bool rightAlign) {
     const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
     const size_t len = Utf8Length(text);
     if (len > w) return Utf8Left(text, w);
-    const std::string fill(w - len, ' ');
-    return rightAlign ? fill + std::string(text) : std::string(text) + fill;
+    std::string out;
+    out.reserve(text.size() + (w - len));
+    if (rightAlign) out.append(w - len, ' ');
+    out.append(text);
+    if (!rightAlign) out.append(w - len, ' ');
+    return out;
 }
 
 std::string TextBefore(char c, std::string_view text) {

@@ -11,10 +11,29 @@ namespace orv {
 
 namespace {
 
-std::string Digits(long long v, int width) {
+// Appends v in decimal, zero-padded to width; written by hand for the non-negative values of
+// the time layouts (a list writes several per row), printf for the rest.
+void AppendDigits(std::string& out, long long v, int width) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, v);
-    return buf;
+    if (v < 0 || width > 20) {
+        std::snprintf(buf, sizeof buf, "%0*lld", width, v);
+        out += buf;
+        return;
+    }
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (end - p < width) *--p = '0';
+    out.append(p, end);
+}
+
+std::string Digits(long long v, int width) {
+    std::string out;
+    AppendDigits(out, v, width);
+    return out;
 }
 
 // Characters from..to (1-based, inclusive) of text; missing characters are left out.
@@ -48,30 +67,30 @@ std::string FormatTimeMS(int value, TtsTimeEditFormat format) {
 
     using F = TtsTimeEditFormat;
     std::string out;
+    auto hms = [&out](long long hours, int width, int minutes, int seconds) {
+        AppendDigits(out, hours, width);
+        out += ':';
+        AppendDigits(out, minutes, 2);
+        out += '.';
+        AppendDigits(out, seconds, 2);
+    };
     switch (format) {
-    case F::hhmmss: case F::hhmmssk: case F::hhmmsskt:
-        out = Digits(h % 100, 2) + ":" + Digits(m, 2) + "." + Digits(s, 2);
-        break;
-    case F::hmmss: case F::hmmssk: case F::hmmsskt:
-        out = Digits(h % 10, 1) + ":" + Digits(m, 2) + "." + Digits(s, 2);
-        break;
+    case F::hhmmss: case F::hhmmssk: case F::hhmmsskt: hms(h % 100, 2, m, s); break;
+    case F::hmmss: case F::hmmssk: case F::hmmsskt: hms(h % 10, 1, m, s); break;
     case F::mmmss: case F::mmmssk: case F::mmmsskt:
-        out = Digits(total, 3) + ":" + Digits(s, 2);
-        break;
     case F::mss: case F::mssk: case F::msskt:
-        out = Digits(total, 3) + ":" + Digits(s, 2);
-        for (int i = 0; i < 2 && out[0] == '0'; ++i) out.erase(0, 1);
+        AppendDigits(out, total, 3);
+        out += ':';
+        AppendDigits(out, s, 2);
+        if (format == F::mss || format == F::mssk || format == F::msskt)
+            for (int i = 0; i < 2 && out[0] == '0'; ++i) out.erase(0, 1);
         break;
-    case F::hhhmmss:
-        out = Digits(h, 3) + ":" + Digits(m, 2) + "." + Digits(s, 2);
-        break;
-    case F::xhmmss:
-        out = std::to_string(h) + ":" + Digits(m, 2) + "." + Digits(s, 2);
-        break;
+    case F::hhhmmss: hms(h, 3, m, s); break;
+    case F::xhmmss: hms(h, 0, m, s); break;
     }
     switch (FractionOf(format)) {
-    case Fraction::Tenths: out += "," + Digits(f / 10, 1); break;
-    case Fraction::Hundredths: out += "," + Digits(f, 2); break;
+    case Fraction::Tenths: out += ','; AppendDigits(out, f / 10, 1); break;
+    case Fraction::Hundredths: out += ','; AppendDigits(out, f, 2); break;
     case Fraction::None: break;
     }
     return out;

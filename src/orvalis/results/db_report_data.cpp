@@ -15,7 +15,7 @@ std::string SplitColumnList() {
     std::string cols;
     for (int n = 1; n <= kMaxSplitEntries; ++n) {
         const std::string p = "\"c_" + std::to_string(n) + "_";
-        cols += ",IFNULL(" + p + "nr\",0),IFNULL(" + p + "time\",-1),IFNULL(" + p + "status\",9)";
+        cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
     }
     return cols;
 }
@@ -23,6 +23,24 @@ std::string SplitColumnList() {
 constexpr const char* kResultColumns =
     "SELECT \"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"time\",\"totaltime\",\"penalty\","
     "\"points\"";
+
+// The split columns of a row as far as the split building reads them: it stops at the first
+// status 0 (not kept) or 3 (kept, it drops the finish); trailing unused slots (status 9) are
+// left out. Each triple's status is read first so that the rest of the row is never fetched;
+// NULLs are read as the empty slot (number 0, no time, status 9).
+void ReadSplitColumns(const Statement& s, std::vector<SplitColumn>& out) {
+    std::array<SplitColumn, kMaxSplitEntries> cols;
+    int used = 0;
+    for (int n = 0; n < kMaxSplitEntries; ++n) {
+        const int c = 9 + 3 * n;
+        const int status = s.IsNull(c + 2) ? 9 : s.Int(c + 2);
+        if (status == 0) break;
+        cols[n] = {s.Int(c), s.IsNull(c + 1) ? -1 : static_cast<int>(s.Int64(c + 1)), status};
+        if (status != 9) used = n + 1;
+        if (status == 3) break;
+    }
+    out.assign(cols.begin(), cols.begin() + used);
+}
 
 ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
     ResultInfo r;
@@ -35,18 +53,23 @@ ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
     r.totaltime = s.IsNull(6) ? -1 : static_cast<int>(s.Int64(6));
     r.penalty = s.Int(7);
     r.points = s.Int(8);
-    if (withSplits) {
-        std::array<SplitColumn, kMaxSplitEntries> cols;
-        int used = 0;
-        for (int n = 0; n < kMaxSplitEntries; ++n) {
-            const int c = 9 + 3 * n;
-            cols[n] = {s.Int(c), static_cast<int>(s.Int64(c + 1)), s.Int(c + 2)};
-            if (cols[n].status != 9) used = n + 1;
-        }
-        // Trailing unused slots are skipped by the split building anyway: keep the row small.
-        r.columns.assign(cols.begin(), cols.begin() + used);
-    }
+    if (withSplits) ReadSplitColumns(s, r.columns);
     return r;
+}
+
+// The row without its split columns (the totals read no split times).
+ResultInfo WithoutColumns(const ResultInfo& r) {
+    ResultInfo plain;
+    plain.runnerId = r.runnerId;
+    plain.eday = r.eday;
+    plain.number = r.number;
+    plain.coursenr = r.coursenr;
+    plain.starttime = r.starttime;
+    plain.time = r.time;
+    plain.totaltime = r.totaltime;
+    plain.penalty = r.penalty;
+    plain.points = r.points;
+    return plain;
 }
 
 }  // namespace
@@ -93,11 +116,7 @@ void DbReportData::LoadResults(bool withSplits) {
                                            " FROM \"Result\" ORDER BY \"id\"");
     while (s.Step()) {
         ResultInfo r = ReadResultInfo(s, withSplits);
-        if (collectAll) {
-            ResultInfo plain = r;
-            plain.columns.clear();
-            allResults_[r.runnerId].push_back(std::move(plain));
-        }
+        if (collectAll) allResults_[r.runnerId].push_back(WithoutColumns(r));
         auto& day = rows[r.eday];
         const int runner = r.runnerId;
         if (!day.count(runner)) day.emplace(runner, std::move(r));
