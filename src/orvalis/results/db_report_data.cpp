@@ -24,6 +24,13 @@ constexpr const char* kResultColumns =
     "SELECT \"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"time\",\"totaltime\",\"penalty\","
     "\"points\"";
 
+// Column i as an int, or nullValue when it is NULL (a NULL reads as 0, so only a 0 needs the
+// second look).
+int IntOr(const Statement& s, int i, int nullValue) {
+    const int v = static_cast<int>(s.Int64(i));
+    return v == 0 && s.IsNull(i) ? nullValue : v;
+}
+
 // The split columns of a row as far as the split building reads them: it stops at the first
 // status 0 (not kept) or 3 (kept, it drops the finish); trailing unused slots (status 9) are
 // left out. Each triple's status is read first so that the rest of the row is never fetched;
@@ -33,9 +40,9 @@ void ReadSplitColumns(const Statement& s, std::vector<SplitColumn>& out) {
     int used = 0;
     for (int n = 0; n < kMaxSplitEntries; ++n) {
         const int c = 9 + 3 * n;
-        const int status = s.IsNull(c + 2) ? 9 : s.Int(c + 2);
+        const int status = IntOr(s, c + 2, 9);
         if (status == 0) break;
-        cols[n] = {s.Int(c), s.IsNull(c + 1) ? -1 : static_cast<int>(s.Int64(c + 1)), status};
+        cols[n] = {s.Int(c), IntOr(s, c + 1, -1), status};
         if (status != 9) used = n + 1;
         if (status == 3) break;
     }
@@ -150,6 +157,20 @@ std::vector<ResultInfo> DbReportData::AllResults(int runnerId) {
     return it == allResults_.end() ? std::vector<ResultInfo>{} : it->second;
 }
 
+std::string DbReportData::CourseInfo(int coursenr, bool withStart) {
+    const auto key = std::make_pair(coursenr, withStart);
+    auto it = courseInfos_.find(key);
+    if (it == courseInfos_.end()) it = courseInfos_.emplace(key, tdm_.CourseInfo(coursenr, withStart)).first;
+    return it->second;
+}
+
+int DbReportData::ClassCourse(const std::string& klass, int race) {
+    const auto key = std::make_pair(klass, race);
+    auto it = classCourses_.find(key);
+    if (it == classCourses_.end()) it = classCourses_.emplace(key, tdm_.ClassCourse(klass, race)).first;
+    return it->second;
+}
+
 std::string DbReportData::CourseName(int coursenr) {
     auto it = courseNames_.find(coursenr);
     if (it == courseNames_.end()) it = courseNames_.emplace(coursenr, tdm_.CourseName(coursenr)).first;
@@ -157,10 +178,13 @@ std::string DbReportData::CourseName(int coursenr) {
 }
 
 CourseHeaderLines DbReportData::CourseHeader(int coursenr, int width, bool html) {
+    const auto key = std::make_tuple(coursenr, width, html);
+    auto it = courseHeaders_.find(key);
+    if (it != courseHeaders_.end()) return it->second;
     auto [controls, names] = tdm_.CourseHeader(coursenr, width, html);
     // The text layout is plain text (control names come from the database): escape it here.
-    if (!html) return {HtmlEscape(controls), HtmlEscape(names)};
-    return {controls, HtmlEscape(names)};
+    CourseHeaderLines lines{html ? controls : HtmlEscape(controls), HtmlEscape(names)};
+    return courseHeaders_.emplace(key, std::move(lines)).first->second;
 }
 
 int DbReportData::CourseLegLength(int coursenr, int i) {

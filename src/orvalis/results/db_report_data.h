@@ -2,11 +2,13 @@
 // the data module's event and course texts, and the storing of places ("Calc. place").
 // A report reads every class of one or more races, so the runners and the result rows (with
 // or without split columns) are each read in one sequential pass over their table and then
-// served from memory for the lifetime of this object; create a new one for every report.
+// served from memory for the lifetime of this object, as are the course and class texts;
+// create a new one for every report.
 #pragma once
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,12 +29,12 @@ public:
     std::vector<ResultInfo> AllResults(int runnerId) override;
 
     std::string EventHeaderHtml(int race) override { return tdm_.EventHeaderHtml(race); }
-    std::string CourseInfo(int coursenr, bool withStart) override { return tdm_.CourseInfo(coursenr, withStart); }
+    std::string CourseInfo(int coursenr, bool withStart) override;
     std::string CourseName(int coursenr) override;
     CourseHeaderLines CourseHeader(int coursenr, int width, bool html) override;
     int CourseLegLength(int coursenr, int i) override;
     int CourseControlCount(int coursenr) override;
-    int ClassCourse(const std::string& klass, int race) override { return tdm_.ClassCourse(klass, race); }
+    int ClassCourse(const std::string& klass, int race) override;
     int ClassPrizes(const std::string& klass) override;
     int ZeroTime(int race) override { return tdm_.ZeroTime(race, true); }
     std::vector<StartRow> StartRows(StartQuery query, int race) override;
@@ -57,7 +59,11 @@ private:
     bool plainLoaded_ = false, splitsLoaded_ = false;
     DayRows plainRows_, splitRows_;
     std::unordered_map<int, std::vector<ResultInfo>> allResults_;  // by runner, ordered by race
+    // Course and class texts, asked for once per class and page: read once.
     std::unordered_map<int, std::string> courseNames_;
+    std::map<std::pair<int, bool>, std::string> courseInfos_;
+    std::map<std::tuple<int, int, bool>, CourseHeaderLines> courseHeaders_;
+    std::map<std::pair<std::string, int>, int> classCourses_;
     std::unordered_map<int, int> controlCounts_;
     std::map<std::pair<int, int>, int> legLengths_;
 };

@@ -377,6 +377,9 @@ std::vector<std::string> ResultListBuilder::Run() {
     AddNavigation(page);
 
     zero_ = data_.ZeroTime(o_.day);
+    size_t runners = 0;
+    for (const std::string& c : o_.classes) runners += data_.RunnersOfClass(c).size();
+    list_.records.reserve(runners);
     for (const std::string& c : o_.classes) GatherResults(list_, data_, c, o_.mode, o_.day, level, zero_);
     SortResults(list_, o_.by);
     const std::vector<tVahemikud> ranges = BuildRanges(list_, o_.by);
