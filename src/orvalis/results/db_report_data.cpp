@@ -109,6 +109,7 @@ void DbReportData::LoadRunners() {
         r.codenr = s.Int(10);
         r.resultlevel = s.Int(11);
         runnersByClass_[r.klass].push_back(std::move(r));
+        ++runnerCount_;
     }
     runnersLoaded_ = true;
 }
@@ -125,8 +126,9 @@ void DbReportData::LoadResults(bool withSplits) {
         ResultInfo r = ReadResultInfo(s, withSplits);
         if (collectAll) allResults_[r.runnerId].push_back(WithoutColumns(r));
         auto& day = rows[r.eday];
+        if (day.empty()) day.reserve(runnerCount_);
         const int runner = r.runnerId;
-        if (!day.count(runner)) day.emplace(runner, std::move(r));
+        day.try_emplace(runner, std::move(r));
     }
     if (collectAll)
         for (auto& [runner, list] : allResults_)

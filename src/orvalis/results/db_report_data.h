@@ -56,6 +56,7 @@ private:
     bool expectSplits_ = false;
     bool runnersLoaded_ = false;
     std::unordered_map<std::string, std::vector<RunnerInfo>> runnersByClass_;
+    size_t runnerCount_ = 0;  // rows of a race to expect once the runners are read
     bool plainLoaded_ = false, splitsLoaded_ = false;
     DayRows plainRows_, splitRows_;
     std::unordered_map<int, std::vector<ResultInfo>> allResults_;  // by runner, ordered by race

@@ -101,8 +101,10 @@ private:
 };
 
 std::string ResultListBuilder::Cell(const ReportColumn& c, const std::string& text, bool right) const {
-    const std::string fitted = HtmlEscape(PadText(text, c.width, right));
-    return table_ ? "<td>" + fitted + "</td>" : fitted + " ";
+    std::string cell = table_ ? "<td>" : "";
+    cell += HtmlEscape(PadText(text, c.width, right));
+    cell += table_ ? "</td>" : " ";
+    return cell;
 }
 
 void ResultListBuilder::BuildColumnHeader() {
@@ -403,9 +405,9 @@ std::vector<std::string> ResultListBuilder::Run() {
             fallback.id = rec.id;
             const RunnerInfo& runner = it == list_.runners.end() ? fallback : *it->second;
             if (Details() && (o_.mode == ListMode::SplitPages || Total())) SetWebExport(rec, runner, p);
-            const std::string row = Row(rec, runner, p, i == range.first);
+            std::string row = Row(rec, runner, p, i == range.first);
             if (!Keep(rec, runner, p)) continue;
-            page.Add(row);
+            page.Add(std::move(row));
             if (leglines) page.Add(LegLine(rec));
         }
         if (o_.mode == ListMode::SplitPages)
