@@ -4,12 +4,14 @@
 // Set ORV_UPDATE_EXPECTED=1 to rewrite the expected files after a deliberate change.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "event_fixture.h"
+#include "orvalis/db/statement.h"
 #include "orvalis/results/calculate_places.h"
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/results/index_writer.h"
@@ -103,6 +105,46 @@ protected:
     ReportSettings settings_;
     ReportPlace place_;
 };
+
+// The split columns of a day's row as the split building reads them: a NULL triple is an
+// unused slot, a status 0 ends the row, a status 3 ends it and is kept, a NULL time is none.
+TEST_F(ListPages, SplitColumnsAreReadAsFarAsTheSplitBuildingLooks) {
+    Database& db = fx_.Data().ResultsDb();
+    Statement pick = db.Prepare("SELECT \"runner_id\" FROM \"Result\" WHERE \"eday\"=1 ORDER BY \"id\" LIMIT 1");
+    ASSERT_TRUE(pick.Step());
+    const int runner = pick.Int(0);
+    std::string unused = "UPDATE \"Result\" SET \"c_1_status\"=9";
+    for (int n = 2; n <= kMaxSplitEntries; ++n) unused += ",\"c_" + std::to_string(n) + "_status\"=9";
+    struct Case {
+        const char* set;
+        std::vector<std::array<int, 3>> expected;  // nr, time, status
+    };
+    const Case cases[] = {
+        {"\"c_1_nr\"=31,\"c_1_time\"=1000,\"c_1_status\"=1,\"c_2_nr\"=NULL,\"c_2_time\"=NULL,\"c_2_status\"=NULL,"
+         "\"c_3_nr\"=32,\"c_3_time\"=2000,\"c_3_status\"=1",
+         {{31, 1000, 1}, {0, -1, 9}, {32, 2000, 1}}},
+        {"\"c_1_nr\"=31,\"c_1_time\"=1000,\"c_1_status\"=1,\"c_2_nr\"=33,\"c_2_time\"=1500,\"c_2_status\"=0,"
+         "\"c_3_nr\"=32,\"c_3_time\"=2000,\"c_3_status\"=1",
+         {{31, 1000, 1}}},
+        {"\"c_1_nr\"=31,\"c_1_time\"=1000,\"c_1_status\"=3,\"c_2_nr\"=32,\"c_2_time\"=2000,\"c_2_status\"=1",
+         {{31, 1000, 3}}},
+        {"\"c_1_nr\"=31,\"c_1_time\"=NULL,\"c_1_status\"=1,\"c_2_nr\"=32,\"c_2_time\"=0,\"c_2_status\"=2",
+         {{31, -1, 1}, {32, 0, 2}}},
+    };
+    for (const Case& c : cases) {
+        db.Exec(unused);
+        Statement set = db.Prepare(std::string("UPDATE \"Result\" SET ") + c.set +
+                                   " WHERE \"runner_id\"=?1 AND \"eday\"=1");
+        set.Bind(1, runner);
+        set.Run();
+        DbReportData data(fx_.Data());
+        const ResultInfo* row = data.DayResult(runner, 1, true);
+        ASSERT_NE(row, nullptr) << c.set;
+        std::vector<std::array<int, 3>> got;
+        for (const SplitColumn& col : row->columns) got.push_back({col.nr, col.time, col.status});
+        EXPECT_EQ(got, c.expected) << c.set;
+    }
+}
 
 TEST_F(ListPages, ResultListPreformatted) {
     DbReportData data(fx_.Data());
