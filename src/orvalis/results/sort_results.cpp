@@ -9,55 +9,65 @@
 
 namespace orv {
 
-namespace {
-
-}  // namespace
-
 void SwapResults(ResultList& list, int i, int j) { std::swap(list.records[i], list.records[j]); }
 
 namespace {
 
-// The procedure on keys[from, to) and the matching part of order. Scanning j upward from
-// i + 1, a swap happens exactly at each j whose key is below the key currently at i, so the
-// scan may skip any block of keys that holds none below it: every block of 32 keys carries a
-// lower bound of its keys (exact when the block was last scanned whole; a swap only raises
-// the key at j and lowers the key at i, so a bound never becomes too high).
-void ExchangeSortPart(std::vector<int64_t>& keys, std::vector<int>& order, size_t from, size_t to) {
+// A record as the sort moves it: the rank of its key among the distinct keys in the high 32
+// bits, its original index in the low ones. Ranks keep every comparison of the keys, and
+// "key below" becomes one comparison of the whole word with the other's rank bits alone.
+constexpr uint64_t kRankBits = ~uint64_t{0xffffffff};
+
+std::vector<uint64_t> RankedItems(const std::vector<int64_t>& keys) {
+    std::vector<int64_t> distinct(keys);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<uint64_t> items(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto rank = static_cast<uint64_t>(std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
+        items[i] = (rank << 32) | i;
+    }
+    return items;
+}
+
+// The procedure on items[from, to). Scanning j upward from i + 1, a swap happens exactly at
+// each j whose key is below the key currently at i, so the scan may skip any block of items
+// that holds none below it: every block of 32 carries a lower bound of its items (exact when
+// the block was last scanned whole; a swap only raises the item at j and lowers the one at
+// i, so a bound never becomes too high).
+void ExchangeSortPart(std::vector<uint64_t>& items, size_t from, size_t to) {
     constexpr size_t kBlock = 32;
-    struct Item {
-        int64_t key;
-        int64_t origin;
-    };
+    constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+    uint64_t* k = items.data() + from;
     const size_t n = to - from;
-    std::vector<Item> items(n);
-    for (size_t j = 0; j < n; ++j) items[j] = {keys[from + j], order[from + j]};
-    Item* k = items.data();
     const size_t blocks = (n + kBlock - 1) / kBlock;
-    std::vector<int64_t> bound(blocks, std::numeric_limits<int64_t>::max());
-    for (size_t j = 0; j < n; ++j) bound[j / kBlock] = std::min(bound[j / kBlock], k[j].key);
+    std::vector<uint64_t> bound(blocks, kNone);
+    for (size_t j = 0; j < n; ++j) bound[j / kBlock] = std::min(bound[j / kBlock], k[j]);
     for (size_t i = 0; i < n; ++i) {
-        Item cur = k[i];
+        uint64_t cur = k[i];
+        uint64_t below = cur & kRankBits;  // an item is below cur exactly when it is below this
         size_t j = i + 1;
         while (j < n) {
             const size_t b = j / kBlock;
             const bool whole = j == b * kBlock;
             const size_t end = std::min(n, (b + 1) * kBlock);
-            int64_t seen = std::numeric_limits<int64_t>::max();
+            uint64_t seen = kNone;
             for (; j < end; ++j) {
-                if (k[j].key < cur.key) std::swap(cur, k[j]);
-                seen = std::min(seen, k[j].key);
+                const uint64_t x = k[j];
+                if (x < below) {
+                    k[j] = cur;
+                    cur = x;
+                    below = x & kRankBits;
+                }
+                seen = std::min(seen, k[j]);
             }
             if (whole) bound[b] = seen;
             size_t next = b + 1;
-            while (next < blocks && bound[next] >= cur.key) ++next;
+            while (next < blocks && bound[next] >= below) ++next;
             j = next * kBlock;
         }
         k[i] = cur;
-        bound[i / kBlock] = std::min(bound[i / kBlock], cur.key);
-    }
-    for (size_t j = 0; j < n; ++j) {
-        keys[from + j] = items[j].key;
-        order[from + j] = static_cast<int>(items[j].origin);
+        bound[i / kBlock] = std::min(bound[i / kBlock], cur);
     }
 }
 
@@ -75,6 +85,7 @@ std::vector<int> ExchangeSortOrder(std::vector<int64_t> keys) {
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     if (n < 2) return order;
+    std::vector<uint64_t> items = RankedItems(keys);
     // Cuts: b where max(keys[0, b)) <= min(keys[b, n)).
     std::vector<int64_t> suffixMin(n + 1, std::numeric_limits<int64_t>::max());
     for (size_t i = n; i-- > 0;) suffixMin[i] = std::min(suffixMin[i + 1], keys[i]);
@@ -83,9 +94,10 @@ std::vector<int> ExchangeSortOrder(std::vector<int64_t> keys) {
     for (size_t b = 1; b <= n; ++b) {
         prefixMax = std::max(prefixMax, keys[b - 1]);
         if (b < n && prefixMax > suffixMin[b]) continue;
-        ExchangeSortPart(keys, order, start, b);
+        ExchangeSortPart(items, start, b);
         start = b;
     }
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(items[i] & 0xffffffff);
     if (remember) lastOrder = order;
     return order;
 }
