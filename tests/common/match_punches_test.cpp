@@ -25,6 +25,9 @@ struct Case {
     int status;
 };
 
+// Test names show the case's name, not the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 PunchList MakeList(const std::vector<int>& punches) {
     PunchList list;
     for (size_t i = 0; i < punches.size(); ++i)

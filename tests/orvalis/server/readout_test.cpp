@@ -64,6 +64,9 @@ struct ReadoutCase {
     int penalty;
 };
 
+// Test names show the case's name, not the bytes of the case.
+void PrintTo(const ReadoutCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadoutRules : public ReadoutTest, public ::testing::WithParamInterface<ReadoutCase> {};
 
 TEST_P(ReadoutRules, StatusTotalAndPenalty) {
