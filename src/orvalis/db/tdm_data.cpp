@@ -97,6 +97,19 @@ void TdmData::UpdateChecked(std::string_view table, const Row& before, const Row
     writer_.Update(TableByName(table), ValuesOf(after));
 }
 
+template <class Row>
+void TdmData::DeleteChecked(std::string_view table, const Row& before, const char* dependentsSql) {
+    Transaction tx(results_);
+    CheckUnchanged(table, before);
+    if (dependentsSql) {
+        Statement& s = writer_.Cached(dependentsSql);
+        s.Bind(1, before.id);
+        s.Run();
+    }
+    writer_.Delete(TableByName(table), before.id);
+    tx.Commit();
+}
+
 // --- Runner ----------------------------------------------------------------------------
 
 RunnerRow TdmData::NewRunner() {
@@ -175,13 +188,7 @@ void TdmData::MoveResultsToClass(int runnerId, const std::string& newClass) {
 }
 
 void TdmData::DeleteRunner(const RunnerRow& before) {
-    Transaction tx(results_);
-    CheckUnchanged(kRunnerTable, before);
-    Statement& s = writer_.Cached("DELETE FROM \"Result\" WHERE \"runner_id\"=?1");
-    s.Bind(1, before.id);
-    s.Run();
-    writer_.Delete(TableByName(kRunnerTable), before.id);
-    tx.Commit();
+    DeleteChecked(kRunnerTable, before, "DELETE FROM \"Result\" WHERE \"runner_id\"=?1");
 }
 
 std::optional<RunnerRow> TdmData::ReadRunner(int id) {
@@ -231,13 +238,7 @@ void TdmData::UpdateClass(const ClassRow& before, const ClassRow& after) {
 }
 
 void TdmData::DeleteClass(const ClassRow& before) {
-    Transaction tx(results_);
-    CheckUnchanged(kClassTable, before);
-    Statement& s = writer_.Cached("DELETE FROM \"ClassDay\" WHERE \"class_id\"=?1");
-    s.Bind(1, before.id);
-    s.Run();
-    writer_.Delete(TableByName(kClassTable), before.id);
-    tx.Commit();
+    DeleteChecked(kClassTable, before, "DELETE FROM \"ClassDay\" WHERE \"class_id\"=?1");
 }
 
 std::optional<ClassRow> TdmData::ReadClass(int id) {
@@ -341,12 +342,7 @@ void TdmData::UpdateCourse(const CourseRow& before, const CourseRow& after) {
     tx.Commit();
 }
 
-void TdmData::DeleteCourse(const CourseRow& before) {
-    Transaction tx(results_);
-    CheckUnchanged(kCourseTable, before);
-    writer_.Delete(TableByName(kCourseTable), before.id);
-    tx.Commit();
-}
+void TdmData::DeleteCourse(const CourseRow& before) { DeleteChecked(kCourseTable, before, nullptr); }
 
 std::optional<CourseRow> TdmData::ReadCourse(int id) {
     Statement& s = writer_.Cached("SELECT * FROM \"Course\" WHERE \"id\"=?1");

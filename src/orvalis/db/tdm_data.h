@@ -149,6 +149,10 @@ private:
     void UpdateChecked(std::string_view table, const Row& before, const Row& after);
     template <class Row>
     void CheckUnchanged(std::string_view table, const Row& before);
+    // Deletes a row saved as `before` in one transaction, first its dependents (dependentsSql
+    // binds the row's id as ?1; none when null).
+    template <class Row>
+    void DeleteChecked(std::string_view table, const Row& before, const char* dependentsSql);
     void CreateRunnerResults(const RunnerRow& r);
     void CopyNumberToResults(int runnerId, int number);
     void MoveResultsToClass(int runnerId, const std::string& newClass);

@@ -8,6 +8,11 @@
 
 namespace orv {
 
+std::string ReportSettings::CountryName(const std::string& code) const {
+    auto it = countries.find(code);
+    return it == countries.end() ? std::string() : it->second;
+}
+
 std::string ReportPlace::ResultsDir() const { return PathJoin(eventDir, "results"); }
 std::string ReportPlace::WebDir() const { return PathJoin(eventDir, "web"); }
 

@@ -32,6 +32,9 @@ struct ReportSettings {
     std::map<std::string, std::string> countries;  // `vleCountrys`: code -> name
     std::string eventName;  // event settings `eEventName`
     std::string eventDate;  // event settings `eEventDate`
+
+    // The country's name for a code of the country list; empty when the code is not listed.
+    std::string CountryName(const std::string& code) const;
 };
 
 // The folders and the clock of a report run.

@@ -237,11 +237,7 @@ std::string ResultListBuilder::Row(const tResult& rec, const RunnerInfo& r, cons
             }
             case kColClub: row += Cell(c, r.club, false); break;
             case kColCtr: row += Cell(c, r.country, false); break;
-            case kColCountry: {
-                auto it = s_.countries.find(r.country);
-                row += Cell(c, it == s_.countries.end() ? std::string() : it->second, false);
-                break;
-            }
+            case kColCountry: row += Cell(c, s_.CountryName(r.country), false); break;
             case kColCode: row += Cell(c, std::to_string(r.codenr), true); break;
             case kColCodeStr: row += Cell(c, r.codestr, false); break;
             case kColChipNr: row += Cell(c, r.chipnr, true); break;

@@ -98,11 +98,7 @@ std::string StartListBuilder::RowLine(const StartRow& r) {
             }
             case kStClub: line += Fit(id, r.club, false); break;
             case kStCtr: line += Fit(id, r.country, false); break;
-            case kStCountry: {
-                auto it = s_.countries.find(r.country);
-                line += Fit(id, it == s_.countries.end() ? std::string() : it->second, false);
-                break;
-            }
+            case kStCountry: line += Fit(id, s_.CountryName(r.country), false); break;
             case kStOrganisation: line += Fit(id, r.organization, false); break;
             case kStCode: line += Fit(id, std::to_string(r.codenr), true); break;
             case kStCodeStr: line += Fit(id, r.codestr, false); break;

@@ -23,13 +23,7 @@ DecodeResult DecodeKind15(const CardImage& image, TSIKaart& card) {
         if (number >= 0 && number <= kMaxCardBlock) b.Put(static_cast<size_t>(number) * kCardBlockSize, data);
 
     card.CardKind = 15;
-    card.Raw8 = card.Raw9 = 0;
-    card.CardNumber = static_cast<int32_t>(b.BigEndian(0x19, 3));
-    card.Finish = DecodePunch4(b.Slice(0x10, 4).first<4>(), true);
-    card.Start = DecodePunch4(b.Slice(0x0C, 4).first<4>(), true);
-    card.Check = TSIPunch{0, 0, 0, NoTime, 0};
-    card.Clear = DecodePunch4(b.Slice(0x08, 4).first<4>(), false);
-    card.AltNumber = 0;
+    DecodeE8Head(b, card);
 
     ClearOwnerTexts(card);
     DecodeSeparatedOwnerTexts(b.Slice(0x20, 480), card);

@@ -30,6 +30,16 @@ SeriesLayout LayoutOf(int nibble) {
 
 }  // namespace
 
+void DecodeE8Head(const CardBuffer& b, TSIKaart& card) {
+    card.Raw8 = card.Raw9 = 0;
+    card.CardNumber = static_cast<int32_t>(b.BigEndian(0x19, 3));
+    card.Finish = DecodePunch4(b.Slice(0x10, 4).first<4>(), true);
+    card.Start = DecodePunch4(b.Slice(0x0C, 4).first<4>(), true);
+    card.Check = TSIPunch{0, 0, 0, NoTime, 0};
+    card.Clear = DecodePunch4(b.Slice(0x08, 4).first<4>(), false);
+    card.AltNumber = 0;
+}
+
 DecodeResult DecodeKind8Family(const CardImage& image, TSIKaart& card) {
     if (!image.Has(0)) return DecodeResult::Bad("block 0 missing");
     if (!image.Has(1)) return DecodeResult::Bad("block 1 missing");
@@ -39,13 +49,7 @@ DecodeResult DecodeKind8Family(const CardImage& image, TSIKaart& card) {
 
     const SeriesLayout layout = LayoutOf(b.At(0x18) & 0x0F);
     card.CardKind = static_cast<uint8_t>(layout.kind >= 0 ? layout.kind : image.kind);
-    card.Raw8 = card.Raw9 = 0;
-    card.CardNumber = static_cast<int32_t>(b.BigEndian(0x19, 3));
-    card.Finish = DecodePunch4(b.Slice(0x10, 4).first<4>(), true);
-    card.Start = DecodePunch4(b.Slice(0x0C, 4).first<4>(), true);
-    card.Check = TSIPunch{0, 0, 0, NoTime, 0};
-    card.Clear = DecodePunch4(b.Slice(0x08, 4).first<4>(), false);
-    card.AltNumber = 0;
+    DecodeE8Head(b, card);
 
     ClearOwnerTexts(card);
     const auto owner = b.Slice(0x20, layout.firstPunch - 0x20);
