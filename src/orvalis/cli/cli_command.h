@@ -13,7 +13,8 @@ using CommandFn = int (*)(const std::vector<std::string>& args);
 
 struct Command {
     const char* name;
-    const char* usage;  // one line: arguments and options
+    const char* summary;  // one line: what the command does ("help" lists it)
+    const char* usage;    // one line: arguments and options, defaults named
     CommandFn run;
 };
 

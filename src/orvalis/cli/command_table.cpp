@@ -12,18 +12,19 @@ int RunServe(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        {"new", "EVENT_DIR [--races N] [--program-dir DIR]", RunNew},
-        {"generate",
+        {"new", "create an event folder with its database and settings",
+         "EVENT_DIR [--races N] [--program-dir DIR]", RunNew},
+        {"generate", "fill a new event with made-up classes, courses, runners and (optionally) results",
          "EVENT_DIR --runners N [--races R] [--classes C] [--seed S] [--results] [--result-percent P] "
          "[--program-dir DIR]",
          RunGenerate},
-        {"report",
+        {"report", "write a start, result, split or total list, or the whole web index, as HTML",
          "results|splits|total|index|startlist|minutes EVENT_DIR --race R [--classes A,B,...|--all-classes] "
          "[--by class|course] [--columns LIST] [--all-results] [--first N] [--prizes] [--level N] [--page-breaks] "
          "[--report N] [--time-format HH:MM:SS|HH:MM] [--program-dir DIR]",
          RunReport},
-        {"calc-places", "EVENT_DIR --race R [--program-dir DIR]", RunCalcPlaces},
-        {"serve",
+        {"calc-places", "compute and store the places of a race", "EVENT_DIR --race R [--program-dir DIR]", RunCalcPlaces},
+        {"serve", "run the data server that stations and speaker clients connect to",
          "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] [--debug]",
          RunServe},
     };

@@ -11,8 +11,11 @@
 namespace {
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: orvalis-cli COMMAND [ARGS]\n";
-    for (const auto& c : orv::cli::Commands()) out << "  orvalis-cli " << c.name << " " << c.usage << "\n";
+    out << "usage: orvalis-cli COMMAND [ARGS]   (orvalis-cli COMMAND --help for one command)\n\n";
+    for (const auto& c : orv::cli::Commands()) {
+        out << "  " << c.name << "  " << c.summary << "\n"
+            << "      orvalis-cli " << c.name << " " << c.usage << "\n";
+    }
 }
 
 }  // namespace
@@ -30,6 +33,12 @@ int main(int argc, char** argv) {
     for (const auto& c : orv::cli::Commands()) {
         if (name != c.name) continue;
         std::vector<std::string> args(argv + 2, argv + argc);
+        for (const auto& a : args) {
+            if (a != "--help" && a != "-h") continue;
+            std::cout << "orvalis-cli " << c.name << ": " << c.summary << "\n"
+                      << "usage: orvalis-cli " << c.name << " " << c.usage << "\n";
+            return 0;
+        }
         try {
             return c.run(args);
         } catch (const orv::cli::UsageError& e) {
