@@ -65,6 +65,8 @@ const TextSettingKey kTextKeys[] = {
     {"eTransIndex", &P::eTransIndex},
     {"eTransSplits", &P::eTransSplits},
     {"eTransResults", &P::eTransResults},
+    {"eTextCodePage", &P::eTextCodePage},
+    {"eOnlineService", &P::eOnlineService},
 };
 
 std::string CommonFile(const std::string& programDir, const char* name) {
@@ -99,6 +101,7 @@ void ProgramSettings::ReadFrom(const IniFile& ini) {
     // Loading steps: an old default port, an empty vacant group.
     if (seServerDataIn == 1024) seServerDataIn = 6001;
     if (leVacantGrp.empty()) leVacantGrp = "0";
+    if (eTextCodePage.empty()) eTextCodePage = "CP1257";
 }
 
 void ProgramSettings::WriteTo(IniFile& ini) const {

@@ -78,6 +78,10 @@ struct ProgramSettings {
     bool cbAnalAbs = true;
     bool cbRunnerDetails = false;
     int rgRunnerPageID = 0;  // 0 Number, 1 CodeNR, 2 CodeStr
+    // "Files" page: the code page of 8-bit text files read and written (an iconv name) and the
+    // federation's competitor list service.
+    std::string eTextCodePage = "CP1257";
+    std::string eOnlineService = "https://www.orienteerumine.ee/eteenused/eolservice.php";
 
     // The codes of the country list, in order: the choices of cbDefCountry.
     std::vector<std::string> CountryChoices() const;

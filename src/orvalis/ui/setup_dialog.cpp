@@ -198,6 +198,14 @@ TfSetup::TfSetup(QString eventDir, QString programDir, QWidget* parent)
     spl->addWidget(manager, 0, Qt::AlignTop);
     spl->addStretch();
 
+    // "Files"
+    auto* files = new QWidget;
+    tabs->addTab(files, "Files");
+    auto* ff = new QFormLayout(files);
+    Edit(files, ff, "eTextCodePage", "Text file code page",
+         "Code page of 8-bit text files (e.g. CP1257 Baltic, CP1252 Western); UTF-8 files are recognised by themselves");
+    Edit(files, ff, "eOnlineService", "Competitor list service", "Address of the federation's competitor list service");
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

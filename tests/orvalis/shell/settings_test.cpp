@@ -31,18 +31,20 @@ TEST_F(SettingsTest, DefaultsWithoutFiles) {
     EXPECT_TRUE(s.cbSI_CheckCourse);
     EXPECT_TRUE(s.cbSplitPosLen);
     EXPECT_EQ(s.eTransDayResult, "Race result");
+    EXPECT_EQ(s.eTextCodePage, "CP1257");
     EXPECT_EQ(StatusText(3), "DNF");
 }
 
 TEST_F(SettingsTest, LoadingSteps) {
     Write(event_.File("setup.ini"),
-          "[fSetup]\r\nseServerDataIn=1024\r\nleVacantGrp=\r\neTransDNF=Katk\r\neTransDNS=Ei st\r\n"
+          "[fSetup]\r\nseServerDataIn=1024\r\nleVacantGrp=\r\neTextCodePage=\r\neTransDNF=Katk\r\neTransDNS=Ei st\r\n"
           "seTimeFracLen=7\r\ncbSI_CheckCourse=0\r\ncbDefCountry=1\r\nseDefInterval=60\r\n");
     std::filesystem::create_directories(program_.File("common"));
     Write(program_.File("common/countrys.txt"), "EST=Estonia\r\nFIN=Finland\r\nLAT=Latvia\r\n");
     ProgramSettings s = ProgramSettings::Load(event_.Path(), program_.Path());
     EXPECT_EQ(s.seServerDataIn, 6001);
     EXPECT_EQ(s.leVacantGrp, "0");
+    EXPECT_EQ(s.eTextCodePage, "CP1257");  // an empty code page falls back to the Baltic one
     EXPECT_EQ(s.seTimeFracLen, 2);  // a spin edit holds only its range
     EXPECT_FALSE(s.cbSI_CheckCourse);
     EXPECT_EQ(s.seDefInterval, 60);
