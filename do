@@ -4,6 +4,7 @@
 #   ./do build   configure and build (RelWithDebInfo, ccache when present)
 #   ./do test    setup + build + every test (ctest)
 #   ./do run     setup + build + start Orvalis on a demo event
+#   ./do run-tessil  setup + build + the data server on the demo event, the station simulator and Tessil on it
 #   ./do bench   setup + build + benchmarks
 # BUILD_DIR overrides the build folder (default: build).
 set -euo pipefail
@@ -16,7 +17,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libpugixml-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium)
+  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium
+  libcups2-dev cups cups-bsd poppler-utils)
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -64,6 +66,36 @@ cmd_run() {
   echo "orvalis is not built yet; built programs:"; ls "$BUILD_DIR/bin"
 }
 
+# The data server on the demo event (a free port), the station simulator in this terminal and Tessil on the
+# simulator's device. Type sisim commands here (ready-made ones are printed); tickets go to PDF files.
+cmd_run_tessil() {
+  cmd_setup
+  cmd_build
+  local bin=$BUILD_DIR/bin work=$ROOT/demo-tessil
+  if [ ! -f "$DEMO_DIR/results.abs" ]; then
+    "$bin/orvalis-cli" generate "$DEMO_DIR" --runners 300 --races 2 --classes 12 --seed 1 --results
+  fi
+  mkdir -p "$work"
+  rm -f "$work/serve.log" "$work/sisim.out"
+  "$bin/orvalis-cli" serve "$DEMO_DIR" --port 0 >"$work/serve.log" 2>&1 &
+  local serve=$! tessil=""
+  trap 'kill $serve $tessil 2>/dev/null' EXIT
+  for _ in $(seq 100); do grep -q "listening on" "$work/serve.log" && break; sleep 0.1; done
+  local port
+  port=$(sed -n 's/.*listening on [^ ]*:\([0-9]*\).*/\1/p' "$work/serve.log" | head -1)
+  [ -n "$port" ] || { cat "$work/serve.log"; exit 1; }
+  printf '[Seaded]\nServer=127.000.000.001:%05d\nAutoStart=1\nTryki=1\nPrintSpeed=2\n' "$port" >"$work/SIseaded.ini"
+  (
+    for _ in $(seq 100); do [ -s "$work/sisim.out" ] && break; sleep 0.1; done
+    exec "$bin/tessil" --settings-dir "$work" --port "$(head -1 "$work/sisim.out")" --layout Receipt80.spd
+  ) &
+  tessil=$!
+  echo "Data server on port $port ($DEMO_DIR). Tickets: PDF files in $work/tickets."
+  echo "Insert a card by typing one of these lines (\"out\" removes it, \"quit\" ends):"
+  for n in 1 2 3; do "$ROOT/tools/demo-card.sh" "$DEMO_DIR" "$n" || true; done
+  "$bin/sisim" | tee "$work/sisim.out"
+}
+
 cmd_bench() {
   cmd_setup
   cmd_build
@@ -88,7 +120,8 @@ case "${1:-}" in
   build) cmd_setup; cmd_build ;;
   test) cmd_test ;;
   run) cmd_run ;;
+  run-tessil) cmd_run_tessil ;;
   bench) cmd_bench ;;
   screenshots) cmd_screenshots ;;
-  *) echo "usage: ./do setup|build|test|run|bench|screenshots"; exit 2 ;;
+  *) echo "usage: ./do setup|build|test|run|run-tessil|bench|screenshots"; exit 2 ;;
 esac

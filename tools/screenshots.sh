@@ -12,5 +12,26 @@ mkdir -p "$OUT" "$WORK/program"
 "$BUILD_DIR/bin/orvalis-cli" generate "$WORK/event" --runners 120 --races 2 --classes 8 --seed 1 >/dev/null
 ORV_SCREENSHOT_DIR=$OUT QT_QPA_PLATFORM=xcb timeout 120 \
   xvfb-run -a -s "-screen 0 1280x900x24" "$BUILD_DIR/bin/orvalis" "$WORK/event" --program-dir "$WORK/program"
+
+# Tessil: the data server on the same event, the simulator, and Tessil reading one card (inserted into the
+# simulator while Tessil waits for it); its ticket is rendered too.
+if [ -x "$BUILD_DIR/bin/tessil" ] && [ -x "$BUILD_DIR/bin/sisim" ]; then
+  "$BUILD_DIR/bin/orvalis-cli" serve "$WORK/event" --port 0 >"$WORK/serve.log" 2>&1 &
+  SERVE=$!
+  mkfifo "$WORK/sisim.in"
+  "$BUILD_DIR/bin/sisim" <"$WORK/sisim.in" >"$WORK/sisim.out" 2>&1 &
+  SISIM=$!
+  exec 7>"$WORK/sisim.in"
+  trap 'exec 7>&-; kill $SERVE $SISIM 2>/dev/null; rm -rf "$WORK"' EXIT
+  for _ in $(seq 100); do grep -q "listening on" "$WORK/serve.log" && [ -s "$WORK/sisim.out" ] && break; sleep 0.1; done
+  PORT=$(sed -n 's/.*listening on [^ ]*:\([0-9]*\).*/\1/p' "$WORK/serve.log" | head -1)
+  DEVICE=$(head -1 "$WORK/sisim.out")
+  mkdir -p "$WORK/tessil"
+  printf '[Seaded]\nServer=127.000.000.001:%05d\nAutoStart=1\nTryki=1\nPrintSpeed=2\n' "$PORT" >"$WORK/tessil/SIseaded.ini"
+  CARD=$("$ROOT/tools/demo-card.sh" "$WORK/event" 1)
+  (sleep 8; echo "$CARD" >&7) &
+  TESSIL_SCREENSHOT_DIR=$OUT QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" \
+    "$BUILD_DIR/bin/tessil" --settings-dir "$WORK/tessil" --port "$DEVICE" --layout Receipt80.spd || true
+fi
 echo "Screenshots in $OUT:"
 ls "$OUT"

@@ -86,4 +86,28 @@ std::string PortDeviceFromEntry(const std::string& entry) {
     return d;
 }
 
+std::vector<SerialPortEntry> ListStationPorts(const std::string& devDir, const std::string& sysClassTty,
+                                              const std::string& byIdDir, const std::vector<std::string>& extra) {
+    std::vector<SerialPortEntry> out = ListSerialPorts(devDir, sysClassTty, extra);
+    std::error_code ec;
+    for (fs::directory_iterator it(byIdDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkError;
+        const fs::path target = fs::read_symlink(it->path(), linkError);
+        if (linkError) continue;
+        const std::string device = (fs::path(devDir) / target.filename()).string();
+        for (SerialPortEntry& e : out)
+            if (e.device == device) e.description = it->path().filename().string();
+    }
+    return out;
+}
+
+std::string PortDeviceName(const std::string& entry) {
+    const std::string name = PortDeviceFromEntry(entry);
+    const bool com = name.size() > 3 && name.size() <= 9 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "com") == 0) &&
+                     name.find_first_not_of("0123456789", 3) == std::string::npos;
+    if (!com) return name;
+    const int n = std::stoi(name.substr(3));
+    return n < 10 ? "COM" + std::to_string(n) : "\\\\.\\COM" + std::to_string(n);
+}
+
 }  // namespace orv

@@ -24,6 +24,16 @@ std::vector<std::string> PortChoices(const std::string& definedPortList, const s
 // "device@ description": the entry text of the port list.
 std::string PortEntryText(const SerialPortEntry& e);
 
+// The station's port list: the probed ports, each described by its /dev/serial/by-id name when the device has
+// one (byIdDir, normally "/dev/serial/by-id"), else by what sysfs says.
+std::vector<SerialPortEntry> ListStationPorts(const std::string& devDir = "/dev", const std::string& sysClassTty = "/sys/class/tty",
+                                              const std::string& byIdDir = "/dev/serial/by-id",
+                                              const std::vector<std::string>& extra = {});
+
+// The device to open for an entry text: the text before the first "@" (trimmed); a "COMn" name gives "COMn"
+// for n < 10 and "\\.\COMn" otherwise; any other name (a device path) is used unchanged.
+std::string PortDeviceName(const std::string& entry);
+
 // The device name from an entry text: the text before the first "@" (trailing blanks removed), or the whole text.
 std::string PortDeviceFromEntry(const std::string& entry);
 

@@ -30,6 +30,32 @@ TEST(PortList, DeviceFromEntry) {
     EXPECT_EQ(PortDeviceFromEntry("/dev/pts/3"), "/dev/pts/3");
 }
 
+TEST(PortList, ByIdNamesDescribeTheirDevices) {
+    const fs::path dir = fs::temp_directory_path() / ("orv_byid_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "dev");
+    fs::create_directories(dir / "by-id");
+    for (const char* n : {"ttyUSB0", "ttyUSB1"}) std::ofstream(dir / "dev" / n);
+    fs::create_symlink("../../ttyUSB1", dir / "by-id" / "usb-SPORTident_BSM8-USB-if00-port0");
+    const auto ports = ListStationPorts((dir / "dev").string(), "", (dir / "by-id").string());
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].description, "");
+    EXPECT_EQ(PortEntryText(ports[1]), (dir / "dev" / "ttyUSB1").string() + "@ usb-SPORTident_BSM8-USB-if00-port0");
+    fs::remove_all(dir);
+}
+
+TEST(PortList, DeviceNameRule) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM3@ USB Serial Port (COM3)", "COM3"},
+        {"COM12@ SPORTident USB", "\\\\.\\COM12"},
+        {"COM10", "\\\\.\\COM10"},
+        {"/dev/ttyUSB0@ usb-SPORTident", "/dev/ttyUSB0"},
+        {"/dev/pts/4", "/dev/pts/4"},
+        {"COMX@ odd", "COMX"},
+        {"COM123456789012@ long", "COM123456789012"},
+    };
+    for (const auto& [entry, device] : cases) EXPECT_EQ(PortDeviceName(entry), device) << entry;
+}
+
 TEST(PortList, DefinedListReplacesProbedPorts) {
     const std::vector<SerialPortEntry> probed{{"/dev/ttyUSB0", "FT232R"}};
     EXPECT_EQ(PortChoices("", probed), (std::vector<std::string>{"/dev/ttyUSB0@ FT232R"}));

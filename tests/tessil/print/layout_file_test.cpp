@@ -2,12 +2,14 @@
 // the raw byte stream of a ticket compared byte for byte after the convert table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "tessil/print/layout_file.h"
 #include "tessil/print/layout_list.h"
 #include "tessil/print/raw_ticket.h"
+#include "tessil/print/split_lines.h"
 
 namespace orv {
 namespace {
@@ -132,6 +134,32 @@ TEST_F(LayoutFileTest, RawTicketBytesAfterTheConvertTable) {
     want += "\r\n\r\n" "\x1d\x56\x42\x00"s;
     const ByteSequence got = RawTicketBytes(in, l, "13.12.2026");
     EXPECT_EQ(std::string(got.begin(), got.end()), want);
+}
+
+// The raw layouts shipped in share/tessil load without a problem, feed paper before the cut, and their
+// lines fit the paper: characters per line of the font each line is printed in.
+TEST(ShippedLayouts, RawLinesFitThePaper) {
+    const char* src = std::getenv("ORV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    struct Paper {
+        const char* file;
+        size_t normal, big, splits;  // characters a line
+    };
+    for (const Paper& p : {Paper{"APrint80.spd", 48, 24, 48}, Paper{"APrint58.spd", 32, 32, 42}}) {
+        const RawLayout l = LoadRawLayout(std::string(src) + "/share/tessil/" + p.file);
+        EXPECT_TRUE(l.problems.empty()) << p.file << ": " << (l.problems.empty() ? "" : l.problems[0]);
+        EXPECT_GE(l.linesBeforeEnd, 3) << p.file;
+        EXPECT_FALSE(l.endCut.empty()) << p.file;
+        TicketInput in = SampleTicket();
+        in.speed = SpeedOption::Kmh;
+        in.header.title.clear();
+        in.header.advert.clear();
+        const SplitLines s = BuildSplitLines(in, l.Formats());
+        for (const std::string& line : s.controls) EXPECT_LE(line.size(), p.splits) << p.file << ": " << line;
+        EXPECT_LE(s.finish.size(), p.splits) << p.file;
+        for (const char* big : {"S :10:00:00", "= :1:23:45"}) EXPECT_LE(std::string(big).size(), p.big);
+        EXPECT_LE(std::string("######### RENT #############").size(), p.normal);
+    }
 }
 
 TEST_F(LayoutFileTest, LayoutListShowsA4A5ThenFilesInNameOrder) {

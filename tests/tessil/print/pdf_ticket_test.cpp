@@ -6,7 +6,13 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +20,8 @@
 #include "tessil/print/layout_list.h"
 #include "tessil/print/qt/page_ticket_printer.h"
 #include "tessil/print/qt/ticket_printers.h"
+#include "tessil/print/qt/ticket_painter.h"
+#include "tessil/print/split_lines.h"
 
 namespace orv {
 namespace {
@@ -33,7 +41,7 @@ private:
 };
 const auto* const kEnv = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-QString Run(const QString& program, const QStringList& args) {
+QString RunTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(20000);
@@ -41,17 +49,18 @@ QString Run(const QString& program, const QStringList& args) {
 }
 
 int Pages(const QString& pdf) {
-    const QString info = Run("pdfinfo", {pdf});
+    const QString info = RunTool("pdfinfo", {pdf});
     const auto at = info.indexOf("Pages:");
     return at < 0 ? -1 : info.mid(at + 6).trimmed().section('\n', 0, 0).toInt();
 }
 
-QString Text(const QString& pdf) { return Run("pdftotext", {"-layout", pdf, "-"}); }
+// The text of a PDF with runs of blanks as one blank (the tool's spacing is its own).
+QString Text(const QString& pdf) { return RunTool("pdftotext", {"-layout", pdf, "-"}).replace(QRegularExpression(" +"), " "); }
 
 class PdfTicketTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (QProcess::execute("pdfinfo", {"-v"}) < 0) GTEST_SKIP() << "pdfinfo/pdftotext missing (poppler-utils)";
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo/pdftotext missing (poppler-utils)";
         ASSERT_TRUE(dir_.isValid());
         out_ = dir_.filePath("out");
         std::ofstream(dir_.filePath("Receipt80.spd").toStdString())
@@ -88,7 +97,8 @@ TEST_F(PdfTicketTest, DriverTicketOnePdfPerTicket) {
     EXPECT_TRUE(text.contains("Mari Maasikas")) << text.toStdString();
     EXPECT_TRUE(text.contains("W21/101/2012345"));
     EXPECT_TRUE(text.contains("= :31:42"));
-    EXPECT_TRUE(text.contains("1+( 31) 00:05:00 05:00  6:15min/km")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1+( 31) 00:05:00 05:00 6:15min/km")) << text.toStdString();
+    EXPECT_TRUE(text.contains("F. 00:31:42 00:52 5:47min/km"));
     EXPECT_TRUE(text.contains("13.12.2026"));
     EXPECT_EQ(Pages(QDir(out_).filePath(files[1])), 2);
 }
@@ -98,7 +108,7 @@ TEST_F(PdfTicketTest, A5StripOnAnA5Page) {
     choice.printer->Print(Job(1, 555));
     ASSERT_EQ(Files().size(), 1);
     const QString pdf = QDir(out_).filePath(Files()[0]);
-    EXPECT_TRUE(Run("pdfinfo", {pdf}).contains("(A5)"));
+    EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains("(A5)"));
     EXPECT_TRUE(Text(pdf).contains("101 555 S:10:00:00 F:10:31:42 = 31:42"));
 }
 
@@ -116,6 +126,27 @@ TEST_F(PdfTicketTest, A4PageCollectsRunnersUntilFlushed) {
         all += Text(QDir(out_).filePath(f));
     }
     for (int i = 1; i <= 30; ++i) EXPECT_TRUE(all.contains(QString(" SPORTident:%1").arg(1000 + i))) << i;
+}
+
+// The driver layouts shipped in share/tessil: the widest split line (with speed) fits the paper.
+TEST(ShippedDriverLayouts, SplitLinesFitThePaper) {
+    const char* src = std::getenv("ORV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    // Receipt printers print 72 mm of 80 mm paper and 48 mm of 58 mm paper.
+    for (const auto& [file, printable] : {std::pair{"Receipt80.spd", 72.0}, std::pair{"Receipt58.spd", 48.0}}) {
+        const DriverLayout l = LoadDriverLayout(std::string(src) + "/share/tessil/" + file);
+        EXPECT_TRUE(l.problems.empty()) << file;
+        TicketInput in = SampleTicket();
+        in.speed = SpeedOption::MinKm;
+        const SplitLines s = BuildSplitLines(in, l.Formats());
+        QImage probe(1, 1, QImage::Format_Mono);
+        probe.setDotsPerMeterX(static_cast<int>(600 / 0.0254));
+        const QFontMetricsF m(DriverFonts(l).splits, &probe);
+        double widest = 0;
+        for (const std::string& line : s.controls) widest = std::max(widest, m.horizontalAdvance(QString::fromStdString(line)));
+        const double mm = widest * 25.4 / 600;
+        EXPECT_LE(l.leftMarginMm + mm, printable) << file << ": " << mm << " mm";
+    }
 }
 
 TEST_F(PdfTicketTest, WrongTargetsAndLayouts) {

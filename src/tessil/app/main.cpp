@@ -1,0 +1,71 @@
+// Tessil: the card readout station. Settles the settings folder (also its program directory: layouts,
+// sounds, day files), seeds it with the shipped layouts and sounds, and opens the main window.
+//   tessil [--settings-dir DIR] [--port DEVICE] [--layout NAME]
+// --port chooses (and adds) the station's device, --layout a ticket layout by its list text.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+
+#include "tessil/settings/station_settings.h"
+#include "tessil/ui/main_window.h"
+#include "tessil/ui/screenshot_tour.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Option(const QStringList& args, const QString& name) {
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == name) return args[i + 1];
+    return {};
+}
+
+std::string SettingsDir(const QStringList& args) {
+    const QString given = Option(args, "--settings-dir");
+    if (!given.isEmpty()) return given.toStdString();
+    return orv::ChooseSettingsDir(orv::ProcessSettingsDirInputs());
+}
+
+// Copies the shipped layouts, A5 settings and sounds that the folder does not have yet.
+void Seed(const fs::path& share, const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(share, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code copyError;
+        fs::copy_file(it->path(), dir / it->path().filename(), fs::copy_options::skip_existing, copyError);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName("Tessil");
+    const std::string dir = SettingsDir(app.arguments());
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) {
+        QMessageBox::critical(nullptr, "Tessil 2012", QString("Cannot create the settings folder %1").arg(QString::fromStdString(dir)));
+        return 1;
+    }
+    Seed(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "share" / "tessil", dir);
+    // Day files, the outbox and the settings live in the settings folder.
+    QDir::setCurrent(QString::fromStdString(dir));
+
+    orv::TfPeamine main(dir);
+    const QString port = Option(app.arguments(), "--port");
+    if (!port.isEmpty()) main.SelectPort(port.toStdString());
+    const QString layout = Option(app.arguments(), "--layout");
+    if (!layout.isEmpty() && !main.SelectLayout(layout.toStdString()))
+        QMessageBox::warning(&main, "Tessil 2012", "Layout driver not exists: " + layout);
+    main.show();
+    const QString shots = qEnvironmentVariable("TESSIL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTimer::singleShot(300, &main, [&main, shots] {
+            orv::RunTessilScreenshotTour(main, shots);
+            main.close();
+        });
+    }
+    return app.exec();
+}

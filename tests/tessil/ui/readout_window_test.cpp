@@ -1,0 +1,189 @@
+// TfLugemine through the real flow: sisim on a pseudo-terminal, the data server on a small event on a port the
+// system chooses, cards inserted into the simulator. The window shows the answer, prints the ticket (PDF), and
+// a printer that takes two seconds per ticket holds up none of ten readouts.
+#include <QLabel>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "common/clock.h"
+#include "event_fixture.h"
+#include "orvalis/server/client_list.h"
+#include "orvalis/server/server_log.h"
+#include "orvalis/server_net/data_server.h"
+#include "tessil/flow/qt/station_session.h"
+#include "tessil/print/print_job.h"
+#include "tessil/ui/readout_window.h"
+
+using namespace orv;
+
+namespace {
+
+// The simulator as a child process: its first output line is the device.
+class Sisim {
+public:
+    bool Start() {
+        proc_.setProgram(qEnvironmentVariable("ORV_BIN_DIR") + "/sisim");
+        proc_.start();
+        if (!proc_.waitForStarted(5000) || !proc_.waitForReadyRead(5000)) return false;
+        device_ = QString::fromUtf8(proc_.readLine()).trimmed();
+        return !device_.isEmpty();
+    }
+    ~Sisim() {
+        proc_.write("quit\n");
+        if (!proc_.waitForFinished(2000)) proc_.kill();
+        proc_.waitForFinished(2000);
+    }
+    void Command(const QString& line) {
+        proc_.write((line + "\n").toUtf8());
+        proc_.waitForBytesWritten(1000);
+    }
+    std::string Device() const { return device_.toStdString(); }
+
+private:
+    QProcess proc_;
+    QString device_;
+};
+
+// A printer that takes two seconds per ticket (less once the test is over).
+class SlowPrinter final : public TicketPrinter {
+public:
+    explicit SlowPrinter(std::shared_ptr<std::atomic<int>> printed, std::shared_ptr<std::atomic<bool>> hurry)
+        : printed_(std::move(printed)), hurry_(std::move(hurry)) {}
+    void Print(const TicketJob&) override {
+        for (int i = 0; i < 200 && !*hurry_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ++*printed_;
+    }
+    std::string Name() const override { return "slow"; }
+
+private:
+    std::shared_ptr<std::atomic<int>> printed_;
+    std::shared_ptr<std::atomic<bool>> hurry_;
+};
+
+template <typename Done>
+bool WaitFor(int ms, Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}  // namespace
+
+class ReadoutWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cardIsAnsweredShownAndPrinted();
+    void slowPrinterHoldsUpNoReadout();
+
+private:
+    ReadoutSetup Setup(const std::string& device, const QString& work) const;
+
+    std::unique_ptr<test::EventFixture> event_;
+    std::unique_ptr<ServerLog> log_;
+    std::unique_ptr<ClientList> clients_;
+    std::unique_ptr<DataServer> server_;
+};
+
+void ReadoutWindowTest::init() {
+    event_ = std::make_unique<test::EventFixture>();
+    log_ = std::make_unique<ServerLog>(SystemClock::Instance());
+    clients_ = std::make_unique<ClientList>();
+    ServerSettings settings;
+    settings.port = 0;
+    server_ = std::make_unique<DataServer>(DataServerConfig{event_->Dir(), 1, settings, QHostAddress::LocalHost}, *log_,
+                                           *clients_, SystemClock::Instance());
+    std::string error;
+    QVERIFY2(server_->Start(&error), error.c_str());
+}
+
+void ReadoutWindowTest::cleanup() {
+    server_.reset();
+    clients_.reset();
+    log_.reset();
+    event_.reset();
+}
+
+ReadoutSetup ReadoutWindowTest::Setup(const std::string& device, const QString& work) const {
+    ReadoutSetup s;
+    s.settings.autoStart = true;
+    s.device = device;
+    s.host = "127.0.0.1";
+    s.port = server_->Port();
+    s.workDir = work.toStdString();
+    s.programDir = work.toStdString();
+    return s;
+}
+
+void ReadoutWindowTest::cardIsAnsweredShownAndPrinted() {
+    Sisim sim;
+    QVERIFY(sim.Start());
+    QTemporaryDir work;
+    ReadoutSetup setup = Setup(sim.Device(), work.path());
+    setup.print.on = true;
+    setup.print.layout = {"-- A5 spets --", "", LayoutKind::A5};
+    setup.print.target = "pdf:" + work.filePath("tickets").toStdString();
+    TfLugemine w(setup);
+    w.show();
+    QVERIFY(WaitFor(5000, [&] { return !w.ReconnectShown(); }));
+    QVERIFY(WaitFor(5000, [&] { return w.Session().Station().Active(); }));
+    sim.Command("gen 5 1001 start=10:00:00 finish=10:30:00 31/10:05:00 32/10:10:00 33/10:20:00");
+    QVERIFY(WaitFor(10000, [&] { return w.Session().Flow().LastPrinted().has_value(); }));
+    QVERIFY2(w.LogText().contains("1001"), qPrintable(w.LogText()));
+    QCOMPARE(w.WaitingText(), QString("Readouts waiting to be sent: 0"));
+    w.Desk().WaitIdle();
+    w.close();
+    const QStringList pdfs = QDir(work.filePath("tickets")).entryList({"*.pdf"});
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(pdfs[0].startsWith("a5_1001_"));
+}
+
+void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
+    Sisim sim;
+    QVERIFY(sim.Start());
+    QTemporaryDir work;
+    TfLugemine w(Setup(sim.Device(), work.path()));
+    w.show();
+    auto printed = std::make_shared<std::atomic<int>>(0);
+    auto hurry = std::make_shared<std::atomic<bool>>(false);
+    w.Desk().UsePrinter(std::make_unique<SlowPrinter>(printed, hurry));
+    QVERIFY(WaitFor(5000, [&] { return !w.ReconnectShown() && w.Session().Station().Active(); }));
+    int answered = 0;
+    const auto show = w.Session().Flow().observer.answered;
+    w.Session().Flow().observer.answered = [&answered, show](const ResultReply& r) {
+        ++answered;
+        show(r);
+    };
+    QElapsedTimer t;
+    t.start();
+    const char* chips[] = {"1001", "1002", "1003", "1004", "1005"};
+    for (int i = 0; i < 10; ++i) {
+        const int before = answered;
+        sim.Command(QString("gen 5 %1 start=10:00:00 finish=10:%2:00 31/10:05:00 32/10:10:00 33/10:20:00")
+                        .arg(chips[i % 5])
+                        .arg(30 + i));
+        QVERIFY2(WaitFor(5000, [&] { return answered > before; }), qPrintable(w.LogText()));
+        sim.Command("out");
+    }
+    // Ten readouts answered while the printer, at two seconds a ticket, has printed only a few.
+    QCOMPARE(answered, 10);
+    QVERIFY2(*printed < 10, qPrintable(QString("printed %1 in %2 ms").arg(printed->load()).arg(t.elapsed())));
+    QCOMPARE(w.Session().Flow().Status().waiting, size_t{0});
+    *hurry = true;
+    w.close();
+}
+
+QTEST_MAIN(ReadoutWindowTest)
+#include "readout_window_test.moc"
