@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "common/code_page.h"
 #include "common/ini_file.h"
 #include "common/lenient_int.h"
 
@@ -186,7 +187,9 @@ RawLayout LoadRawLayout(const std::string& path) {
     const std::string s;
     l.printSplitsFormat = r.Format("PrintSplitsFormat", l.printSplitsFormat, {0, s, 0, s, s, s});
     l.printFinishFormat = r.Format("PrintFinishFormat", l.printFinishFormat, {s, s, s});
-    l.codepage = r.Text("Common", "Codepage", l.codepage);
+    const std::string codepage = r.Text("Common", "Codepage", l.codepage);
+    if (IsKnownCodePage(codepage)) l.codepage = codepage;
+    else l.problems.push_back("Codepage " + codepage + " is not known; " + l.codepage + " used");
     r.Convert(l.convert);
     return l;
 }

@@ -1,47 +1,31 @@
 // Raw ticket bytes from the ticket content.
 #include "tessil/print/raw_ticket.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-
-#include <memory>
-
+#include "common/code_page.h"
 #include "tessil/print/ticket_content.h"
 
 namespace orv {
 
 namespace {
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
-// UTF-8 to a single-byte character set; unknown characters and a broken text give '?'.
+// UTF-8 to the printer's code page; a character the code page lacks (or broken UTF-8) prints as '?'.
 std::string ToCodepage(const std::string& utf8, const std::string& codepage) {
-    bool plain = true;
-    for (unsigned char c : utf8) plain = plain && c < 0x80;
-    if (plain || codepage.empty() || codepage == "UTF-8") return utf8;
-    const iconv_t raw = iconv_open(codepage.c_str(), "UTF-8");
-    if (raw == reinterpret_cast<iconv_t>(-1)) return utf8;
-    const std::unique_ptr<void, IconvCloser> cd(raw);
+    try {
+        return Utf8ToCodePage(utf8, codepage);
+    } catch (const CodePageError&) {
+        // Converted one character at a time below.
+    }
     std::string out;
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char buf[256];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        const size_t r = iconv(raw, &in, &inLeft, &o, &oLeft);
-        out.append(buf, o);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // Skip one whole UTF-8 character and print a question mark in its place.
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+        try {
+            out += Utf8ToCodePage(std::string_view(utf8).substr(i, n), codepage);
+        } catch (const CodePageError&) {
             out += '?';
-            size_t skip = 1;
-            while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
-            in += skip;
-            inLeft -= skip;
         }
+        i += n;
     }
     return out;
 }

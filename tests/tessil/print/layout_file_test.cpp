@@ -79,7 +79,7 @@ TEST_F(LayoutFileTest, AbsurdRawValuesTakeDefaults) {
     const RawLayout l = LoadRawLayout(Write("APrintBad.spd",
         "[Common]\nInitialize=" + huge + "\nBigFont=27,33,300\nNormalFont=27,x\nEndCut=29,86,66,0\n"
         "SplitsFont=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21\n"
-        "LinesBeforeEnd=-3\nSplitsColums=40\nPrintSplitsFormat=%s%s%n\nPrintFinishFormat=%d\n"
+        "LinesBeforeEnd=-3\nSplitsColums=40\nPrintSplitsFormat=%s%s%n\nPrintFinishFormat=%d\nCodepage=NO-SUCH-PAGE\n"
         "[convert]\n1=300>1\n2=65>66\n3=junk\n4=67>999\n"));
     EXPECT_TRUE(l.initialize.empty());
     EXPECT_TRUE(l.bigFont.empty());
@@ -93,7 +93,8 @@ TEST_F(LayoutFileTest, AbsurdRawValuesTakeDefaults) {
     EXPECT_EQ(l.convert['A'], 'B');
     EXPECT_EQ(l.convert['C'], 'C');
     EXPECT_EQ(l.convert[44], 44);
-    EXPECT_EQ(l.problems.size(), 11u);
+    EXPECT_EQ(l.codepage, "WINDOWS-1252");
+    EXPECT_EQ(l.problems.size(), 12u);
 }
 
 TEST_F(LayoutFileTest, ConvertTableStopsAtFirstMissingKey) {
