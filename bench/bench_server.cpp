@@ -1,7 +1,8 @@
 // Data server benchmark on a generated event of 25,000 runners and 5 races: 1, 5 and 20
-// station connections over loopback TCP, each sending card readouts ("s" lines of real
-// runners with 20-30 punches) as fast as the replies come, for a fixed time. Reports
-// readouts per second, reply latency (p50, p99, max) and the process's resident memory.
+// station connections over loopback TCP from a separate process, each sending card readouts
+// ("s" lines of real runners with 20-30 punches) as fast as the replies come, for a fixed
+// time. Reports readouts per second, reply latency (p50, p99, max) and the server process's
+// resident memory.
 // The raw limit is the same durability (WAL, synchronous=FULL) doing single-row UPDATEs
 // of the Result row shape, one transaction each; server/raw is the ratio of the two rates.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -114,7 +117,10 @@ struct BenchEvent {
             readouts.push_back(line);
             resultIds.push_back(st.Int64(3));
         }
+        std::ofstream out(ReadoutFile());
+        for (const std::string& line : readouts) out << line << '\n';
     }
+    std::string ReadoutFile() const { return (root / "readouts.txt").string(); }
 
     fs::path root;
     std::string dir;
@@ -254,11 +260,84 @@ private:
     int port_ = 0;
 };
 
+// Station side of the measurement, run in its own process (the bench binary started again
+// with --stations): `stations` connections send the readouts of the file as fast as the
+// replies come for the given time, then one line "done bad p50 p99 max" is printed.
+int RunStations(int port, int stations, double seconds, const std::string& readoutFile) {
+    std::vector<std::string> readouts;
+    {
+        std::ifstream in(readoutFile);
+        for (std::string line; std::getline(in, line);) readouts.push_back(line);
+    }
+    if (readouts.empty()) return 1;
+    std::vector<std::vector<double>> perStation(static_cast<size_t>(stations));
+    std::atomic<long long> total{0}, bad{0};
+    std::vector<std::thread> threads;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (int s = 0; s < stations; ++s) {
+        threads.emplace_back([&, s] {
+            orv::test::LineClient c(port);
+            c.ReadLine();
+            c.Ask("n Bench " + std::to_string(s));
+            c.Ask("si");
+            // Each station reads its own share of the runners.
+            size_t k = static_cast<size_t>(s);
+            auto& lat = perStation[static_cast<size_t>(s)];
+            while (Clock::now() < end) {
+                const auto t0 = Clock::now();
+                const std::string reply = c.Ask(readouts[k % readouts.size()]);
+                lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (reply.rfind("S ", 0) == 0) ++total;
+                else ++bad;
+                k += static_cast<size_t>(stations);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    std::vector<double> latencies;
+    for (auto& l : perStation) latencies.insert(latencies.end(), l.begin(), l.end());
+    std::sort(latencies.begin(), latencies.end());
+    auto pct = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    };
+    std::printf("%lld %lld %.3f %.3f %.3f\n", total.load(), bad.load(), pct(0.50), pct(0.99),
+                latencies.empty() ? 0.0 : latencies.back());
+    return 0;
+}
+
+struct StationRun {
+    long long done = 0, bad = 0;
+    double p50 = 0, p99 = 0, max = 0;
+};
+
+// Starts the station process against the port and waits for its summary line.
+StationRun StationProcess(int port, int stations, const std::string& readoutFile) {
+    int out[2];
+    if (pipe(out) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        const std::string portText = std::to_string(port), count = std::to_string(stations),
+                          secs = std::to_string(kRunSeconds);
+        execl("/proc/self/exe", "bench_server", "--stations", portText.c_str(), count.c_str(), secs.c_str(),
+              readoutFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    StationRun r;
+    FILE* f = fdopen(out[0], "r");
+    if (!f || std::fscanf(f, "%lld %lld %lf %lf %lf", &r.done, &r.bad, &r.p50, &r.p99, &r.max) != 5) r.bad = -1;
+    if (f) std::fclose(f);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return r;
+}
+
 void BM_ServerReadouts(benchmark::State& state) {
     BenchEvent& ev = Event();
     const int stations = static_cast<int>(state.range(0));
-    std::vector<double> latencies;
-    long long done = 0, failed = 0;
+    StationRun run;
     double rss = 0;
     // The raw limit is measured right before, so both see the same disk (its flush time
     // varies a lot on a shared machine).
@@ -269,44 +348,15 @@ void BM_ServerReadouts(benchmark::State& state) {
         Checkpoint(ev.dir);
         state.ResumeTiming();
         ServerThread server(ev.dir, stations + 1);
-        std::vector<std::vector<double>> perStation(static_cast<size_t>(stations));
-        std::atomic<long long> total{0}, bad{0};
-        std::vector<std::thread> threads;
-        const auto end = Clock::now() + std::chrono::duration<double>(kRunSeconds);
-        for (int s = 0; s < stations; ++s) {
-            threads.emplace_back([&, s] {
-                orv::test::LineClient c(server.Port());
-                c.ReadLine();
-                c.Ask("si");
-                // Each station reads its own share of the runners.
-                size_t k = static_cast<size_t>(s);
-                auto& lat = perStation[static_cast<size_t>(s)];
-                while (Clock::now() < end) {
-                    const auto t0 = Clock::now();
-                    const std::string reply = c.Ask(ev.readouts[k % ev.readouts.size()]);
-                    lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                    if (reply.rfind("S ", 0) == 0) ++total;
-                    else ++bad;
-                    k += static_cast<size_t>(stations);
-                }
-            });
-        }
-        for (auto& t : threads) t.join();
+        run = StationProcess(server.Port(), stations, ev.ReadoutFile());
         rss = RssMb();
-        done = total;
-        failed = bad;
-        for (auto& l : perStation) latencies.insert(latencies.end(), l.begin(), l.end());
     }
-    std::sort(latencies.begin(), latencies.end());
-    auto pct = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
-    };
-    const double rate = static_cast<double>(done) / kRunSeconds;
+    const double rate = static_cast<double>(run.done) / kRunSeconds;
     state.counters["readouts_per_s"] = rate;
-    state.counters["failed"] = static_cast<double>(failed);
-    state.counters["p50_ms"] = pct(0.50);
-    state.counters["p99_ms"] = pct(0.99);
-    state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
+    state.counters["failed"] = static_cast<double>(run.bad);
+    state.counters["p50_ms"] = run.p50;
+    state.counters["p99_ms"] = run.p99;
+    state.counters["max_ms"] = run.max;
     state.counters["rss_MB"] = rss;
     state.counters["raw_updates_per_s"] = rawRate;
     if (rawRate > 0) state.counters["server_raw_ratio"] = rate / rawRate;
@@ -316,6 +366,8 @@ BENCHMARK(BM_ServerReadouts)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(bench
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--stations")
+        return RunStations(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]), argv[5]);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

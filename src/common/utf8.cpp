@@ -45,15 +45,27 @@ std::string Latin1ToUtf8(std::string_view text) {
     return out;
 }
 
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) return 1;
+    const size_t len = SequenceLength(c);
+    if (len == 1 || i + len > text.size()) return 0;
+    unsigned cp = c & (0x7Fu >> len);
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (b & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not text.
+    static constexpr unsigned kMinOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinOfLength[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return len;
+}
+
 bool IsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t len = SequenceLength(c);
-        if (len == 1 && c >= 0x80) return false;
-        if (i + len > text.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = Utf8SequenceAt(text, i);
+        if (len == 0) return false;
         i += len;
     }
     return true;

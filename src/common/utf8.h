@@ -18,7 +18,10 @@ size_t Utf8Offset(std::string_view text, size_t n);
 // Latin-1 (or Windows-1252 where it differs) bytes to UTF-8, for older text files.
 std::string Latin1ToUtf8(std::string_view text);
 
-// True when the bytes form valid UTF-8.
+// True when the bytes form valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+
+// Length in bytes of the valid UTF-8 character at byte i, 0 when none starts there.
+size_t Utf8SequenceAt(std::string_view text, size_t i);
 
 }  // namespace orv

@@ -69,6 +69,10 @@ TEST(Utf8, CountsCharacters) {
     EXPECT_EQ(Latin1ToUtf8("\xF5"), "õ");
     EXPECT_TRUE(IsValidUtf8("Jõgeva"));
     EXPECT_FALSE(IsValidUtf8("J\xF5geva"));
+    // Overlong forms, surrogates, values past U+10FFFF and cut sequences are not UTF-8.
+    for (const char* bad : {"\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xC3\x28"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x8F\x83 \xE2\x82\xAC"));
 }
 
 TEST(IniFile, KeepsUnknownAndRoundTrips) {

@@ -7,7 +7,8 @@
 namespace orv::cli {
 
 int RunServe(const std::vector<std::string>& args) {
-    ParsedArgs a = ParseArgs(args, {"--race", "--port", "--address", "--max-clients", "--push", "--log"}, {"--debug"});
+    ParsedArgs a = ParseArgs(args, {"--race", "--port", "--address", "--max-clients", "--push", "--log", "--log-size", "--allow"},
+                             {"--debug"});
     if (a.positional.size() != 1) throw UsageError{"serve needs exactly one EVENT_DIR"};
     HeadlessOptions o;
     o.eventDir = a.positional[0];
@@ -20,6 +21,11 @@ int RunServe(const std::vector<std::string>& args) {
         o.push = *push == "on";
     }
     o.logFile = a.Value("--log");
+    if (a.Value("--log-size")) o.logSizeMb = static_cast<int>(a.Number("--log-size", 10, 1, 100000));
+    if (auto allow = a.Value("--allow")) {
+        if (allow->empty()) throw UsageError{"--allow takes addresses or subnets separated by commas"};
+        o.allowedClients = *allow;
+    }
     o.debug = a.Flag("--debug");
     try {
         return RunHeadlessServer(o, std::cout);

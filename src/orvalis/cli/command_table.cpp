@@ -25,7 +25,8 @@ const std::vector<Command>& Commands() {
          RunReport},
         {"calc-places", "compute and store the places of a race", "EVENT_DIR --race R [--program-dir DIR]", RunCalcPlaces},
         {"serve", "run the data server that stations and speaker clients connect to",
-         "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] [--debug]",
+         "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] "
+         "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug]",
          RunServe},
     };
     return commands;

@@ -84,7 +84,7 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
                 if (r.eday < 1 || r.eday > kMaxDays)
                     throw ResultsError("A result of race " + std::to_string(r.eday) + " is outside races 1.." +
                                        std::to_string(kMaxDays));
-                rec.times[r.eday] = {r.totaltime, -1};
+                rec.times[r.eday] = {r.totaltime < 0 ? kNoTime : r.totaltime, -1};  // a negative total is no result
             }
             TimeValue total = rec.times[1].time;
             for (int d = 2; d <= day && d <= kMaxDays; ++d) AddDayTotal(total, rec.times[d].time);
@@ -93,7 +93,8 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
             const ResultInfo* row = source.DayResult(runner.id, day, splits);
             if (!row) continue;  // no result row for the day: not in the list
             rec.coursenr = row->coursenr;
-            rec.times[0] = {row->totaltime == -1 ? kNoResult : row->totaltime, -1};
+            // No time (-1) and a negative total (a finish before the start) are no result yet.
+            rec.times[0] = {row->totaltime < 0 ? kNoResult : row->totaltime, -1};
             rec.starttime = row->starttime;
             rec.points = row->points;
             rec.penalty = row->penalty;

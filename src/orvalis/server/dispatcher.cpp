@@ -16,7 +16,9 @@
 #include "common/result_arith.h"
 #include "common/utf8.h"
 #include "orvalis/db/db_date.h"
+#include "orvalis/db/db_error.h"
 #include "orvalis/db/transaction.h"
+#include "orvalis/server/log_text.h"
 
 namespace orv {
 namespace {
@@ -24,6 +26,9 @@ namespace {
 constexpr const char* kMsgWrongNumber = "Wrong Number";
 constexpr const char* kMsgNoData = "No Data";
 constexpr const char* kNegativeTime = "ERR\"Negative Time\"";
+constexpr const char* kMsgInvalidText = "Invalid characters";
+constexpr const char* kMsgChipTooLong = "Chip nr too long";
+constexpr const char* kMsgDatabaseBusy = "Database busy";
 
 std::string ErrorReply(const std::string& message) { return "E \"" + message + "\""; }
 
@@ -97,14 +102,25 @@ Dispatcher::Dispatcher(ServerStore& store, const ServerSettings& settings, RaceC
                        LogFn log, GroupCommit* writer)
     : store_(store), settings_(settings), race_(race), clock_(clock), log_(std::move(log)), writer_(writer) {}
 
-void Dispatcher::Write(const GroupCommit::Work& work) {
-    if (writer_) {
-        writer_->Run(work);
-        return;
+bool Dispatcher::Write(Reply& r, const GroupCommit::Work& work, const std::string& replySuffix) {
+    try {
+        if (writer_) {
+            writer_->Run(work);
+            return true;
+        }
+        Transaction tx(store_.Db());
+        work(store_);
+        tx.Commit();
+        return true;
+    } catch (const DbError& e) {
+        if (e.Kind() != DbErrorKind::TableLocked) throw;
+        // A busy database is no fault of the client: it gets an answer it can show and stays.
+        r.line = ErrorReply(kMsgDatabaseBusy) + replySuffix;
+        r.notification.clear();
+        if (log_)
+            log_("Database busy for " + LogWaitText(settings_.lockWaitMs) + ", nothing stored: " + e.what());
+        return false;
     }
-    Transaction tx(store_.Db());
-    work(store_);
-    tx.Commit();
 }
 
 DispatchResult Dispatcher::Handle(std::string_view line) {
@@ -120,6 +136,12 @@ DispatchResult Dispatcher::Handle(std::string_view line) {
         return out;
     }
     Reply r;
+    // Texts of a request end up in rows, replies and the log: a NUL byte or bytes that are
+    // not UTF-8 are refused before anything is looked at.
+    if (line.find('\0') != std::string_view::npos || !IsValidUtf8(line)) {
+        out.lines.push_back(ErrorReply(kMsgInvalidText));
+        return out;
+    }
     try {
         if (EqualsNoCase(line, "si")) {
             station_ = true;
@@ -139,6 +161,12 @@ DispatchResult Dispatcher::Handle(std::string_view line) {
             }
         }
     } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        if (db && db->Kind() == DbErrorKind::TableLocked) {  // a read kept waiting: not the client's fault
+            out.lines = {ErrorReply(kMsgDatabaseBusy)};
+            if (log_) log_(std::string("Database busy, request not done: ") + e.what());
+            return out;
+        }
         out.lines = {"ERR"};
         out.close = true;
         out.failure = DescribeException(e);
@@ -180,6 +208,7 @@ void Dispatcher::LoadCourses() {
     std::vector<CourseEntry> entries;
     for (CourseListEntry& c : store_.Courses(race_.race)) entries.push_back(std::move(c.entry));
     courses_.Assign(std::move(entries));
+    coursesLoaded_ = true;
 }
 
 void Dispatcher::ServerTime(Reply& r) {
@@ -189,7 +218,7 @@ void Dispatcher::ServerTime(Reply& r) {
 
 void Dispatcher::SetPenalty(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 3) return;
-    Write([&](ServerStore& st) {
+    Write(r, [&](ServerStore& st) {
         auto res = st.ResultByNumber(race_.race, LenientInt(f[0]));
         if (!res) {
             r.line = ErrorReply(kMsgWrongNumber);
@@ -205,7 +234,7 @@ void Dispatcher::SetPenalty(const std::vector<std::string>& f, Reply& r) {
             r.line = kNegativeTime;
             return;
         }
-        st.SavePenalty(res->id, penalty, total);
+        st.SavePenalty(res->id, penalty, total, status);
         r.line = "B " + f[0] + ";" + std::to_string(total);
         r.notification = "Z " + std::to_string(res->number) + ";" + std::to_string(total) + ";-1;" + std::to_string(status);
     });
@@ -263,7 +292,7 @@ void Dispatcher::SplitTimes(const std::vector<std::string>& f, Reply& r) {
 void Dispatcher::SetStart(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 2) return;
     const int start = CutFraction(LenientInt(f[1]), settings_.startFracLen);
-    Write([&](ServerStore& st) {
+    Write(r, [&](ServerStore& st) {
         auto res = st.ResultByNumber(race_.race, LenientInt(f[0]));
         if (!res) {
             r.line = ErrorReply(kMsgWrongNumber);
@@ -277,7 +306,7 @@ void Dispatcher::SetStart(const std::vector<std::string>& f, Reply& r) {
         if (res->starttime != -1 || res->finishtime != -1) {
             int status = res->status, time = -1;
             const int total = ComputeResult(start, ToInt(res->finishtime), res->penalty, status, race_.maxTimeSeconds, time);
-            st.SaveStartAndResult(res->id, start, time, total);
+            st.SaveStartAndResult(res->id, start, time, total, status);
         } else {
             st.SaveStart(res->id, start);
         }
@@ -288,7 +317,12 @@ void Dispatcher::SetStart(const std::vector<std::string>& f, Reply& r) {
 
 void Dispatcher::AssignCard(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 4) return;
-    Write([&](ServerStore& st) {
+    // A card number the column cannot hold would be stored cut, and then found for nobody.
+    if (!FitsChipColumn(f[2])) {
+        r.line = ErrorReply(kMsgChipTooLong);
+        return;
+    }
+    Write(r, [&](ServerStore& st) {
         auto runner = st.RunnerByNumber(LenientInt(f[1]));
         if (!runner) {
             r.line = ErrorReply(kMsgWrongNumber);
@@ -359,15 +393,19 @@ void Dispatcher::Readout(const std::vector<std::string>& f, Reply& r) {
         return;
     }
     const std::string& card = readout->card;
-    auto runner = store_.RunnerByChip(card);
-    if (!runner) {
-        r.line = ReadoutErrorReply(kMsgWrongChip, card);
-        return;
-    }
-    // Reading, evaluating and saving the row is one write transaction, so two stations that
-    // read the same runner at once cannot interleave.
-    Write([&](ServerStore& st) {
-        auto res = st.ResultByRunner(runner->id, race_.race);
+    // A station that reads before it announced itself with "si" still has its courses.
+    if (settings_.checkCourse && !coursesLoaded_) LoadCourses();
+    // Reading (runner and result in one query), evaluating and saving the row is one write
+    // transaction, so two stations that read the same runner at once cannot interleave.
+    std::string note;
+    const bool done = Write(r, [&](ServerStore& st) {
+        auto rows = st.RowsOfCard(card, race_.race);
+        if (!rows) {
+            r.line = ReadoutErrorReply(kMsgWrongChip, card);
+            return;
+        }
+        const ServerRunner& runner = rows->runner;
+        const std::optional<ServerResult>& res = rows->result;
         if (!res) {
             r.line = ReadoutErrorReply(kMsgNoResultRecord, card);
             return;
@@ -381,16 +419,23 @@ void Dispatcher::Readout(const std::vector<std::string>& f, Reply& r) {
         }
         const Evaluation& ev = std::get<Evaluation>(outcome);
         st.SaveReadout(res->id, ev);
-        ReplyRunner rr{runner->number, runner->firstname, runner->lastname, runner->cls, runner->club, runner->chipRent};
+        if (ev.negativeTime) {
+            r.line = ReadoutErrorReply(kMsgNegativeTime, card);
+            note = "Negative Time: card " + card + ", number " + std::to_string(res->number) + ", start " +
+                   std::to_string(ev.start) + ", finish " + std::to_string(ev.finish) + "; punches stored, no result";
+            return;
+        }
+        ReplyRunner rr{runner.number, runner.firstname, runner.lastname, runner.cls, runner.club, runner.chipRent};
         r.line = ReadoutReplyLine(card, race_, rr, ev);
         r.notification = ReadoutNotification(res->number, ev);
-    });
+    }, ";" + card);
+    if (done && !note.empty() && log_) log_(note);
 }
 
 void Dispatcher::SetFinish(const std::vector<std::string>& f, Reply& r) {
     if (f.size() != 2) return;
     const int finish = CutFraction(LenientInt(f[1]), settings_.timeFracLen);
-    Write([&](ServerStore& st) {
+    Write(r, [&](ServerStore& st) {
         auto res = st.ResultByNumber(race_.race, LenientInt(f[0]));
         if (!res) {
             r.line = ErrorReply(kMsgWrongNumber);

@@ -72,7 +72,11 @@ private:
     void SetFinish(const std::vector<std::string>& f, Reply& r);
     void ResultByCard(const std::vector<std::string>& f, Reply& r);
 
-    void Write(const GroupCommit::Work& work);
+    // Runs a read-modify-write in one transaction. When another connection holds the lock
+    // longer than the lock wait, the reply becomes "Database busy" (plus replySuffix), no
+    // notification goes out and the log says why.
+    // Returns true when the work was done and committed.
+    bool Write(Reply& r, const GroupCommit::Work& work, const std::string& replySuffix = {});
     int EarlierTotal(int race, const std::function<std::optional<ServerResult>(int)>& find) const;
     void LoadCourses();
 
@@ -86,6 +90,7 @@ private:
     bool station_ = false;
     std::string name_ = "NA";
     CourseCache courses_;
+    bool coursesLoaded_ = false;  // by "si", or by the first readout that needs them
 };
 
 // A line of exactly 510 characters gets ";##" appended.

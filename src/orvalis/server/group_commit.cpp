@@ -6,8 +6,8 @@
 
 namespace orv {
 
-GroupCommit::GroupCommit(std::string_view eventDir, const Clock& clock, size_t maxBatch)
-    : store_(eventDir, clock), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {}
+GroupCommit::GroupCommit(std::string_view eventDir, const Clock& clock, int lockWaitMs, size_t maxBatch)
+    : store_(eventDir, clock, lockWaitMs), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {}
 
 void GroupCommit::Run(const Work& work) {
     Job job;

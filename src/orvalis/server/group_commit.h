@@ -21,8 +21,9 @@ class GroupCommit {
 public:
     using Work = std::function<void(ServerStore& store)>;
 
-    // Opens the writer's own connection on the event directory's database.
-    GroupCommit(std::string_view eventDir, const Clock& clock, size_t maxBatch = 64);
+    // Opens the writer's own connection on the event directory's database; a batch waits up
+    // to lockWaitMs for a lock held by another connection.
+    GroupCommit(std::string_view eventDir, const Clock& clock, int lockWaitMs = 30000, size_t maxBatch = 64);
 
     // Runs work on the writer's connection inside a shared transaction and returns after the
     // commit. An exception of the work (its savepoint rolled back) or of the commit is

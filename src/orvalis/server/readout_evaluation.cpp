@@ -67,25 +67,6 @@ std::variant<EvaluationRefusal, Evaluation> EvaluateCard(const Readout& readout,
     if (ev.start == -1) return EvaluationRefusal{kMsgNoStart};
     if (ev.finish == -1) return EvaluationRefusal{kMsgNoFinish};
 
-    int status = match.status;
-    if (course && course->marked && (status == 3 || status == 4)) {
-        if (course->kp - match.missing >= PenaltyThreshold(settings.penaltyPercent, course->kp)) {
-            status = 0;
-            ev.penalty = ToTimeValue(static_cast<int64_t>(settings.penaltySeconds) * match.missing * 100, "penalty");
-        }
-    }
-    // A status set earlier wins, except that a clean readout clears an earlier mispunch.
-    const int earlier = stored.status;
-    if (earlier == 4 && status == 0) {
-        status = 0;
-    } else if (earlier >= 1 && earlier <= 6) {
-        status = earlier;
-    }
-    int time = -1;
-    ev.total = ComputeResult(ev.start, ev.finish, ev.penalty, status, race.maxTimeSeconds, time);
-    ev.time = time;
-    ev.status = status;
-
     ev.checktime = CardTimeOfDay(readout.checkPunch, race, readout.cardType);
     ev.splits.reserve(list.count);
     for (int i = 0; i < list.count; ++i) {
@@ -93,6 +74,32 @@ std::variant<EvaluationRefusal, Evaluation> EvaluateCard(const Readout& readout,
         ev.splits.push_back({e.code, CardTimeOfDay(e.time, race, readout.cardType), e.status});
     }
     if (course) ev.legs = course->legs;
+
+    // A status set earlier wins, except that a clean readout clears an earlier mispunch.
+    const int earlier = stored.status;
+    const bool earlierStands = earlier >= 1 && earlier <= 6;
+    if (ev.finish < ev.start) {
+        ev.negativeTime = true;
+        ev.status = earlierStands ? earlier : kStatusNoResult;
+        ev.total = ev.status * kStatusUnit;
+        return ev;
+    }
+    int status = match.status;
+    if (course && course->marked && (status == 3 || status == 4)) {
+        if (course->kp - match.missing >= PenaltyThreshold(settings.penaltyPercent, course->kp)) {
+            status = 0;
+            ev.penalty = ToTimeValue(static_cast<int64_t>(settings.penaltySeconds) * match.missing * 100, "penalty");
+        }
+    }
+    if (earlier == 4 && status == 0) {
+        status = 0;
+    } else if (earlierStands) {
+        status = earlier;
+    }
+    int time = -1;
+    ev.total = ComputeResult(ev.start, ev.finish, ev.penalty, status, race.maxTimeSeconds, time);
+    ev.time = time;
+    ev.status = status;
     return ev;
 }
 

@@ -22,6 +22,7 @@ inline constexpr const char* kMsgNoResultRecord = "No result record";
 inline constexpr const char* kMsgNoCourse = "No course/class description for runner";
 inline constexpr const char* kMsgNoStart = "No Start Time";
 inline constexpr const char* kMsgNoFinish = "No Finish Time";
+inline constexpr const char* kMsgNegativeTime = "Negative Time";
 
 // The race the worker serves, read when the connection starts.
 struct RaceContext {
@@ -55,6 +56,10 @@ struct Evaluation {
     int status = 0;
     std::vector<SplitValue> splits;  // at most 110 used entries
     std::vector<int32_t> legs;       // kp + 1 leg lengths when a course was used
+    // The finish lies before the start: punches, start and finish are stored as read, but
+    // no result is computed (time -1, the total of the status alone, status "no result yet"
+    // unless a status set earlier stands); the station gets the "Negative Time" error.
+    bool negativeTime = false;
 };
 
 // The error message of a refused readout.

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "orvalis/server/log_text.h"
+
 namespace orv {
 
 std::string LogDateTime(const LocalDateTime& t) {
@@ -11,9 +13,9 @@ std::string LogDateTime(const LocalDateTime& t) {
     return buf;
 }
 
-void ServerLog::LogLine(const std::string& text) { Insert(LogDateTime(clock_.Now()) + text); }
+void ServerLog::LogLine(const std::string& text) { Insert(LogDateTime(clock_.Now()) + " " + LogSafeText(text)); }
 
-void ServerLog::LogRaw(const std::string& text) { Insert(text); }
+void ServerLog::LogRaw(const std::string& text) { Insert(LogSafeText(text)); }
 
 void ServerLog::Insert(std::string line) {
     std::lock_guard lock(mutex_);

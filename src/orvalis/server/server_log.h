@@ -1,5 +1,6 @@
 // The data server's log: lines stamped with the local date and time, newest first, kept up to
-// a fixed number so a long-running server never grows without bound. Thread-safe: workers
+// a fixed number so a long-running server never grows without bound. Every text is made safe
+// to show first (control characters escaped, cut to a bounded length, see LogSafeText). Thread-safe: workers
 // write from their own threads; a sink (the headless server's stdout or file) sees every line
 // as it is written, and a window can read the kept lines.
 #pragma once
@@ -20,7 +21,7 @@ public:
 
     explicit ServerLog(const Clock& clock, size_t keep = 5000) : clock_(clock), keep_(keep) {}
 
-    // Inserts the date and time directly followed by the text at the top of the log.
+    // Inserts the date and time, a blank and the text at the top of the log.
     void LogLine(const std::string& text);
     // Inserts the text as it stands (the debug stamps carry their own time).
     void LogRaw(const std::string& text);

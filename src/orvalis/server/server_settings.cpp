@@ -17,6 +17,10 @@ ServerSettings ServerSettingsFrom(const ProgramSettings& p) {
     s.port = p.seServerDataIn == 1024 ? 6001 : p.seServerDataIn;
     s.maxClients = std::clamp(p.seMaxConnections, 1, 100);
     s.push = p.cbSendToClient;
+    s.lockWaitMs = std::clamp(p.seServerLockWait, 1, 3600) * 1000;
+    s.introTimeoutMs = std::clamp(p.seServerIntroTimeout, 1, 3600) * 1000;
+    s.allowedClients = p.eServerAllowed;
+    s.logFileMb = std::clamp(p.seServerLogSizeMB, 1, 100000);
     return s;
 }
 

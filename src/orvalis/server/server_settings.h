@@ -24,6 +24,22 @@ struct ServerSettings {
     bool push = false;    // cbSendToClient
     bool showLog = true;  // "Show Log"
     bool debug = false;   // "Debug"
+    // How long a write waits for a lock another connection holds (the secretariat's own
+    // edits, an import) before the request is answered "Database busy".
+    int lockWaitMs = 30000;  // seServerLockWait (seconds)
+    // A connection that has not introduced itself ("n", "push" or "si") this long after the
+    // greeting is closed, so silent connections cannot hold the client slots.
+    int introTimeoutMs = 30000;  // seServerIntroTimeout (seconds)
+    // TCP keep-alive: a peer that stopped answering (unplugged) is found after idle +
+    // interval x count, about a minute.
+    int keepAliveIdleS = 30;
+    int keepAliveIntervalS = 5;
+    int keepAliveCount = 6;
+    // Client addresses (or subnets "A/bits") allowed to connect, separated by ","; empty =
+    // everyone.
+    std::string allowedClients;  // eServerAllowed
+    // Size cap of the headless server's log file; one older file is kept beside it.
+    int logFileMb = 10;  // seServerLogSizeMB
 };
 
 // The server's view of the program settings; a port of exactly 1024 becomes 6001.

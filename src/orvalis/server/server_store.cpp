@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/errors.h"
 #include "common/match_punches.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/schema.h"
@@ -76,8 +77,8 @@ std::string BuildSaveReadoutSql() {
 
 }  // namespace
 
-ServerStore::ServerStore(std::string_view eventDir, const Clock& clock)
-    : clock_(clock), db_(ConnectResultsDatabase(eventDir)) {}
+ServerStore::ServerStore(std::string_view eventDir, const Clock& clock, int lockWaitMs)
+    : clock_(clock), db_(ConnectResultsDatabase(eventDir, DatabaseOptions{.create = false, .busyTimeoutMs = lockWaitMs})) {}
 
 ServerStore::~ServerStore() = default;
 
@@ -141,6 +142,21 @@ std::optional<ServerRunner> ServerStore::RunnerByChip(const std::string& chip) {
                                           "country, chip_rent FROM Runner WHERE chipnr=? ORDER BY id LIMIT 1");
     st.Bind(1, chip);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
+}
+
+std::optional<CardRows> ServerStore::RowsOfCard(const std::string& chip, int race) {
+    Statement& st = Cached(rowsOfCard_,
+                           "SELECT v.id, v.number, v.chipnr, v.firstname, v.lastname, v.\"class\", v.club, v.sex, "
+                           "v.country, v.chip_rent, r.id, r.runner_id, r.number, r.eday, r.\"class\", r.coursenr, "
+                           "r.starttime, r.finishtime, r.time, r.totaltime, r.status, r.oob, r.penalty FROM Runner v "
+                           "LEFT JOIN Result r ON r.runner_id=v.id AND r.eday=? WHERE v.chipnr=? "
+                           "ORDER BY v.id, r.id LIMIT 1");
+    st.Bind(1, race).Bind(2, chip);
+    return FirstRow(st, [](const Statement& s) {
+        CardRows rows{ReadRunner(s, 0), std::nullopt};
+        if (!s.IsNull(10)) rows.result = ReadResult(s, 10);
+        return rows;
+    });
 }
 
 std::optional<ServerRunner> ServerStore::RunnerByNumber(int number) {
@@ -224,26 +240,26 @@ std::vector<SplitValue> ServerStore::Splits(int64_t resultId) {
 void ServerStore::SaveReadout(int64_t resultId, const Evaluation& ev) {
     static const std::string sql = BuildSaveReadoutSql();
     Statement& st = Cached(saveReadout_, sql.c_str());
+    const int64_t head[] = {ev.checktime, ev.start, ev.finish, ev.time, ev.total, ev.penalty, ev.status};
     int i = 1;
-    st.Bind(i++, ev.checktime).Bind(i++, static_cast<int64_t>(ev.start)).Bind(i++, static_cast<int64_t>(ev.finish));
-    st.Bind(i++, static_cast<int64_t>(ev.time)).Bind(i++, static_cast<int64_t>(ev.total)).Bind(i++, ev.penalty);
-    st.Bind(i++, ev.status).BindDateTime(i++, Now());
-    for (int n = 0; n < kMaxSplits; ++n) {
-        if (n < static_cast<int>(ev.splits.size())) {
-            const SplitValue& e = ev.splits[n];
-            st.Bind(i++, e.code).Bind(i++, e.time).Bind(i++, e.status);
-        } else {
-            st.Bind(i++, 0).Bind(i++, int64_t{-1}).Bind(i++, int{kPunchUnused});
-        }
+    for (int64_t v : head) st.Bind(i++, v);
+    st.BindDateTime(i++, Now());
+    const SplitValue unused;  // code 0, no time, slot not used
+    for (size_t n = 0; n < static_cast<size_t>(kMaxSplits); ++n) {
+        const SplitValue& e = n < ev.splits.size() ? ev.splits[n] : unused;
+        st.Bind(i, e.code);
+        st.Bind(i + 1, e.time);
+        st.Bind(i + 2, e.status);
+        i += 3;
     }
     st.Bind(i, resultId);
     st.Run();
     st.Reset(true);
 }
 
-void ServerStore::SavePenalty(int64_t resultId, int penalty, int64_t total) {
-    Statement st = db_.Prepare("UPDATE Result SET penalty=?, totaltime=?, datatime=? WHERE id=?");
-    st.Bind(1, penalty).Bind(2, total).BindDateTime(3, Now()).Bind(4, resultId);
+void ServerStore::SavePenalty(int64_t resultId, int penalty, int64_t total, int status) {
+    Statement st = db_.Prepare("UPDATE Result SET penalty=?, totaltime=?, status=?, datatime=? WHERE id=?");
+    st.Bind(1, penalty).Bind(2, total).Bind(3, status).BindDateTime(4, Now()).Bind(5, resultId);
     st.Run();
 }
 
@@ -253,9 +269,10 @@ void ServerStore::SaveStart(int64_t resultId, int64_t start) {
     st.Run();
 }
 
-void ServerStore::SaveStartAndResult(int64_t resultId, int64_t start, int64_t time, int64_t total) {
-    Statement st = db_.Prepare("UPDATE Result SET starttime=?, time=?, totaltime=?, datatime=? WHERE id=?");
-    st.Bind(1, start).Bind(2, time).Bind(3, total).BindDateTime(4, Now()).Bind(5, resultId);
+void ServerStore::SaveStartAndResult(int64_t resultId, int64_t start, int64_t time, int64_t total, int status) {
+    Statement st =
+        db_.Prepare("UPDATE Result SET starttime=?, time=?, totaltime=?, status=?, datatime=? WHERE id=?");
+    st.Bind(1, start).Bind(2, time).Bind(3, total).Bind(4, status).BindDateTime(5, Now()).Bind(6, resultId);
     st.Run();
 }
 
@@ -265,10 +282,15 @@ void ServerStore::SaveFinish(int64_t resultId, int64_t finish, int64_t time, int
     st.Run();
 }
 
-void ServerStore::SaveChip(int64_t runnerId, const std::string& chip) {
+bool FitsChipColumn(const std::string& chip) {
     const ColumnDef* col = TableByName(kRunnerTable).Find("chipnr");
+    return !col || FitToColumn(*col, chip) == chip;
+}
+
+void ServerStore::SaveChip(int64_t runnerId, const std::string& chip) {
+    if (!FitsChipColumn(chip)) throw RangeError("card number longer than the column: " + chip);
     Statement st = db_.Prepare("UPDATE Runner SET chipnr=? WHERE id=?");
-    st.Bind(1, col ? FitToColumn(*col, chip) : chip).Bind(2, runnerId);
+    st.Bind(1, chip).Bind(2, runnerId);
     st.Run();
 }
 

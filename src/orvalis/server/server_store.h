@@ -63,10 +63,20 @@ struct ClassResultInfo {
     ServerResult result;
 };
 
+// The runner a readout's card belongs to, with its result row of the race when it has one.
+struct CardRows {
+    ServerRunner runner;
+    std::optional<ServerResult> result;
+};
+
+// True when a card number fits Runner.chipnr whole.
+bool FitsChipColumn(const std::string& chip);
+
 class ServerStore {
 public:
-    // Opens its own connection on the event directory's database.
-    ServerStore(std::string_view eventDir, const Clock& clock);
+    // Opens its own connection on the event directory's database; a write waits up to
+    // lockWaitMs for another connection's lock.
+    ServerStore(std::string_view eventDir, const Clock& clock, int lockWaitMs = 30000);
     ~ServerStore();
     ServerStore(const ServerStore&) = delete;
     ServerStore& operator=(const ServerStore&) = delete;
@@ -79,6 +89,8 @@ public:
     std::vector<CourseListEntry> Courses(int race);
 
     std::optional<ServerRunner> RunnerByChip(const std::string& chip);
+    // The first runner with the card and its first result row of the race, in one query.
+    std::optional<CardRows> RowsOfCard(const std::string& chip, int race);
     std::optional<ServerRunner> RunnerByNumber(int number);
     std::optional<ServerResult> ResultByRunner(int64_t runnerId, int race);
     std::optional<ServerResult> ResultByNumber(int race, int number);
@@ -93,9 +105,10 @@ public:
     std::vector<SplitValue> Splits(int64_t resultId);
 
     void SaveReadout(int64_t resultId, const Evaluation& ev);
-    void SavePenalty(int64_t resultId, int penalty, int64_t total);
+    // The status is stored with every total, so the two always agree.
+    void SavePenalty(int64_t resultId, int penalty, int64_t total, int status);
     void SaveStart(int64_t resultId, int64_t start);
-    void SaveStartAndResult(int64_t resultId, int64_t start, int64_t time, int64_t total);
+    void SaveStartAndResult(int64_t resultId, int64_t start, int64_t time, int64_t total, int status);
     void SaveFinish(int64_t resultId, int64_t finish, int64_t time, int64_t total, int status);
     void SaveChip(int64_t runnerId, const std::string& chip);
 
@@ -105,7 +118,8 @@ private:
 
     const Clock& clock_;
     Database db_;
-    std::unique_ptr<Statement> runnerByChip_, runnerByNumber_, resultByRunner_, resultByNumber_, saveReadout_;
+    std::unique_ptr<Statement> runnerByChip_, rowsOfCard_, runnerByNumber_, resultByRunner_, resultByNumber_,
+        saveReadout_;
 };
 
 }  // namespace orv

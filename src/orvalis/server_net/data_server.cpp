@@ -5,6 +5,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "orvalis/server/dispatcher.h"
@@ -38,8 +41,15 @@ DataServer::~DataServer() { Stop(); }
 
 bool DataServer::Start(std::string* error) {
     if (IsRunning()) return true;
+    std::string badEntry;
+    auto allowed = AllowList::Parse(config_.settings.allowedClients, &badEntry);
+    if (!allowed) {
+        if (error) *error = "not an address or subnet in the allowed clients: " + badEntry;
+        return false;
+    }
+    allowed_ = std::move(*allowed);
     try {
-        ctx_->writer = std::make_unique<GroupCommit>(config_.eventDir, ctx_->clock);
+        ctx_->writer = std::make_unique<GroupCommit>(config_.eventDir, ctx_->clock, config_.settings.lockWaitMs);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;
@@ -74,7 +84,23 @@ void DataServer::Refuse(qintptr descriptor) {
     socket->disconnectFromHost();
 }
 
+void DataServer::TurnAway(qintptr descriptor, const QHostAddress& peer) {
+    ctx_->log.LogLine("Client refused: " + peer.toString().toStdString() + " is not among the allowed clients");
+    ::close(static_cast<int>(descriptor));
+}
+
 void DataServer::OnIncoming(qintptr descriptor) {
+    if (!allowed_.Empty()) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        QHostAddress address;
+        if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&peer), &len) == 0)
+            address = QHostAddress(reinterpret_cast<const sockaddr*>(&peer));
+        if (!allowed_.Allows(address)) {
+            TurnAway(descriptor, address);
+            return;
+        }
+    }
     if (static_cast<int>(connections_.size()) >= config_.settings.maxClients) {
         Refuse(descriptor);
         return;

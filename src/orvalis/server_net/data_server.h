@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "orvalis/server_net/allow_list.h"
 #include "orvalis/server_net/session_context.h"
 
 class QTcpServer;
@@ -34,7 +35,8 @@ public:
                QObject* parent = nullptr);
     ~DataServer() override;
 
-    // Starts listening; false with the reason in *error when the port cannot be bound.
+    // Starts listening; false with the reason in *error when the port cannot be bound or the
+    // allowed clients are not addresses.
     bool Start(std::string* error = nullptr);
     // Sends "QUIT" to every client (newest first), closes them and the listening socket, and
     // waits for each worker to end (at most 10 s each).
@@ -64,11 +66,14 @@ private:
     void OnIncoming(qintptr descriptor);
     void OnWorkerEnded(quint64 id);
     void Refuse(qintptr descriptor);
+    // Closes a connection from an address outside the allowed clients, without a word.
+    void TurnAway(qintptr descriptor, const QHostAddress& peer);
     // Waits for the connection's thread to end and frees it.
     void Release(Connection& c);
 
     DataServerConfig config_;
     std::shared_ptr<SessionContext> ctx_;
+    AllowList allowed_;
     std::unique_ptr<QTcpServer> listener_;
     std::vector<Connection> connections_;  // in acceptance order
     uint64_t nextId_ = 1;

@@ -16,6 +16,8 @@
 
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
+#include "orvalis/server/log_file.h"
+#include "orvalis/server_net/allow_list.h"
 #include "orvalis/server_net/data_server.h"
 #include "orvalis/shell/event_settings.h"
 #include "orvalis/shell/program_settings.h"
@@ -70,6 +72,10 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
     if (o.port) settings.port = *o.port;
     if (o.maxClients) settings.maxClients = *o.maxClients;
     if (o.push) settings.push = *o.push;
+    if (o.logSizeMb) settings.logFileMb = *o.logSizeMb;
+    if (o.allowedClients) settings.allowedClients = *o.allowedClients;
+    if (std::string bad; !AllowList::Parse(settings.allowedClients, &bad))
+        throw HeadlessError("not an address or subnet in the allowed clients: " + bad);
     settings.debug = o.debug;
     settings.showLog = true;
     QHostAddress address(QString::fromStdString(o.address.value_or("0.0.0.0")));
@@ -84,13 +90,16 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
         if (!st.Step()) throw HeadlessError("the event has no race " + std::to_string(race));
     }
 
-    std::unique_ptr<std::ofstream> file;
+    std::unique_ptr<RotatingLogFile> file;
     if (o.logFile) {
-        file = std::make_unique<std::ofstream>(*o.logFile, std::ios::app);
-        if (!*file) throw HeadlessError("cannot write the log file " + *o.logFile);
+        try {
+            file = std::make_unique<RotatingLogFile>(*o.logFile, static_cast<uint64_t>(settings.logFileMb) * 1024 * 1024);
+        } catch (const LogFileError& e) {
+            throw HeadlessError(e.what());
+        }
     }
-    std::ostream& logOut = file ? static_cast<std::ostream&>(*file) : out;
     std::mutex outMutex;
+    bool fileFailed = false;
 
     std::unique_ptr<QCoreApplication> ownApp;
     static int argc = 1;
@@ -101,8 +110,19 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
     ServerLog log(SystemClock::Instance());
     log.SetSink([&](const std::string& line) {
         std::lock_guard lock(outMutex);
-        logOut << line << '\n';
-        logOut.flush();
+        if (!file) {
+            out << line << '\n';
+            out.flush();
+            return;
+        }
+        try {
+            file->Write(line);
+            fileFailed = false;
+        } catch (const LogFileError& e) {
+            // Said once per run of failures, on the terminal, so a full disk is seen.
+            if (!fileFailed) std::cerr << "orvalis-cli serve: " << e.what() << std::endl;
+            fileFailed = true;
+        }
     });
     ClientList clients;
     SignalPipe stopPipe;

@@ -1,6 +1,7 @@
 // The data server without a window: runs on an event directory until SIGINT or SIGTERM,
-// writing its log to stdout or a file. Settings come from the event's "setup.ini" and the
-// race from "event.ini" (ActiveDay); options override them.
+// writing its log to stdout or a file (capped, with one older file kept as FILE.1). Settings
+// come from the event's "setup.ini" and the race from "event.ini" (ActiveDay); options
+// override them.
 #pragma once
 #include <iosfwd>
 #include <optional>
@@ -17,6 +18,8 @@ struct HeadlessOptions {
     std::optional<int> maxClients;
     std::optional<bool> push;
     std::optional<std::string> logFile;
+    std::optional<int> logSizeMb;               // cap of the log file
+    std::optional<std::string> allowedClients;  // "A,B,C/24"
     bool debug = false;
 };
 

@@ -20,9 +20,10 @@ void PushHub::Remove(SessionWorker* worker) {
     std::erase(workers_, worker);
 }
 
-void PushHub::Publish(const std::string& line) {
+void PushHub::Publish(const std::string& line, const SessionWorker* except) {
     std::lock_guard lock(mutex_);
     for (SessionWorker* w : workers_) {
+        if (w == except) continue;
         QMetaObject::invokeMethod(w, [w, line] { w->SendLine(line, true); }, Qt::QueuedConnection);
     }
 }

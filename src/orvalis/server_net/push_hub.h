@@ -13,8 +13,9 @@ class PushHub {
 public:
     void Add(SessionWorker* worker);
     void Remove(SessionWorker* worker);
-    // Queues the line to every registered worker; each sends it from its own thread.
-    void Publish(const std::string& line);
+    // Queues the line to every registered worker but `except` (the requester, which sends it
+    // itself before its reply); each sends it from its own thread.
+    void Publish(const std::string& line, const SessionWorker* except = nullptr);
     size_t Size() const;
 
 private:

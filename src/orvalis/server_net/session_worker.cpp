@@ -5,10 +5,13 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
 #include "common/clock_text.h"
+#include "orvalis/server/log_text.h"
+#include "orvalis/server_net/keep_alive.h"
 
 namespace orv {
 
@@ -45,10 +48,15 @@ void SessionWorker::Start() {
         Close();
         return;
     }
-    socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const std::string keepAlive = ApplyKeepAlive(socket_->socketDescriptor(), settings_);
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &SessionWorker::OnReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, &SessionWorker::Close);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        // A peer that closes is normal; anything else (keep-alive found it dead, reset) is logged.
+        if (e != QAbstractSocket::RemoteHostClosedError && !closed_)
+            ctx_->log.LogLine("Client connection lost: " + peer_ + ": " + socket_->errorString().toStdString());
+    });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
         if (socket_->bytesToWrite() > kMaxPendingSendBytes) Fail("client does not read its replies");
     });
@@ -58,7 +66,7 @@ void SessionWorker::Start() {
 
     SendLine(kGreeting);
     try {
-        store_ = std::make_unique<ServerStore>(ctx_->eventDir, ctx_->clock);
+        store_ = std::make_unique<ServerStore>(ctx_->eventDir, ctx_->clock, settings_.lockWaitMs);
         const RaceContext race = store_->RaceContextOf(ctx_->race);
         dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, race, ctx_->clock,
                                                    [this](const std::string& l) { ctx_->log.LogLine(l); }, ctx_->writer.get());
@@ -68,6 +76,17 @@ void SessionWorker::Start() {
     }
     ctx_->log.LogLine("Client connected. Remote: " + peer_ + " Local: " + socket_->localAddress().toString().toStdString() +
                       "/" + std::to_string(socket_->localPort()) + ThreadTag());
+    if (!keepAlive.empty()) ctx_->log.LogLine("Client " + peer_ + ": no keep-alive: " + keepAlive);
+    introTimer_ = new QTimer(this);
+    introTimer_->setSingleShot(true);
+    connect(introTimer_, &QTimer::timeout, this, [this] {
+        if (introduced_ || closed_) return;
+        ctx_->log.LogLine("Client closed: " + peer_ + " did not introduce itself within " +
+                          LogWaitText(settings_.introTimeoutMs));
+        socket_->abort();
+        Close();
+    });
+    introTimer_->start(settings_.introTimeoutMs);
     ctx_->clients.SetPeer(id_, peer_);
     emit clientInfoChanged();
     // Lines that arrived with the connection.
@@ -113,6 +132,7 @@ void SessionWorker::HandleLine(const std::string& line) {
     if (settings_.debug) ctx_->log.LogRaw(">" + NowLogStamp(ctx_->clock));
     DispatchResult r = dispatcher_->Handle(line);
     if (r.clientInfoChanged) {
+        introduced_ = true;
         if (dispatcher_->Push() && !pushing_) {
             pushing_ = true;
             ctx_->hub.Add(this);
@@ -120,7 +140,12 @@ void SessionWorker::HandleLine(const std::string& line) {
         ctx_->clients.Update(id_, dispatcher_->Push(), dispatcher_->Station(), dispatcher_->Name());
         emit clientInfoChanged();
     }
-    if (!r.notification.empty() && ctx_->push) ctx_->hub.Publish(r.notification);
+    // The notification goes out before the reply: the other push clients get it queued now,
+    // a requester that is a push client itself gets it first on its own line.
+    if (!r.notification.empty() && ctx_->push) {
+        ctx_->hub.Publish(r.notification, this);
+        if (pushing_) SendLine(r.notification);
+    }
     for (const std::string& l : r.lines) SendLine(l);
     // Out at once rather than on the next turn of the event loop: the station is waiting.
     if (socket_ && !closed_) socket_->flush();

@@ -15,6 +15,7 @@
 #include "orvalis/server_net/session_context.h"
 
 class QTcpSocket;
+class QTimer;
 
 namespace orv {
 
@@ -57,6 +58,8 @@ private:
     int64_t startedMs_ = 0;
     bool closed_ = false;
     bool pushing_ = false;
+    bool introduced_ = false;     // sent "n", "push" or "si"
+    QTimer* introTimer_ = nullptr;  // child of this worker
 };
 
 // The current thread's id as 8 upper-case hexadecimal digits.

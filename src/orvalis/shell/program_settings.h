@@ -44,6 +44,10 @@ struct ProgramSettings {
     bool cbSendToServer = false;
     std::string eServerAddressPort;
     int seWebServicePort = 8081;  // 1025..9999
+    int seServerLockWait = 30;      // seconds a write waits for a busy database, 1..3600
+    int seServerIntroTimeout = 30;  // seconds a new client has to introduce itself, 1..3600
+    int seServerLogSizeMB = 10;     // cap of the server's log file, 1..100000
+    std::string eServerAllowed;     // allowed client addresses, "," between; empty = everyone
     // "Lists" page (own files)
     KeyValueList vleCountrys;
     KeyValueList vleClubs;

@@ -133,7 +133,7 @@ bool TfServerMain::StartServer() {
         return false;
     }
     lTCPAddr_.setText(LocalIpAddresses().join('\n'));
-    LogLine(QString(" Server listening on port %1, race %2").arg(server_->Port()).arg(server_->Race()));
+    LogLine(QString("Server listening on port %1, race %2").arg(server_->Port()).arg(server_->Race()));
     {
         const QSignalBlocker block(cbServer_);
         cbServer_.setChecked(true);

@@ -112,6 +112,11 @@ TfSetup::TfSetup(QString eventDir, QString programDir, QWidget* parent)
     Check(server, sf, "cbSendToServer", "Forward to server")->setEnabled(false);
     Edit(server, sf, "eServerAddressPort", "Server address:port")->setEnabled(false);
     Spin(server, sf, "seWebServicePort", "WebService port", 1025, 9999);
+    Spin(server, sf, "seServerLockWait", "Busy database wait (s)", 1, 3600);
+    Spin(server, sf, "seServerIntroTimeout", "Introduction timeout (s)", 1, 3600);
+    Spin(server, sf, "seServerLogSizeMB", "Log file size (MB)", 1, 100000);
+    Edit(server, sf, "eServerAllowed", "Allowed clients",
+         "Client addresses or subnets (192.168.1.0/24) separated by commas; empty: everyone");
 
     // "Lists"
     auto* lists = new QWidget;

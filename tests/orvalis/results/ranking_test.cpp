@@ -176,6 +176,22 @@ TEST(Placing, StatusesFollowTimesInStatusOrderWithoutPlace) {
     EXPECT_EQ(Places(w), (std::vector<int>{1, 2, kNoPlace, kNoPlace, kNoPlace, kNoPlace, kNoPlace, kNoPlace}));
 }
 
+TEST(Placing, NegativeTotalIsNeverRanked) {
+    test::MemorySource src;
+    src.AddRunner(1, "H21");
+    src.AddRunner(2, "H21");
+    src.AddResult(1, 1, -5999);  // finish before the start
+    src.AddResult(2, 1, 30 * kMin);
+    const Walked w = Walk(src, {"H21"});
+    EXPECT_EQ(w.ids, (std::vector<int>{2, 1}));
+    EXPECT_EQ(Places(w), (std::vector<int>{1, kNoPlace}));
+    src.AddResult(1, 2, 30 * kMin);
+    src.AddResult(2, 2, 30 * kMin);
+    ResultList totals;
+    GatherResults(totals, src, "H21", ListMode::Total, 2, -1, 0);
+    EXPECT_EQ(totals.records.at(0).times[0].time, kNoResult);
+}
+
 TEST(Placing, RunnerWithoutResultRowIsLeftOut) {
     test::MemorySource src;
     src.AddRunner(1, "H21");

@@ -164,6 +164,48 @@ TEST_F(DispatcherTest, FinishStartAndPenaltyEditTheResult) {
     EXPECT_EQ(fx_.QueryInt("SELECT totaltime FROM Result WHERE number=5 AND eday=1"), 200000);
 }
 
+// The status column always holds the status the total carries.
+TEST_F(DispatcherTest, StartAndPenaltyStoreTheStatusOfTheTotal) {
+    fx_.Exec("UPDATE Event SET maxtime='01:00:00' WHERE eday=1");
+    auto status = [&] { return fx_.QueryInt("SELECT status FROM Result WHERE number=1 AND eday=1"); };
+    auto total = [&] { return fx_.QueryInt("SELECT totaltime FROM Result WHERE number=1 AND eday=1"); };
+    EXPECT_EQ(Ask("f 1;60000"), "F 1;60000");
+    EXPECT_EQ(Ask("t 1;400000"), "T 1;340000");
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(Ask("f 1;0"), "F 1;0");  // now 400000 > one hour: over time
+    EXPECT_EQ(total(), 500400000);
+    EXPECT_EQ(status(), 5);
+    // "b" on a row with start and finish but no result yet gives a result, and its status.
+    fx_.Exec("UPDATE Result SET finishtime=300000, status=9, totaltime=-1 WHERE number=6 AND eday=1");
+    EXPECT_EQ(Ask("b 6;0;SET"), "B 6;294000");
+    EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE number=6 AND eday=1"), 0);
+    EXPECT_EQ(last_.notification, "Z 6;294000;-1;0");
+}
+
+TEST_F(DispatcherTest, CardNumberThatDoesNotFitIsRefused) {
+    EXPECT_EQ(Ask("g 0;1;1234567890;x"), "G 0;1;1234567890;;H21;First1 Last1");
+    EXPECT_EQ(Ask("g 0;1;12345678901;x"), "E \"Chip nr too long\"");
+    EXPECT_EQ(fx_.QueryText("SELECT chipnr FROM Runner WHERE number=1"), "1234567890");
+    EXPECT_EQ(Ask("w 0;1234567890"), "W 1;1;H21;First1;Last1;Club;0;-1;-1;101;0;");
+}
+
+// Texts that are not UTF-8, or carry a NUL, never reach a row, a reply or the client list.
+TEST_F(DispatcherTest, InvalidTextIsRefused) {
+    using namespace std::string_literals;
+    const std::string bad[] = {"g 0;1;\xC3\x28;x"s, "g 0;1;12\0" "3;x"s, "n Sta\xFFtion"s, "n A\0B"s,
+                               "s 1001\xE2\x82;-1;0;3650000;8;0"s, "c 1;H2\xC0"s};
+    for (const std::string& line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Ask(line), "E \"Invalid characters\"");
+        EXPECT_FALSE(last_.close);
+    }
+    EXPECT_EQ(fx_.QueryText("SELECT chipnr FROM Runner WHERE number=1"), "1001");
+    EXPECT_EQ(D().Name(), "NA");
+    EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE number=1 AND eday=1"), 9);
+    EXPECT_EQ(Ask("n Sta\xC3\xA4tion"), "OK");
+    EXPECT_EQ(D().Name(), "Sta\xC3\xA4tion");
+}
+
 TEST_F(DispatcherTest, FinishKeepsFractionAsConfigured) {
     for (int frac : {0, 1, 2}) {
         settings_.timeFracLen = frac;

@@ -4,25 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "event_fixture.h"
+#include "orvalis/server/dispatcher.h"
 
 namespace orv {
 namespace {
 
 TEST(GroupCommit, ConcurrentReadModifyWritesAreSerialised) {
     test::EventFixture fx;
-    GroupCommit writer(fx.Dir(), SystemClock::Instance(), 8);
+    GroupCommit writer(fx.Dir(), SystemClock::Instance(), 30000, 8);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 25; ++i) {
                 writer.Run([](ServerStore& st) {
                     auto r = st.ResultByNumber(1, 1);
-                    st.SavePenalty(r->id, r->penalty + 1, r->totaltime);
+                    st.SavePenalty(r->id, r->penalty + 1, r->totaltime, r->status);
                 });
             }
         });
@@ -38,13 +41,13 @@ TEST(GroupCommit, AFailingRequestIsRolledBackAlone) {
         for (int i = 0; i < 20; ++i)
             writer.Run([](ServerStore& st) {
                 auto r = st.ResultByNumber(1, 2);
-                st.SavePenalty(r->id, r->penalty + 1, r->totaltime);
+                st.SavePenalty(r->id, r->penalty + 1, r->totaltime, r->status);
             });
     });
     for (int i = 0; i < 20; ++i) {
         EXPECT_THROW(writer.Run([](ServerStore& st) {
             auto r = st.ResultByNumber(1, 1);
-            st.SavePenalty(r->id, 999, r->totaltime);
+            st.SavePenalty(r->id, 999, r->totaltime, r->status);
             throw std::runtime_error("failed after writing");
         }),
                      std::runtime_error);
@@ -52,6 +55,53 @@ TEST(GroupCommit, AFailingRequestIsRolledBackAlone) {
     other.join();
     EXPECT_EQ(fx.QueryInt("SELECT penalty FROM Result WHERE eday=1 AND number=1"), 0);
     EXPECT_EQ(fx.QueryInt("SELECT penalty FROM Result WHERE eday=1 AND number=2"), 20);
+}
+
+// Another connection (the secretariat's own window, an import) holds the write lock.
+class BusyDatabase : public ::testing::Test {
+protected:
+    std::string Readout(int lockWaitMs) {
+        settings_.lockWaitMs = lockWaitMs;
+        GroupCommit writer(fx_.Dir(), SystemClock::Instance(), lockWaitMs);
+        ServerStore store(fx_.Dir(), SystemClock::Instance(), lockWaitMs);
+        Dispatcher d(store, settings_, store.RaceContextOf(1), SystemClock::Instance(),
+                     [this](const std::string& l) { log_.push_back(l); }, &writer);
+        last_ = d.Handle("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300");
+        return last_.lines.back();
+    }
+    // Holds the lock from another connection for ms, then lets go.
+    std::thread HoldLock(int ms) {
+        auto db = std::make_shared<Database>(fx_.Dir() + "/results.abs");
+        db->Exec("BEGIN IMMEDIATE");
+        return std::thread([db, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            db->Exec("COMMIT");
+        });
+    }
+
+    test::EventFixture fx_;
+    ServerSettings settings_;
+    DispatchResult last_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(BusyDatabase, ReadoutWaitsForALockHeldSeveralSeconds) {
+    std::thread holder = HoldLock(3500);
+    EXPECT_EQ(Readout(8000).substr(0, 7), "S 1001;");
+    holder.join();
+    EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE eday=1 AND number=1"), 0);
+}
+
+TEST_F(BusyDatabase, ALockHeldBeyondTheWaitGivesAnErrorAndKeepsTheStation) {
+    std::thread holder = HoldLock(1500);
+    EXPECT_EQ(Readout(300), "E \"Database busy\";1001");
+    EXPECT_FALSE(last_.close);
+    EXPECT_TRUE(last_.notification.empty());
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back().rfind("Database busy for 300 ms, nothing stored: ", 0), 0u) << log_.back();
+    holder.join();
+    EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE eday=1 AND number=1"), 9);
+    EXPECT_EQ(Readout(300).substr(0, 7), "S 1001;");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "event_fixture.h"
@@ -35,7 +36,7 @@ TEST(HeadlessServe, ServesUntilTerminated) {
         dup2(out[1], 1);
         close(out[0]);
         execl(cli.c_str(), cli.c_str(), "serve", fx.Dir().c_str(), "--port", "0", "--address", "127.0.0.1", "--log",
-              logFile.c_str(), static_cast<char*>(nullptr));
+              logFile.c_str(), "--log-size", "1", "--allow", "10.0.0.0/8, 127.0.0.1", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -64,6 +65,24 @@ TEST(HeadlessServe, ServesUntilTerminated) {
     std::ifstream log(logFile);
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Client connected. Remote: 127.0.0.1/"), std::string::npos) << text;
+    // Date, time, a blank, the text.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d Client connected\.)",
+                                                   std::regex::multiline)))
+        << text;
+}
+
+TEST(HeadlessServe, AllowedClientsMustBeAddresses) {
+    const char* binDir = std::getenv("ORV_BIN_DIR");
+    const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
+    if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
+    test::EventFixture fx;
+    const std::string cmd = cli + " serve " + fx.Dir() + " --port 0 --allow 10.0.0.1,station7 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512] = {};
+    const std::string out = fgets(buf, sizeof buf, p) ? buf : "";
+    EXPECT_NE(pclose(p), 0);
+    EXPECT_EQ(out, "orvalis-cli serve: not an address or subnet in the allowed clients: station7\n");
 }
 
 }  // namespace

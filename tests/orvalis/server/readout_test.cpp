@@ -13,7 +13,8 @@ protected:
     Dispatcher& D() {
         if (!dispatcher_) {
             store_ = std::make_unique<ServerStore>(fx_.Dir(), clock_);
-            dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, store_->RaceContextOf(1), clock_);
+            dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, store_->RaceContextOf(1), clock_,
+                                                       [this](const std::string& l) { log_.push_back(l); });
             EXPECT_EQ(dispatcher_->Handle("si").lines.at(0), "OK");
         }
         return *dispatcher_;
@@ -33,6 +34,7 @@ protected:
     std::unique_ptr<ServerStore> store_;
     std::unique_ptr<Dispatcher> dispatcher_;
     DispatchResult last_;
+    std::vector<std::string> log_;
 };
 
 // Zero time of race 1 is 10:00:00; the finish 10:08:20 gives a running time of 50000.
@@ -189,6 +191,53 @@ TEST_F(ReadoutTest, ImpossibleReadoutsFailAndLeaveTheRow) {
         EXPECT_NE(r.failure.find("ReadoutError"), std::string::npos);
     }
     EXPECT_EQ(Col(1, "status"), 9);
+}
+
+TEST_F(ReadoutTest, ReadoutBeforeSiLoadsTheCourses) {
+    store_ = std::make_unique<ServerStore>(fx_.Dir(), clock_);
+    dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, store_->RaceContextOf(1), clock_);
+    EXPECT_EQ(Read("1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").substr(0, 29), "S 1001;3600000;3650000;50000;");
+    EXPECT_EQ(Col(1, "status"), 0);
+    // "si" still reloads them.
+    fx_.Exec("UPDATE Course SET c2=35 WHERE coursenr=101");
+    EXPECT_EQ(Ask("si"), "OK");
+    Read("1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300");
+    EXPECT_EQ(Col(1, "status"), 4);
+}
+
+// A finish before the start: the punches and the finish are kept, no result is computed,
+// and the station is told.
+TEST_F(ReadoutTest, FinishBeforeStartStoresNoResult) {
+    fx_.Exec("UPDATE Result SET starttime=60000 WHERE eday=1 AND number IN (1, 3, 4)");  // 10:10:00
+    const struct {
+        int number;
+        const char* fields;
+        int status;
+    } cases[] = {
+        {1, "1001;-1;0;3630000;8;3;31;36100;32;36200;33;36300", 9},  // finish 10:05:00
+        {3, "1003;-1;0;3630000;8;0", 6},                            // a disqualification stands
+        {4, "1004;-1;0;3630000;8;0", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string card = std::string(c.fields).substr(0, 4);
+        EXPECT_EQ(Read(c.fields), "E \"Negative Time\";" + card);
+        EXPECT_TRUE(last_.notification.empty());
+        EXPECT_FALSE(last_.close);
+        EXPECT_EQ(Col(c.number, "finishtime"), 30000);
+        EXPECT_EQ(Col(c.number, "time"), -1);
+        EXPECT_EQ(Col(c.number, "status"), c.status);
+        EXPECT_EQ(Col(c.number, "totaltime"), c.status * 100000000LL);
+    }
+    EXPECT_EQ(Col(1, "c_3_nr"), 33);
+    EXPECT_EQ(Col(1, "c_3_time"), 3630000);
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.front(), "Negative Time: card 1001, number 1, start 60000, finish 30000; punches stored, no result");
+    // Start from the card after the finish.
+    settings_.startPunch = true;
+    dispatcher_.reset();
+    EXPECT_EQ(Read("1001;3660000;0;3650000;8;0"), "E \"Negative Time\";1001");
+    EXPECT_EQ(Col(1, "starttime"), 60000);
 }
 
 TEST_F(ReadoutTest, UpperCaseReadoutIsNotACommand) {

@@ -4,6 +4,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -165,6 +168,115 @@ TEST_F(SessionTest, PushesReachPushClientsOnlyWhenOn) {
         ASSERT_TRUE(h.WaitClients(3));
         EXPECT_NE(h.Clients().Lines().at(2).find(" (*) NA"), std::string::npos);
     }
+}
+
+TEST_F(SessionTest, RequesterThatPushesGetsTheNotificationBeforeTheReply) {
+    settings_.push = true;
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient both(h.Port()), speaker(h.Port());
+    both.ReadLine();
+    speaker.ReadLine();
+    EXPECT_EQ(speaker.Ask("push"), "OK");
+    EXPECT_EQ(both.Ask("push"), "OK");
+    both.Send(kCleanReadout);
+    EXPECT_EQ(both.ReadLine(), "Z 1;50000;-2;0");
+    EXPECT_EQ(both.ReadLine().substr(0, 7), "S 1001;");
+    EXPECT_EQ(both.Ask("f 2;100"), "Z 2;100;-3;0");
+    EXPECT_EQ(both.ReadLine(), "F 2;100");
+    EXPECT_EQ(both.ReadLine(100), "<timeout>");
+    EXPECT_EQ(speaker.ReadLine(), "Z 1;50000;-2;0");
+    EXPECT_EQ(speaker.ReadLine(), "Z 2;100;-3;0");
+    EXPECT_EQ(speaker.ReadLine(100), "<timeout>");
+}
+
+TEST_F(SessionTest, SilentConnectionsAreClosedAndFreeTheirSlots) {
+    settings_.maxClients = 3;
+    settings_.introTimeoutMs = 400;
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient silent1(h.Port()), silent2(h.Port()), station(h.Port());
+    silent1.ReadLine();
+    silent2.ReadLine();
+    station.ReadLine();
+    EXPECT_EQ(station.Ask("n Finish 1"), "OK");
+    LineClient refused(h.Port());
+    EXPECT_EQ(refused.ReadLine(), "Sorry, too many clients");
+    EXPECT_TRUE(silent1.WaitClosed(3000));
+    EXPECT_TRUE(silent2.WaitClosed(3000));
+    ASSERT_TRUE(h.WaitClients(1));
+    EXPECT_TRUE(h.LogHas("did not introduce itself within 400 ms"));
+    // Introduced clients stay however long they are idle: a station, a push client, a "si" alone.
+    LineClient speaker(h.Port()), other(h.Port());
+    EXPECT_EQ(speaker.ReadLine(), kGreeting);
+    EXPECT_EQ(other.ReadLine(), kGreeting);
+    EXPECT_EQ(speaker.Ask("push"), "OK");
+    EXPECT_EQ(other.Ask("si"), "OK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(station.Ask("a 0").substr(0, 2), "A ");
+    EXPECT_EQ(speaker.ReadLine(10), "<timeout>");
+    EXPECT_EQ(other.Ask("a 0").substr(0, 2), "A ");
+}
+
+// The server's end of the one connection to its port, found among this process's sockets.
+int ServerSideSocket(int port) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t len = sizeof local, plen = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+        if (ntohs(local.sin_port) != port) continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) == 0) return fd;
+    }
+    return -1;
+}
+
+TEST_F(SessionTest, DeadPeersAreFoundByKeepAliveWithinAMinute) {
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient c(h.Port());
+    EXPECT_EQ(c.ReadLine(), kGreeting);
+    const int fd = ServerSideSocket(h.Port());
+    ASSERT_GE(fd, 0);
+    auto option = [fd](int level, int name) {
+        int v = -1;
+        socklen_t len = sizeof v;
+        return ::getsockopt(fd, level, name, &v, &len) == 0 ? v : -1;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE), interval = option(IPPROTO_TCP, TCP_KEEPINTVL),
+              count = option(IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_EQ(idle, 30);
+    EXPECT_LE(idle + interval * count, 75);
+    EXPECT_GE(count, 3);
+}
+
+TEST_F(SessionTest, OnlyAllowedAddressesMayConnect) {
+    const struct {
+        const char* allowed;
+        bool in;
+    } cases[] = {{"", true}, {"10.1.2.3", false}, {"10.1.2.3, 127.0.0.1", true}, {"127.0.0.0/8", true},
+                 {"192.168.0.0/16,::1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allowed);
+        settings_.allowedClients = c.allowed;
+        ServerHarness h(fx_.Dir(), settings_);
+        LineClient client(h.Port());
+        if (c.in) {
+            EXPECT_EQ(client.ReadLine(), kGreeting);
+        } else {
+            EXPECT_EQ(client.ReadLine(), "<closed>");
+            EXPECT_TRUE(h.LogHas("Client refused: 127.0.0.1 is not among the allowed clients"));
+            EXPECT_EQ(h.Clients().Size(), 0u);
+        }
+    }
+}
+
+TEST_F(SessionTest, AllowedClientsThatAreNoAddressStopTheStart) {
+    settings_.allowedClients = "10.0.0.1,station7";
+    ServerLog log(SystemClock::Instance());
+    ClientList clients;
+    settings_.port = 0;
+    DataServer server({fx_.Dir(), 1, settings_, QHostAddress::LocalHost}, log, clients, SystemClock::Instance());
+    std::string error;
+    EXPECT_FALSE(server.Start(&error));
+    EXPECT_EQ(error, "not an address or subnet in the allowed clients: station7");
 }
 
 TEST_F(SessionTest, ClientLimitRefusesTheExtraClient) {

@@ -1,0 +1,104 @@
+// The server log: stamps, newest first, the kept number of lines, texts made safe to show,
+// and the capped log file.
+#include "orvalis/server/server_log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "orvalis/server/log_file.h"
+
+#include "orvalis/server/log_text.h"
+
+namespace orv {
+namespace {
+
+TEST(ServerLog, StampBlankAndTextNewestFirst) {
+    FixedClock clock(LocalDateTime{2026, 6, 1, 15, 57, 36, 0});
+    ServerLog log(clock, 2);
+    std::vector<std::string> sunk;
+    log.SetSink([&](const std::string& l) { sunk.push_back(l); });
+    log.LogLine("Client connected.");
+    log.LogRaw(">15:57:36:00");
+    log.LogLine("third");
+    EXPECT_EQ(sunk.at(0), "2026-06-01 15:57:36 Client connected.");
+    EXPECT_EQ(sunk.at(1), ">15:57:36:00");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"2026-06-01 15:57:36 third", ">15:57:36:00"}));
+}
+
+TEST(LogSafeText, ControlCharactersAndStrayBytesAreShownEscaped) {
+    const struct {
+        std::string in, shown;
+    } cases[] = {
+        {"Received from 10.0.0.5: s 1001;-1", "Received from 10.0.0.5: s 1001;-1"},
+        {"J\xC3\xB5geva \xE2\x82\xAC", "J\xC3\xB5geva \xE2\x82\xAC"},
+        {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+        {"a\rb\nc\td", "a\\rb\\nc\\td"},
+        {std::string("n\0x", 3), "n\\x00x"},
+        {"\x7F \xC2\x9B", "\\x7F \\u009B"},
+        {"\xC3\x28 \xFF \xC0\x80 \xE2\x82", "\\xC3( \\xFF \\xC0\\x80 \\xE2\\x82"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogSafeText(c.in), c.shown) << c.in;
+}
+
+TEST(LogSafeText, LongTextIsCutWithAMark) {
+    EXPECT_EQ(LogSafeText(std::string(2000, 'x')), std::string(2000, 'x'));
+    EXPECT_EQ(LogSafeText(std::string(70000, 'y')), std::string(2000, 'y') + " \xE2\x80\xA6(cut, 70000 bytes)");
+    // Never cuts a character or an escape in half.
+    EXPECT_EQ(LogSafeText("ab\xC3\xB5", 3), "ab \xE2\x80\xA6(cut, 4 bytes)");
+    EXPECT_EQ(LogSafeText("ab\x01", 4), "ab \xE2\x80\xA6(cut, 3 bytes)");
+}
+
+TEST(ServerLog, ReceivedBytesCannotReachTheTerminalRaw) {
+    FixedClock clock(LocalDateTime{2026, 6, 1, 15, 57, 36, 0});
+    ServerLog log(clock);
+    log.LogLine("Received from 10.0.0.5: n \x1B[31mred\r" + std::string(100000, 'z'));
+    const std::string line = log.Lines().at(0);
+    EXPECT_EQ(line.find('\x1B'), std::string::npos);
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_LT(line.size(), 2100u);
+    EXPECT_EQ(line.rfind("2026-06-01 15:57:36 Received from 10.0.0.5: n \\x1B[31mred\\rzzz", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RotatingLogFile, KeepsTheFileUnderItsCapAndOneOlderFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("orv_log_file_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "server.log").string();
+    {
+        RotatingLogFile f(path, 100);
+        for (int i = 0; i < 25; ++i) f.Write("line " + std::to_string(i) + std::string(10, '.'));
+    }
+    const std::string now = ReadAll(path), older = ReadAll(path + ".1");
+    EXPECT_LE(now.size(), 100u);
+    EXPECT_LE(older.size(), 100u);
+    // No line is lost between the two files.
+    EXPECT_EQ(older.substr(older.size() - 18), "line 19..........\n");
+    EXPECT_EQ(now.substr(0, 18), "line 20..........\n");
+    EXPECT_EQ(now.substr(now.size() - 18), "line 24..........\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+    // Reopened, the size already in the file counts.
+    {
+        RotatingLogFile f(path, 100);
+        f.Write(std::string(90, 'z'));
+    }
+    EXPECT_EQ(ReadAll(path), std::string(90, 'z') + "\n");
+    EXPECT_THROW(RotatingLogFile((dir / "missing" / "x.log").string(), 100), LogFileError);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orv
