@@ -181,7 +181,12 @@ double RawUpdateRate(double seconds) {
         int i = 1;
         for (int v = 0; v < 7; ++v) st.Bind(i++, int64_t{v});
         st.BindDateTime(i++, orv::SystemClock::Instance().Now());
-        for (int n = 0; n < orv::kMaxSplits; ++n) st.Bind(i++, n < 25 ? 31 + n : 0).Bind(i++, int64_t{-1}).Bind(i++, 9);
+        for (int n = 0; n < orv::kMaxSplits; ++n) {
+            st.Bind(i, n < 25 ? 31 + n : 0);
+            st.Bind(i + 1, int64_t{-1});
+            st.Bind(i + 2, 9);
+            i += 3;
+        }
         st.Bind(i, ev.resultIds[k++ % ev.resultIds.size()]);
         st.Run();
         tx.Commit();
