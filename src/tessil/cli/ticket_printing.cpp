@@ -1,9 +1,12 @@
 // Headless ticket printing.
 #include "tessil/cli/ticket_printing.h"
 
+#include <QGuiApplication>
+
 #include <ctime>
 #include <ostream>
 
+#include "tessil/cli/cli_options.h"
 #include "tessil/flow/readout_flow.h"
 #include "tessil/print/layout_list.h"
 #include "tessil/print/qt/ticket_printers.h"
@@ -11,11 +14,27 @@
 
 namespace orv::cli {
 
-std::optional<SpeedOption> ParseSpeed(const std::string& text) {
-    if (text == "kmh") return SpeedOption::Kmh;
-    if (text == "minkm") return SpeedOption::MinKm;
-    if (text == "none") return SpeedOption::None;
-    return std::nullopt;
+TicketOptions TicketOptionsFrom(const CliOptions& o) {
+    TicketOptions t;
+    t.target = o.Value("--print").value_or("");
+    t.layout = o.Value("--layout").value_or(t.layout);
+    t.programDir = o.Value("--program-dir").value_or(t.programDir);
+    t.advert = o.Value("--advert").value_or("");
+    t.labelForStand = o.Flag("--label");
+    const std::string speed = o.Value("--speed").value_or("none");
+    if (speed == "kmh") t.speed = SpeedOption::Kmh;
+    else if (speed == "minkm") t.speed = SpeedOption::MinKm;
+    else if (speed != "none") throw UsageError("--speed takes kmh, minkm or none, not " + speed);
+    return t;
+}
+
+void EnsureTicketApp() {
+    if (QCoreApplication::instance()) return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tessil-cli";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
 }
 
 std::string TicketDate() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tessil/print/print_queue.h"
@@ -51,8 +52,17 @@ private:
     std::unique_ptr<PrintQueue> queue_;
 };
 
-// Parses "--speed": "kmh", "minkm" or "none".
-std::optional<SpeedOption> ParseSpeed(const std::string& text);
+struct CliOptions;
+
+// The ticket options of a command line (target empty when "--print" is absent). Throws UsageError.
+TicketOptions TicketOptionsFrom(const CliOptions& o);
+// The option names TicketOptionsFrom reads.
+inline const std::set<std::string> kTicketValueOptions = {"--print", "--layout", "--program-dir", "--speed", "--advert"};
+inline const std::set<std::string> kTicketFlagOptions = {"--label"};
+
+// Makes sure a Qt application that can draw text exists (before any other Qt application is made): tickets
+// are drawn with fonts. Uses the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+void EnsureTicketApp();
 
 // Today's date as printed at the foot of a ticket.
 std::string TicketDate();

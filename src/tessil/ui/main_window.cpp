@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstring>
 #include <filesystem>
 
 #include "common/ini_file.h"
@@ -286,7 +287,6 @@ void TfPeamine::TestConnection() {
         testTransport_ = std::make_unique<QtLineTransport>();
         testTimer_ = std::make_unique<QtStationTimer>(this);
         testClient_ = std::make_unique<ServerClient>(*testTransport_, *testTimer_, readTime_);
-        testTransport_->SetListener(testClient_.get());
         testClient_->events.testResult = [this](const std::string& text) {
             const bool ok = text.rfind("Connection OK", 0) == 0;
             Message(QString::fromStdString(text), !ok);
