@@ -4,7 +4,8 @@
 #   ./do build   configure and build (RelWithDebInfo, ccache when present)
 #   ./do test    setup + build + every test (ctest)
 #   ./do run     setup + build + start Orvalis on a demo event
-#   ./do run-tessil  setup + build + the data server on the demo event, the station simulator and Tessil on it
+#   ./do run-tessil [raw]  setup + build + the data server on the demo event, the station simulator and Tessil
+#                          on it (tickets as PDF files, or with raw on a private CUPS raw queue)
 #   ./do bench   setup + build + benchmarks
 # BUILD_DIR overrides the build folder (default: build).
 set -euo pipefail
@@ -67,19 +68,30 @@ cmd_run() {
 }
 
 # The data server on the demo event (a free port), the station simulator in this terminal and Tessil on the
-# simulator's device. Type sisim commands here (ready-made ones are printed); tickets go to PDF files.
+# simulator's device. Type sisim commands here (ready-made ones are printed); tickets go to PDF files, or with
+# "raw" as raw ESC/POS jobs to the queue "tessil-raw" of a private CUPS scheduler (bytes in
+# demo-tessil/cups/received.prn).
 cmd_run_tessil() {
   cmd_setup
   cmd_build
-  local bin=$BUILD_DIR/bin work=$ROOT/demo-tessil
+  local bin=$BUILD_DIR/bin work=$ROOT/demo-tessil printing=(--layout Receipt80.spd)
+  # Globals: the exit trap runs after this function's locals are gone.
+  RT_SERVE="" RT_TESSIL="" RT_CUPS=""
+  trap 'kill $RT_SERVE $RT_TESSIL $RT_CUPS 2>/dev/null' EXIT
   if [ ! -f "$DEMO_DIR/results.abs" ]; then
     "$bin/orvalis-cli" generate "$DEMO_DIR" --runners 300 --races 2 --classes 12 --seed 1 --results
   fi
   mkdir -p "$work"
   rm -f "$work/serve.log" "$work/sisim.out"
   "$bin/orvalis-cli" serve "$DEMO_DIR" --port 0 >"$work/serve.log" 2>&1 &
-  local serve=$! tessil=""
-  trap 'kill $serve $tessil 2>/dev/null' EXIT
+  RT_SERVE=$!
+  if [ "${1:-}" = raw ]; then
+    local started
+    started=$("$ROOT/tools/private-cups.sh" "$work/cups")
+    export CUPS_SERVER=${started% *}
+    RT_CUPS=${started#* }
+    printing=(--layout APrint80.spd --printer tessil-raw)
+  fi
   for _ in $(seq 100); do grep -q "listening on" "$work/serve.log" && break; sleep 0.1; done
   local port
   port=$(sed -n 's/.*listening on [^ ]*:\([0-9]*\).*/\1/p' "$work/serve.log" | head -1)
@@ -87,10 +99,11 @@ cmd_run_tessil() {
   printf '[Seaded]\nServer=127.000.000.001:%05d\nAutoStart=1\nTryki=1\nPrintSpeed=2\n' "$port" >"$work/SIseaded.ini"
   (
     for _ in $(seq 100); do [ -s "$work/sisim.out" ] && break; sleep 0.1; done
-    exec "$bin/tessil" --settings-dir "$work" --port "$(head -1 "$work/sisim.out")" --layout Receipt80.spd
+    exec "$bin/tessil" --settings-dir "$work" --port "$(head -1 "$work/sisim.out")" "${printing[@]}"
   ) &
-  tessil=$!
-  echo "Data server on port $port ($DEMO_DIR). Tickets: PDF files in $work/tickets."
+  RT_TESSIL=$!
+  if [ -n "$RT_CUPS" ]; then echo "Data server on port $port ($DEMO_DIR). Tickets: raw jobs, bytes in $work/cups/received.prn."
+  else echo "Data server on port $port ($DEMO_DIR). Tickets: PDF files in $work/tickets."; fi
   echo "Insert a card by typing one of these lines (\"out\" removes it, \"quit\" ends):"
   for n in 1 2 3; do "$ROOT/tools/demo-card.sh" "$DEMO_DIR" "$n" || true; done
   "$bin/sisim" | tee "$work/sisim.out"
@@ -120,7 +133,7 @@ case "${1:-}" in
   build) cmd_setup; cmd_build ;;
   test) cmd_test ;;
   run) cmd_run ;;
-  run-tessil) cmd_run_tessil ;;
+  run-tessil) cmd_run_tessil "${2:-}" ;;
   bench) cmd_bench ;;
   screenshots) cmd_screenshots ;;
   *) echo "usage: ./do setup|build|test|run|run-tessil|bench|screenshots"; exit 2 ;;

@@ -1,7 +1,8 @@
 // Tessil: the card readout station. Settles the settings folder (also its program directory: layouts,
 // sounds, day files), seeds it with the shipped layouts and sounds, and opens the main window.
-//   tessil [--settings-dir DIR] [--port DEVICE] [--layout NAME]
-// --port chooses (and adds) the station's device, --layout a ticket layout by its list text.
+//   tessil [--settings-dir DIR] [--port DEVICE] [--layout NAME] [--printer NAME]
+// --port chooses (and adds) the station's device, --layout a ticket layout and --printer a printer by their
+// list texts.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     const QString layout = Option(app.arguments(), "--layout");
     if (!layout.isEmpty() && !main.SelectLayout(layout.toStdString()))
         QMessageBox::warning(&main, "Tessil 2012", "Layout driver not exists: " + layout);
+    const QString printer = Option(app.arguments(), "--printer");
+    if (!printer.isEmpty() && !main.SelectPrinter(printer.toStdString()))
+        QMessageBox::warning(&main, "Tessil 2012", "No such printer: " + printer);
     main.show();
     const QString shots = qEnvironmentVariable("TESSIL_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {

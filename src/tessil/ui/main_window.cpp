@@ -205,6 +205,12 @@ bool TfPeamine::SelectLayout(const std::string& text) {
     return i >= 0;
 }
 
+bool TfPeamine::SelectPrinter(const std::string& name) {
+    const int i = cbPrinter_->findText(QString::fromStdString(name));
+    if (i >= 0) cbPrinter_->setCurrentIndex(i);
+    return i >= 0;
+}
+
 StationSettings TfPeamine::CurrentSettings() const {
     StationSettings s;
     s.server = eServer_->text().toStdString();

@@ -46,6 +46,7 @@ public:
     // pseudo-terminal) and a layout by its list text; false when no layout has that text.
     void SelectPort(const std::string& device);
     bool SelectLayout(const std::string& text);
+    bool SelectPrinter(const std::string& name);
 
     // The print setup for the readout window from the controls.
     PrintSetup CurrentPrintSetup() const;

@@ -11,12 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "common/clock.h"
-#include "event_fixture.h"
-#include "orvalis/server/client_list.h"
-#include "orvalis/server/server_log.h"
-#include "orvalis/server_net/data_server.h"
 #include "tessil/flow/qt/station_session.h"
+#include "test_data_server.h"
 #include "tessil/print/print_job.h"
 #include "tessil/ui/readout_window.h"
 
@@ -91,30 +87,12 @@ private slots:
 private:
     ReadoutSetup Setup(const std::string& device, const QString& work) const;
 
-    std::unique_ptr<test::EventFixture> event_;
-    std::unique_ptr<ServerLog> log_;
-    std::unique_ptr<ClientList> clients_;
-    std::unique_ptr<DataServer> server_;
+    std::unique_ptr<test::TestDataServer> server_;
 };
 
-void ReadoutWindowTest::init() {
-    event_ = std::make_unique<test::EventFixture>();
-    log_ = std::make_unique<ServerLog>(SystemClock::Instance());
-    clients_ = std::make_unique<ClientList>();
-    ServerSettings settings;
-    settings.port = 0;
-    server_ = std::make_unique<DataServer>(DataServerConfig{event_->Dir(), 1, settings, QHostAddress::LocalHost}, *log_,
-                                           *clients_, SystemClock::Instance());
-    std::string error;
-    QVERIFY2(server_->Start(&error), error.c_str());
-}
+void ReadoutWindowTest::init() { server_ = std::make_unique<test::TestDataServer>(); }
 
-void ReadoutWindowTest::cleanup() {
-    server_.reset();
-    clients_.reset();
-    log_.reset();
-    event_.reset();
-}
+void ReadoutWindowTest::cleanup() { server_.reset(); }
 
 ReadoutSetup ReadoutWindowTest::Setup(const std::string& device, const QString& work) const {
     ReadoutSetup s;
@@ -168,11 +146,11 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
     };
     QElapsedTimer t;
     t.start();
-    const char* chips[] = {"1001", "1002", "1003", "1004", "1005"};
+    const char* chips[] = {"1001", "1002", "1003", "1004"};
     for (int i = 0; i < 10; ++i) {
         const int before = answered;
         sim.Command(QString("gen 5 %1 start=10:00:00 finish=10:%2:00 31/10:05:00 32/10:10:00 33/10:20:00")
-                        .arg(chips[i % 5])
+                        .arg(chips[i % 4])
                         .arg(30 + i));
         QVERIFY2(WaitFor(5000, [&] { return answered > before; }), qPrintable(w.LogText()));
         sim.Command("out");
