@@ -34,6 +34,7 @@ options:
   --compact           compact kind-6 backup images flag (system byte 0x33)
   --firmware XYZ      firmware text (default 580)
   --serial N          serial number (default 123456)
+  --gap-ms N          pause after each reply so that replies reach the host as separate chunks (default 10)
   --help              this text
 
 commands (one per line):
@@ -108,6 +109,7 @@ orv::CardImage Generate(std::istringstream& args) {
 
 struct Options {
     orv::SimConfig config;
+    int gapMs = 10;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -129,12 +131,13 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--compact") o.config.compact = true;
         else if (a == "--firmware") o.config.firmware = next();
         else if (a == "--serial") o.config.serial = static_cast<uint32_t>(std::stoul(next()));
+        else if (a == "--gap-ms") o.gapMs = std::stoi(next());
         else throw std::invalid_argument("unknown option " + a);
     }
     return true;
 }
 
-void WriteAll(int fd, const orv::Bytes& b) {
+void WriteAll(int fd, const orv::Bytes& b, int gapMs) {
     size_t done = 0;
     while (done < b.size()) {
         const ssize_t n = ::write(fd, b.data() + done, b.size() - done);
@@ -148,7 +151,7 @@ void WriteAll(int fd, const orv::Bytes& b) {
         done += static_cast<size_t>(n);
     }
     // A short gap so that separate writes reach the reader as separate chunks.
-    usleep(10000);
+    if (gapMs > 0) usleep(static_cast<useconds_t>(gapMs) * 1000);
 }
 
 }  // namespace
@@ -185,7 +188,7 @@ int main(int argc, char** argv) {
 
     std::cout << device << std::endl;
     orv::SimStation sim(
-        opt.config, [&](const orv::Bytes& b) { WriteAll(master, b); },
+        opt.config, [&](const orv::Bytes& b) { WriteAll(master, b, opt.gapMs); },
         [](const std::string& line) { std::cout << line << std::endl; });
 
     std::string pendingInput;

@@ -1,5 +1,5 @@
-// The command table of tessil-cli: each command is a name, a usage line and a function
-// that runs it on its arguments and returns the process exit status.
+// The command table of tessil-cli: each command is a name, its arguments, a one-line summary and a function that
+// runs it on its arguments and returns the process exit status.
 #pragma once
 #include <iosfwd>
 #include <span>
@@ -22,17 +22,26 @@ inline constexpr int kExitUsage = 2;   // wrong command line
 
 struct CliCommand {
     std::string_view name;
-    std::string_view usage;  // arguments, e.g. "FILE  (- for standard input)"
+    std::string_view usage;    // arguments, e.g. "FILE"
+    std::string_view summary;  // one line: what the command does
+    std::string_view details;  // more lines for COMMAND --help (may be empty)
     int (*run)(std::span<const std::string> args, CliIo& io);
 };
 
 // Every command, in the order the usage text lists them.
 std::span<const CliCommand> CliCommands();
 
-// Runs argv[1] with the remaining arguments; prints the usage on a wrong command line.
+// Runs argv[1] with the remaining arguments; prints the usage on a wrong command line. "--help" (or "help")
+// alone, and COMMAND --help, print the usage to standard output.
 int RunCli(std::span<const std::string> argv, CliIo& io);
+
+// The usage line of a command: "usage: tessil-cli NAME ARGS".
+std::string UsageLine(std::string_view name);
 
 // Commands.
 int RunDecode(std::span<const std::string> args, CliIo& io);
+int RunRead(std::span<const std::string> args, CliIo& io);
+int RunReplay(std::span<const std::string> args, CliIo& io);
+int RunSort(std::span<const std::string> args, CliIo& io);
 
 }  // namespace orv::cli

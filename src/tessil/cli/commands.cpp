@@ -7,24 +7,65 @@ namespace orv::cli {
 
 namespace {
 constexpr CliCommand kCommands[] = {
-    {"decode", "FILE   decode a card file (- reads standard input) and print the card as JSON", RunDecode},
+    {"decode", "FILE", "decode a card file (- reads standard input) and print the card as JSON", "", RunDecode},
+    {"read",
+     "--port DEVICE --server HOST:PORT [--workdir DIR] [--fast] [--zarn] [--multi-chip] [--from-memory] "
+     "[--reply-ms N]",
+     "read cards at a station and send them to the data server, printing the log until SIGINT/SIGTERM",
+     "  --port DEVICE       the station's serial device (e.g. /dev/ttyUSB0)\n"
+     "  --server HOST:PORT  the data server\n"
+     "  --workdir DIR       folder of the day files and the outbox (default: the current folder)\n"
+     "  --fast              38400 baud instead of 4800\n"
+     "  --zarn              open-course results for cards that carry a start time\n"
+     "  --multi-chip        collect several chips per runner; type \"send\" or \"clear\" on standard input\n"
+     "  --from-memory       read the station's backup memory first\n"
+     "  --reply-ms N        reply wait in milliseconds (default 2000)\n",
+     RunRead},
+    {"replay", "FILE --server HOST:PORT [--delay MS] [--cards N,N,...] [--workdir DIR] [--reply-ms N]",
+     "send the readouts of a raw backup file (.ssd) to the data server again",
+     "  --delay MS          pause before each card (default 100); -1 asks before each card on standard input\n"
+     "  --cards N,N,...     only these card numbers\n"
+     "  --workdir DIR       folder of the day files and the outbox (default: the current folder)\n",
+     RunReplay},
+    {"sort", "FILE", "write FILE0: the lines of a raw backup file sorted by finish time, repeated lines left out", "",
+     RunSort},
 };
 
-void PrintUsage(std::ostream& err) {
-    err << "usage: tessil-cli COMMAND [ARGUMENTS]\n";
-    for (const CliCommand& c : kCommands) err << "  " << c.name << " " << c.usage << "\n";
+void PrintUsage(std::ostream& os) {
+    os << "usage: tessil-cli COMMAND [ARGUMENTS]   (tessil-cli COMMAND --help for a command's options)\n";
+    for (const CliCommand& c : kCommands) os << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
 }
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
 }  // namespace
 
 std::span<const CliCommand> CliCommands() { return kCommands; }
+
+std::string UsageLine(std::string_view name) {
+    for (const CliCommand& c : kCommands)
+        if (c.name == name) return "usage: tessil-cli " + std::string(c.name) + " " + std::string(c.usage);
+    return "usage: tessil-cli " + std::string(name);
+}
 
 int RunCli(std::span<const std::string> argv, CliIo& io) {
     if (argv.size() < 2) {
         PrintUsage(io.err);
         return kExitUsage;
     }
-    for (const CliCommand& c : kCommands)
-        if (argv[1] == c.name) return c.run(argv.subspan(2), io);
+    if (IsHelp(argv[1])) {
+        PrintUsage(io.out);
+        return kExitOk;
+    }
+    for (const CliCommand& c : kCommands) {
+        if (argv[1] != c.name) continue;
+        for (size_t i = 2; i < argv.size(); ++i) {
+            if (argv[i] == "--help" || argv[i] == "-h") {
+                io.out << UsageLine(c.name) << "\n" << c.summary << "\n" << c.details;
+                return kExitOk;
+            }
+        }
+        return c.run(argv.subspan(2), io);
+    }
     io.err << "tessil-cli: unknown command '" << argv[1] << "'\n";
     PrintUsage(io.err);
     return kExitUsage;

@@ -12,7 +12,7 @@ namespace orv::cli {
 
 int RunDecode(std::span<const std::string> args, CliIo& io) {
     if (args.size() != 1) {
-        io.err << "usage: tessil-cli decode FILE   (- for standard input)\n";
+        io.err << UsageLine("decode") << "   (- for standard input)\n";
         return kExitUsage;
     }
     const std::string& path = args[0];

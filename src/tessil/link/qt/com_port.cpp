@@ -34,8 +34,10 @@ void ComPort::Open() {
     connect(port.get(), &QSerialPort::readyRead, this, &ComPort::ReadAvailable);
     connect(port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         if (e == QSerialPort::NoError || !port_) return;
-        if (onError) onError(port_->errorString().toStdString());
+        const std::string text = port_->errorString().toStdString();
         port_->clearError();
+        if (onError) onError(text);
+        if (e == QSerialPort::ResourceError && onLost) onLost(text);
     });
     port_ = std::move(port);
     pending_.clear();

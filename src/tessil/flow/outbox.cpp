@@ -1,0 +1,156 @@
+// Outbox journal: "A id card line" adds a readout, "D id" marks it answered. The file is emptied when nothing
+// waits and rewritten when it has grown long.
+#include "tessil/flow/outbox.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orv {
+
+namespace {
+
+constexpr size_t kRewriteAfter = 4096;  // journal lines
+
+std::string SystemError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& path) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw OutboxError(SystemError("cannot write", path));
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string EntryText(const OutboxEntry& e) {
+    return "A " + std::to_string(e.id) + " " + std::to_string(e.card) + " " + e.line + "\n";
+}
+
+}  // namespace
+
+Outbox::Outbox(std::string path) : path_(std::move(path)) {
+    Load();
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw OutboxError(SystemError("cannot open", path_));
+    // Start from a clean journal holding only what waits.
+    Rewrite();
+}
+
+Outbox::~Outbox() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void Outbox::Load() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        if (std::filesystem::exists(path_)) throw OutboxError("cannot read " + path_);
+        return;
+    }
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream s(text);
+        std::string kind;
+        uint64_t id = 0;
+        s >> kind >> id;
+        if (kind == "A" && s) {
+            OutboxEntry e;
+            e.id = id;
+            s >> e.card;
+            s.get();  // the blank before the line
+            std::getline(s, e.line);
+            if (s.fail() && !s.eof()) {
+                ++damaged_;
+                continue;
+            }
+            // A line cut short by a crash is not a readout the server could read.
+            if (in.eof() || e.line.rfind("s ", 0) != 0 || e.line.back() != ';') {
+                ++damaged_;
+                continue;
+            }
+            waiting_.push_back(std::move(e));
+            nextId_ = std::max(nextId_, id + 1);
+        } else if (kind == "D" && s) {
+            std::erase_if(waiting_, [id](const OutboxEntry& e) { return e.id == id; });
+            nextId_ = std::max(nextId_, id + 1);
+        } else if (!text.empty()) {
+            ++damaged_;
+        }
+    }
+}
+
+void Outbox::Rewrite() {
+    std::string text;
+    for (const OutboxEntry& e : waiting_) text += EntryText(e);
+    const std::string temp = path_ + ".new";
+    {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) throw OutboxError(SystemError("cannot write", temp));
+        try {
+            WriteAll(fd, text, temp);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::fsync(fd) != 0) {
+            ::close(fd);
+            throw OutboxError(SystemError("cannot write", temp));
+        }
+        ::close(fd);
+    }
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) throw OutboxError(SystemError("cannot replace", path_));
+    // The appending handle must point at the new file.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0) throw OutboxError(SystemError("cannot open", path_));
+    const std::string dir = std::filesystem::path(path_).parent_path().string();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    journalLines_ = waiting_.size();
+}
+
+void Outbox::Append(const std::string& text, bool sync) {
+    WriteAll(fd_, text, path_);
+    if (sync && ::fdatasync(fd_) != 0) throw OutboxError(SystemError("cannot write", path_));
+    ++journalLines_;
+}
+
+uint64_t Outbox::Add(int32_t card, const std::string& line) {
+    OutboxEntry e{nextId_, card, line};
+    Append(EntryText(e), true);
+    ++nextId_;
+    waiting_.push_back(std::move(e));
+    return waiting_.back().id;
+}
+
+bool Outbox::Remove(uint64_t id) {
+    const auto it = std::find_if(waiting_.begin(), waiting_.end(), [id](const OutboxEntry& e) { return e.id == id; });
+    if (it == waiting_.end()) return false;
+    waiting_.erase(it);
+    // An answer mark lost in a crash only sends that readout once more, which does no harm: no disk flush here.
+    if (waiting_.empty()) {
+        if (::ftruncate(fd_, 0) != 0) throw OutboxError(SystemError("cannot write", path_));
+        journalLines_ = 0;
+    } else if (journalLines_ > kRewriteAfter) {
+        Rewrite();
+    } else {
+        Append("D " + std::to_string(id) + "\n", false);
+    }
+    return true;
+}
+
+}  // namespace orv

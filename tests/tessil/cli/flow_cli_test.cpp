@@ -1,0 +1,114 @@
+// tessil-cli's help texts, its readout commands' wrong command lines and a port that cannot be opened, and the
+// sort command on a backup file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name, const char* builtIn) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : builtIn;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class FlowCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cli_ = fs::path(Env("ORV_BIN_DIR", ORV_TEST_BIN_DIR)) / "tessil-cli";
+        ASSERT_TRUE(fs::exists(cli_)) << cli_;
+        tmp_ = fs::temp_directory_path() / ("tessil_flow_cli_" + std::to_string(::getpid()));
+        fs::create_directories(tmp_);
+    }
+    void TearDown() override { fs::remove_all(tmp_); }
+
+    CliResult Cli(const std::string& args) {
+        const fs::path out = tmp_ / "out", err = tmp_ / "err";
+        const std::string cmd = "'" + cli_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+                                "' </dev/null";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    }
+
+    fs::path cli_, tmp_;
+};
+
+TEST_F(FlowCli, HelpListsTheCommandsAndTheirOptions) {
+    struct Case {
+        std::string args;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"--help", {"usage: tessil-cli COMMAND", "decode", "read", "replay", "sort"}},
+        {"help", {"usage: tessil-cli COMMAND"}},
+        {"read --help", {"usage: tessil-cli read --port DEVICE --server HOST:PORT", "--from-memory", "--reply-ms"}},
+        {"replay --help", {"usage: tessil-cli replay FILE --server HOST:PORT", "--delay MS"}},
+        {"sort --help", {"usage: tessil-cli sort FILE"}},
+        {"decode --help", {"usage: tessil-cli decode FILE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const auto& t : c.texts) EXPECT_NE(r.out.find(t), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(FlowCli, WrongCommandLinesAndPortsAreClearErrors) {
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"read", 2, "--port DEVICE is needed"},
+        {"read --port /dev/null", 2, "--server HOST:PORT is needed"},
+        {"read --port /dev/null --server nohost", 2, "--server takes HOST:PORT"},
+        {"read --port /dev/null --server h:1 --reply-ms x", 2, "--reply-ms takes a number"},
+        {"read --port /dev/null --server h:1 --bogus", 2, "unknown option --bogus"},
+        {"replay --server h:1", 2, "exactly one FILE"},
+        {"replay x.ssd --server h:1 --cards 1,a", 2, "--cards takes card numbers"},
+        {"replay '" + (fs::temp_directory_path() / "no-such.ssd").string() + "' --server h:1", 1, "Can'open file"},
+        {"sort", 2, "usage: tessil-cli sort FILE"},
+        {"sort /no/such/file.ssd", 1, "Can'open file"},
+        {"read --port /dev/no-such-station --server 127.0.0.1:9 --workdir '" + tmp_.string() + "'",
+         1, "cannot open /dev/no-such-station"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(FlowCli, SortWritesTheSortedCopy) {
+    const std::string a = "   0     500001   500001 6 0 ??:??:?? 10:00:00 11:00:00 0 ";
+    const std::string b = "   0     500002   500002 6 0 ??:??:?? 10:00:00 10:30:00 0 ";
+    std::ofstream(tmp_ / "day.ssd") << a << "\n" << b << "\n" << a << "\n";
+    const CliResult r = Cli("sort '" + (tmp_ / "day.ssd").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Sorted 2 line(s) into"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 repeated line(s) left out"), std::string::npos) << r.out;
+    EXPECT_EQ(Slurp(tmp_ / "day.ssd0"), b + "\n" + a + "\n");
+}
+
+}  // namespace

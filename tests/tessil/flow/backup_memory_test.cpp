@@ -1,0 +1,90 @@
+// Reading the station's backup memory through the readout flow, against the simulated master station: every card
+// a readout station kept is handled like a live card, a control station's punches are logged, and the reading
+// ends with "End of backup memory".
+#include <gtest/gtest.h>
+
+#include "flow_fakes.h"
+#include "station_harness.h"
+#include "temp_dir.h"
+#include "tessil/flow/readout_flow.h"
+
+namespace orv::test {
+namespace {
+
+struct MemoryRig {
+    MemoryRig(const TempDir& dir, SimConfig cfg) : rig(cfg), clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
+        FlowSettings s;
+        s.workDir = dir.Str();
+        flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
+        flow->observer.log = [this](const std::string& l) { log.push_back(l); };
+        flow->Open();
+        transport.Register();
+    }
+    // Cards read live before the flow takes over the station.
+    void ReadLive(const std::vector<CardContent>& cards) {
+        for (const auto& c : cards) {
+            rig.Read(c);
+            rig.sim.RemoveCard();
+            rig.Pump();
+        }
+    }
+    void ReadMemory() {
+        flow->AttachStation(&rig.station);
+        flow->SetReadFromMemory(true);
+        rig.station.ReadSystemInfo(rig.sim.Config().extended ? 0 : 1);
+        rig.Pump();
+    }
+    int Count(const std::string& text) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), text));
+    }
+
+    Rig rig;
+    FakeTransport transport;
+    VirtualTimer timer;
+    FixedClock clock;
+    std::unique_ptr<ReadoutFlow> flow;
+    std::vector<std::string> log;
+};
+
+TEST(BackupMemory, ReadoutStationCardsAreSentLikeLiveCards) {
+    for (bool extended : {true, false}) {
+        SCOPED_TRACE(extended ? "extended" : "legacy");
+        TempDir dir;
+        MemoryRig m(dir, {.extended = extended, .model = 8});
+        const std::vector<CardContent> cards = {MakeCard(5, 54321, 10), MakeCard(6, 500001, 40), MakeCard(6, 500002, 3)};
+        m.ReadLive(cards);
+        m.ReadMemory();
+        EXPECT_EQ(m.Count("End of backup memory"), 1);
+        const auto sent = m.transport.SentWith("s ");
+        ASSERT_EQ(sent.size(), cards.size());
+        for (size_t i = 0; i < cards.size(); ++i)
+            EXPECT_EQ(sent[i].rfind("s " + std::to_string(cards[i].number) + ";", 0), 0u) << sent[i];
+        EXPECT_FALSE(m.flow->ReadFromMemory());
+        EXPECT_FALSE(m.flow->Status().readingMemory);
+        // Each card also has its raw backup line.
+        const std::string ssd = dir.Read("5_6_2026_si.ssd");
+        EXPECT_EQ(std::count(ssd.begin(), ssd.end(), '\n'), 3);
+    }
+}
+
+TEST(BackupMemory, ControlStationPunchesAreLogged) {
+    TempDir dir;
+    MemoryRig m(dir, {.extended = true, .model = 8, .readout = false, .code = 77});
+    for (int i = 0; i < 25; ++i) m.rig.sim.Punch(2000000 + i, 36000 + 10 * i, 0);
+    m.ReadMemory();
+    EXPECT_EQ(m.Count("2000000   77 10:00:00"), 1);
+    EXPECT_EQ(m.Count("2000024   77 10:04:00"), 1);
+    EXPECT_EQ(m.Count("End of backup memory"), 1);
+    EXPECT_TRUE(m.transport.SentWith("s ").empty());
+}
+
+TEST(BackupMemory, EmptyMemoryEndsAtOnce) {
+    TempDir dir;
+    MemoryRig m(dir, {.extended = true, .model = 10});
+    m.ReadMemory();
+    EXPECT_EQ(m.Count("Reading from station backup-memory 256"), 1);
+    EXPECT_EQ(m.Count("End of backup memory"), 1);
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,73 @@
+// The outbox journal: what waits survives a reopen in reading order, answered readouts do not, and a line cut
+// short by a crash is left out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+#include "tessil/flow/outbox.h"
+
+namespace orv::test {
+namespace {
+
+std::vector<int32_t> Cards(const Outbox& o) {
+    std::vector<int32_t> cards;
+    for (const OutboxEntry& e : o.Waiting()) cards.push_back(e.card);
+    return cards;
+}
+
+TEST(Outbox, WaitingReadoutsSurviveAReopenInOrder) {
+    TempDir dir;
+    const std::string path = dir.File(Outbox::kFileName);
+    uint64_t second = 0;
+    {
+        Outbox o(path);
+        o.Add(101, "s 101;-1;0;-1;6;0;");
+        second = o.Add(102, "s 102;-1;0;-1;6;0;");
+        o.Add(103, "s 103;-1;0;-1;6;0;");
+        EXPECT_TRUE(o.Remove(second));
+        EXPECT_FALSE(o.Remove(second));
+    }  // no clean shutdown needed: every add is on disk
+    Outbox again(path);
+    EXPECT_EQ(Cards(again), (std::vector<int32_t>{101, 103}));
+    EXPECT_EQ(again.Waiting()[1].line, "s 103;-1;0;-1;6;0;");
+    // New ids never collide with those still waiting.
+    const uint64_t id = again.Add(104, "s 104;-1;0;-1;6;0;");
+    for (size_t i = 0; i + 1 < again.Waiting().size(); ++i) EXPECT_NE(again.Waiting()[i].id, id);
+}
+
+TEST(Outbox, EmptiedWhenEverythingIsAnswered) {
+    TempDir dir;
+    const std::string path = dir.File(Outbox::kFileName);
+    Outbox o(path);
+    const uint64_t a = o.Add(1, "s 1;-1;0;-1;6;0;");
+    const uint64_t b = o.Add(2, "s 2;-1;0;-1;6;0;");
+    o.Remove(b);
+    o.Remove(a);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    o.Add(3, "s 3;-1;0;-1;6;0;");
+    EXPECT_EQ(Cards(Outbox(path)), (std::vector<int32_t>{3}));
+}
+
+TEST(Outbox, DamagedLinesAreLeftOut) {
+    TempDir dir;
+    dir.Write(Outbox::kFileName,
+              "A 1 101 s 101;-1;0;-1;6;0;\n"
+              "garbage\n"
+              "A 2 102 s 102;-1;0;-1;6;0;\n"
+              "D 2\n"
+              "A 3 103 s 103;-1;0;-1;6;0;\n"
+              "A 4 104 s 104;-1;0;");  // cut short by a crash
+    Outbox o(dir.File(Outbox::kFileName));
+    EXPECT_EQ(Cards(o), (std::vector<int32_t>{101, 103}));
+    EXPECT_EQ(o.DamagedLines(), 2);
+    // The rewritten journal holds only what waits.
+    EXPECT_EQ(dir.Read(Outbox::kFileName), "A 1 101 s 101;-1;0;-1;6;0;\nA 3 103 s 103;-1;0;-1;6;0;\n");
+}
+
+TEST(Outbox, UnwritableFolderIsAClearError) {
+    EXPECT_THROW(Outbox("/proc/no-such-folder/tessil_outbox.txt"), OutboxError);
+}
+
+}  // namespace
+}  // namespace orv::test
