@@ -30,7 +30,7 @@ std::optional<Readout> ParseReadout(const std::vector<std::string>& f) {
     r.cardType = LenientInt(f[4]);
     if (r.cardType < 0 || r.cardType > 255) throw ReadoutError("card type out of range: " + f[4]);
     int n = LenientInt(f[5]);
-    if (n > kMaxCardPunches) throw ReadoutError("too many punches: " + f[5]);
+    if (n > kMaxReadoutPunches) throw ReadoutError("too many punches: " + f[5]);
     if (n < 0 || f.size() < 6 + 2 * static_cast<size_t>(n)) return std::nullopt;
     for (int i = 0; i < n; ++i) {
         PunchEntry& e = r.punches.entries[i];

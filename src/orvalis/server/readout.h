@@ -17,7 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kMaxCardPunches = 111;
+inline constexpr int kMaxReadoutPunches = 111;
 
 struct Readout {
     std::string card;

@@ -81,6 +81,21 @@ public:
     }
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return lines_; }
+    // True when some line read so far holds text.
+    bool HasLine(const std::string& text) const {
+        for (const std::string& l : lines_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Reads until every text was in some line, in any order.
+    bool WaitForAll(const std::vector<std::string>& texts, int timeoutMs = 20000) {
+        auto all = [&] {
+            for (const std::string& t : texts)
+                if (!HasLine(t)) return false;
+            return true;
+        };
+        return all() || !WaitFor([&](const std::string&) { return all(); }, timeoutMs).empty();
+    }
 
     void Signal(int sig) {
         if (pid_ > 0) ::kill(pid_, sig);

@@ -2,6 +2,8 @@
 // must end with a message on stderr and a non-zero exit status.
 #include <gtest/gtest.h>
 
+#include "cli_run.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,28 +13,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace orv::test;
 
 namespace {
-
-// A folder from the test environment, or the one the build recorded when it is not set.
-std::string Env(const char* name, const char* builtIn) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : builtIn;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
 
 class DecodeCli : public ::testing::Test {
 protected:
@@ -47,15 +30,7 @@ protected:
 
     // Runs tessil-cli with the given argument text (already quoted) and optional stdin file.
     CliRun Cli(const std::string& args, const std::string& stdinFile = "") {
-        const fs::path out = tmp_ / "out", err = tmp_ / "err";
-        std::string cmd = Quoted(cli_.string()) + " " + args + " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-        if (!stdinFile.empty()) cmd += " <" + Quoted(stdinFile);
-        const int raw = std::system(cmd.c_str());
-        CliRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
+        return RunProgram(cli_, args, tmp_, stdinFile);
     }
 
     fs::path cli_, data_, tmp_;

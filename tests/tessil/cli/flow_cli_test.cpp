@@ -2,6 +2,8 @@
 // sort command on a backup file.
 #include <gtest/gtest.h>
 
+#include "cli_run.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,25 +13,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace orv::test;
 
 namespace {
-
-std::string Env(const char* name, const char* builtIn) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : builtIn;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct CliResult {
-    int status = -1;
-    std::string out, err;
-};
 
 class FlowCli : public ::testing::Test {
 protected:
@@ -41,13 +27,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(tmp_); }
 
-    CliResult Cli(const std::string& args) {
-        const fs::path out = tmp_ / "out", err = tmp_ / "err";
-        const std::string cmd = "'" + cli_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
-                                "' </dev/null";
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
+    CliRun Cli(const std::string& args) { return RunProgram(cli_, args, tmp_); }
 
     fs::path cli_, tmp_;
 };
@@ -66,7 +46,7 @@ TEST_F(FlowCli, HelpListsTheCommandsAndTheirOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliResult r = Cli(c.args);
+        const CliRun r = Cli(c.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         for (const auto& t : c.texts) EXPECT_NE(r.out.find(t), std::string::npos) << r.out;
@@ -94,7 +74,7 @@ TEST_F(FlowCli, WrongCommandLinesAndPortsAreClearErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliResult r = Cli(c.args);
+        const CliRun r = Cli(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -104,7 +84,7 @@ TEST_F(FlowCli, SortWritesTheSortedCopy) {
     const std::string a = "   0     500001   500001 6 0 ??:??:?? 10:00:00 11:00:00 0 ";
     const std::string b = "   0     500002   500002 6 0 ??:??:?? 10:00:00 10:30:00 0 ";
     std::ofstream(tmp_ / "day.ssd") << a << "\n" << b << "\n" << a << "\n";
-    const CliResult r = Cli("sort '" + (tmp_ / "day.ssd").string() + "'");
+    const CliRun r = Cli("sort '" + (tmp_ / "day.ssd").string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Sorted 2 line(s) into"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 repeated line(s) left out"), std::string::npos) << r.out;

@@ -179,7 +179,7 @@ TEST_F(ReadFlow, CardsArriveAlsoWhileTheServerIsDownAndAfterACrash) {
     StartServer(0);
     StartSim();
     StartTessil();
-    ASSERT_FALSE(tessil_.WaitForText("Connected").empty());
+    ASSERT_TRUE(tessil_.WaitForAll({"Connected", " SPORTident:"}));  // server and station are ready
 
     // 1. A card read while all is well: its result line, its row, its raw backup line.
     const Runner& first = runners_[0];

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flow_fakes.h"
-#include "temp_dir.h"
+#include "text_dir.h"
 #include "test_cards.h"
 #include "tessil/flow/backup_file.h"
 #include "tessil/flow/backup_replay.h"
@@ -45,7 +45,7 @@ TEST(BackupLine, BrokenLinesSayWhy) {
 }
 
 TEST(SortFile, ByFinishTimeStableWithoutRepeats) {
-    TempDir dir;
+    TextDir dir;
     auto line = [](int32_t card, int32_t finish, int kind = 6) {
         return RawBackupLine(0, RecordFromCard(Card(kind, card, 36000, finish)), NoTime);
     };
@@ -61,9 +61,9 @@ TEST(SortFile, ByFinishTimeStableWithoutRepeats) {
 }
 
 struct ReplayRig {
-    explicit ReplayRig(const TempDir& dir) : clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
+    explicit ReplayRig(const TextDir& dir) : clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
         FlowSettings s;
-        s.workDir = dir.Str();
+        s.workDir = dir.Path();
         flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
         flow->observer.log = [this](const std::string& l) { log.push_back(l); };
         flow->Open();
@@ -84,7 +84,7 @@ std::string BackupText() {
 }
 
 TEST(Replay, PausesBetweenCardsAndSkipsBrokenLines) {
-    TempDir dir;
+    TextDir dir;
     ReplayRig r(dir);
     dir.Write("old.ssd", BackupText());
     BackupReplay replay(*r.flow, r.timer);
@@ -103,7 +103,7 @@ TEST(Replay, PausesBetweenCardsAndSkipsBrokenLines) {
 }
 
 TEST(Replay, NegativeDelayAsksBeforeEveryCard) {
-    TempDir dir;
+    TextDir dir;
     ReplayRig r(dir);
     dir.Write("old.ssd", BackupText());
     BackupReplay replay(*r.flow, r.timer);
@@ -129,7 +129,7 @@ TEST(Replay, NegativeDelayAsksBeforeEveryCard) {
 }
 
 TEST(Replay, OnlyTheChosenCards) {
-    TempDir dir;
+    TextDir dir;
     ReplayRig r(dir);
     dir.Write("old.ssd", BackupText());
     BackupReplay replay(*r.flow, r.timer);

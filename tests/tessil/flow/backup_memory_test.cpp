@@ -5,16 +5,16 @@
 
 #include "flow_fakes.h"
 #include "station_harness.h"
-#include "temp_dir.h"
+#include "text_dir.h"
 #include "tessil/flow/readout_flow.h"
 
 namespace orv::test {
 namespace {
 
 struct MemoryRig {
-    MemoryRig(const TempDir& dir, SimConfig cfg) : rig(cfg), clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
+    MemoryRig(const TextDir& dir, SimConfig cfg) : rig(cfg), clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
         FlowSettings s;
-        s.workDir = dir.Str();
+        s.workDir = dir.Path();
         flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
         flow->observer.log = [this](const std::string& l) { log.push_back(l); };
         flow->Open();
@@ -49,7 +49,7 @@ struct MemoryRig {
 TEST(BackupMemory, ReadoutStationCardsAreSentLikeLiveCards) {
     for (bool extended : {true, false}) {
         SCOPED_TRACE(extended ? "extended" : "legacy");
-        TempDir dir;
+        TextDir dir;
         MemoryRig m(dir, {.extended = extended, .model = 8});
         const std::vector<CardContent> cards = {MakeCard(5, 54321, 10), MakeCard(6, 500001, 40), MakeCard(6, 500002, 3)};
         m.ReadLive(cards);
@@ -68,7 +68,7 @@ TEST(BackupMemory, ReadoutStationCardsAreSentLikeLiveCards) {
 }
 
 TEST(BackupMemory, ControlStationPunchesAreLogged) {
-    TempDir dir;
+    TextDir dir;
     MemoryRig m(dir, {.extended = true, .model = 8, .readout = false, .code = 77});
     for (int i = 0; i < 25; ++i) m.rig.sim.Punch(2000000 + i, 36000 + 10 * i, 0);
     m.ReadMemory();
@@ -79,11 +79,34 @@ TEST(BackupMemory, ControlStationPunchesAreLogged) {
 }
 
 TEST(BackupMemory, EmptyMemoryEndsAtOnce) {
-    TempDir dir;
+    TextDir dir;
     MemoryRig m(dir, {.extended = true, .model = 10});
     m.ReadMemory();
     EXPECT_EQ(m.Count("Reading from station backup-memory 256"), 1);
     EXPECT_EQ(m.Count("End of backup memory"), 1);
+}
+
+TEST(StationPort, ReopenedWhenItComesBack) {
+    TextDir dir;
+    MemoryRig m(dir, {.extended = true, .model = 8});
+    m.flow->AttachStation(&m.rig.station);
+    m.rig.port.failOpen = true;  // unplugged
+    m.flow->PortLost("No such device");
+    EXPECT_EQ(m.Count("Station port lost: No such device (trying to open it again)"), 1);
+    EXPECT_FALSE(m.rig.station.Active());
+    EXPECT_TRUE(m.flow->Status().portLost);
+    m.timer.Advance(3 * ReadoutFlow::kPortRetryMs);
+    EXPECT_FALSE(m.rig.station.Active());
+    m.rig.port.failOpen = false;  // plugged in again
+    m.timer.Advance(ReadoutFlow::kPortRetryMs);
+    EXPECT_TRUE(m.rig.station.Active());
+    EXPECT_EQ(m.Count("Station port open again"), 1);
+    EXPECT_FALSE(m.flow->Status().portLost);
+    // The station is set up again and reads cards as before.
+    m.rig.Pump();
+    m.rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500009, 5)));
+    m.rig.Pump();
+    EXPECT_EQ(m.transport.SentWith("s 500009;").size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "temp_dir.h"
+#include "text_dir.h"
 #include "tessil/flow/outbox.h"
 
 namespace orv::test {
@@ -17,7 +17,7 @@ std::vector<int32_t> Cards(const Outbox& o) {
 }
 
 TEST(Outbox, WaitingReadoutsSurviveAReopenInOrder) {
-    TempDir dir;
+    TextDir dir;
     const std::string path = dir.File(Outbox::kFileName);
     uint64_t second = 0;
     {
@@ -37,7 +37,7 @@ TEST(Outbox, WaitingReadoutsSurviveAReopenInOrder) {
 }
 
 TEST(Outbox, EmptiedWhenEverythingIsAnswered) {
-    TempDir dir;
+    TextDir dir;
     const std::string path = dir.File(Outbox::kFileName);
     Outbox o(path);
     const uint64_t a = o.Add(1, "s 1;-1;0;-1;6;0;");
@@ -50,7 +50,7 @@ TEST(Outbox, EmptiedWhenEverythingIsAnswered) {
 }
 
 TEST(Outbox, DamagedLinesAreLeftOut) {
-    TempDir dir;
+    TextDir dir;
     dir.Write(Outbox::kFileName,
               "A 1 101 s 101;-1;0;-1;6;0;\n"
               "garbage\n"

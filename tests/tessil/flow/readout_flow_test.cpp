@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "flow_fakes.h"
-#include "temp_dir.h"
+#include "text_dir.h"
 #include "test_cards.h"
 #include "tessil/flow/readout_flow.h"
 
@@ -14,10 +14,10 @@ namespace {
 const char* kSsd = "5_6_2026_si.ssd";
 
 struct FlowRig {
-    explicit FlowRig(const TempDir& dir, bool zarn = false, bool multiChip = false)
+    explicit FlowRig(const TextDir& dir, bool zarn = false, bool multiChip = false)
         : clock(LocalDateTime{2026, 6, 5, 9, 30, 0, 0}) {
         FlowSettings s;
-        s.workDir = dir.Str();
+        s.workDir = dir.Path();
         s.zarn = zarn;
         s.multiChip = multiChip;
         flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
@@ -47,7 +47,7 @@ const TSIKaart kCard = Card(6, 500123, 36000, 39600, {{31, 36600}, {32, 37200}})
 const char* kCardLine = "s 500123;3600000;0;3960000;6;2;31;36600;32;37200;";
 
 TEST(ReadoutFlow, CardGoesThroughTheDayFileAndTheOutboxToTheServer) {
-    TempDir dir;
+    TextDir dir;
     FlowRig r(dir);
     r.transport.Register();
     r.flow->HandleCard(kCard);
@@ -73,7 +73,7 @@ TEST(ReadoutFlow, CardGoesThroughTheDayFileAndTheOutboxToTheServer) {
 }
 
 TEST(ReadoutFlow, ImplausibleCardIsNeitherStoredNorSent) {
-    TempDir dir;
+    TextDir dir;
     FlowRig r(dir);
     r.transport.Register();
     r.flow->HandleCard(Card(5, 500000, 1800, 3600));
@@ -84,7 +84,7 @@ TEST(ReadoutFlow, ImplausibleCardIsNeitherStoredNorSent) {
 }
 
 TEST(ReadoutFlow, AutoSendCardKindIsWarnedAndStillHandled) {
-    TempDir dir;
+    TextDir dir;
     FlowRig r(dir);
     r.transport.Register();
     r.flow->HandleCard(Card(0, 123456, 36000, 39600));
@@ -93,7 +93,7 @@ TEST(ReadoutFlow, AutoSendCardKindIsWarnedAndStillHandled) {
 }
 
 TEST(ReadoutFlow, OpenCourseCardsWithAStartAreWrittenLocally) {
-    TempDir dir;
+    TextDir dir;
     FlowRig r(dir, /*zarn=*/true);
     r.transport.Register();  // zero time 10:00:00
     r.flow->HandleCard(Card(6, 500124, 36000, 39600, {{31, 36600}}));
@@ -109,7 +109,7 @@ TEST(ReadoutFlow, OpenCourseCardsWithAStartAreWrittenLocally) {
 }
 
 TEST(ReadoutFlow, MultiChipCollectsUpToFiveChipsAndSendsOneReadout) {
-    TempDir dir;
+    TextDir dir;
     FlowRig r(dir, false, /*multiChip=*/true);
     r.transport.Register("I 1;2026-06-05;Forest;Spring Cup;32400;1;I;");  // zero time 09:00:00
     r.flow->HandleCard(Card(6, 500300, 36000, NoTime, {{31, 36600}, {33, 37800}}));
@@ -139,7 +139,7 @@ TEST(ReadoutFlow, MultiChipCollectsUpToFiveChipsAndSendsOneReadout) {
 }
 
 TEST(ReadoutFlow, ReadoutsOfACrashedRunAreSentAfterTheRestart) {
-    TempDir dir;
+    TextDir dir;
     {
         FlowRig r(dir);
         r.transport.Refuse();  // the server is down
@@ -157,7 +157,7 @@ TEST(ReadoutFlow, ReadoutsOfACrashedRunAreSentAfterTheRestart) {
 }
 
 TEST(ReadoutFlow, CloseSavesTheLogNewestFirstAndOpenLoadsIt) {
-    TempDir dir;
+    TextDir dir;
     {
         FlowRig r(dir);
         r.flow->AddLog("first");
