@@ -1,7 +1,8 @@
 // The readout station from end to end: sisim on a pseudo-terminal, `tessil-cli read` on its device and the real
 // data server (`orvalis-cli serve`) on a generated event. Cards of real runners arrive as result rows and result
 // lines; cards read while the server is down arrive in reading order once it is back, also after Tessil was
-// killed; sending an answered readout again leaves the row as it was.
+// killed; sending an answered readout again leaves the row as it was; the station's backup memory gives every
+// card back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -241,6 +242,17 @@ TEST_F(ReadFlow, CardsArriveAlsoWhileTheServerIsDownAndAfterACrash) {
     ExpectArrived(c);
 
     // 5. SIGTERM ends the station cleanly; the log is saved.
+    tessil_.Signal(SIGTERM);
+    EXPECT_EQ(tessil_.Wait(), 0);
+
+    // 6. The station's backup memory read back: every card it read is sent again and arrives unchanged.
+    const std::string rowBefore = Row(a);
+    tessil_.Start({(bin_ / "tessil-cli").string(), "read", "--port", device_, "--server",
+                   "127.0.0.1:" + std::to_string(port_), "--workdir", station_.string(), "--from-memory"});
+    ASSERT_FALSE(tessil_.WaitForText("Reading from station backup-memory").empty());
+    for (const Runner* r : {&first, &a, &b, &c}) ASSERT_FALSE(WaitResult(tessil_, *r).empty());
+    ASSERT_TRUE(tessil_.WaitForAll({"End of backup memory"}));
+    EXPECT_EQ(Row(a), rowBefore);
     tessil_.Signal(SIGTERM);
     EXPECT_EQ(tessil_.Wait(), 0);
     bool logSaved = false;
