@@ -1,0 +1,15 @@
+// vocamo-cli commands: each takes the arguments after its name and returns the exit status.
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orv::vocamo {
+
+inline constexpr const char* kBoardUsage =
+    "usage: vocamo-cli board --server HOST:PORT --class NAME [--race R] [--follow]";
+
+// Prints one class board; with --follow stays on push and reprints when a runner of the class finishes.
+int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orv::vocamo

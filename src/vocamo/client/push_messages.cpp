@@ -1,0 +1,45 @@
+// Push connection lines.
+#include "vocamo/client/push_messages.h"
+
+#include <vector>
+
+#include "common/lenient_int.h"
+#include "common/line_split.h"
+
+namespace orv::vocamo {
+
+void PushLineSplitter::Feed(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() > 65536 && buffer_.find('\n') == std::string::npos) buffer_.clear();
+}
+
+bool PushLineSplitter::Next(std::string& line) {
+    const size_t lf = buffer_.find('\n');
+    if (lf == std::string::npos) return false;
+    size_t end = lf;
+    if (end > 0 && buffer_[end - 1] == '\r') --end;
+    line.assign(buffer_, 0, end);
+    buffer_.erase(0, lf + 1);
+    return true;
+}
+
+PushLine ReadPushLine(std::string_view line) {
+    PushLine out;
+    if (line.substr(0, 3) == "O*V") {
+        out.answerPush = true;
+        return out;
+    }
+    if (line.empty() || line[0] != 'Z') return out;
+    std::vector<std::string> f;
+    if (!SplitFields(line.size() > 2 ? line.substr(2) : std::string_view(), f, kFileMaxFields) || f.size() != 4)
+        return out;
+    PushMessage m;
+    m.number = LenientInt(f[0]);
+    m.time = LenientInt(f[1]);
+    m.kind = LenientInt(f[2]);
+    m.status = LenientInt(f[3]);
+    if (m.kind <= 30) out.message = m;
+    return out;
+}
+
+}  // namespace orv::vocamo

@@ -1,0 +1,45 @@
+// The push connection's messages: received bytes are cut at line ends (two notifications
+// that arrive in one piece are two messages), the server's greeting is answered with "push",
+// and "Z" lines become (kind, runner number, time, status) for the result windows.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/time_value.h"
+
+namespace orv::vocamo {
+
+// A notification: what changed (-1 time or penalty entered by hand, -2 card readout, -3 start
+// entered by hand), for which runner, the value and the result's status.
+struct PushMessage {
+    int kind = 0;
+    int number = 0;
+    TimeValue time = 0;
+    int status = 0;
+};
+
+// Collects received bytes and hands out whole lines (CR LF or LF taken off).
+class PushLineSplitter {
+public:
+    void Feed(std::string_view bytes);
+    // The next whole line; false when none is complete yet.
+    bool Next(std::string& line);
+    // Bytes held without a line end (a peer that never ends its line is cut off above 64 KiB).
+    size_t Pending() const { return buffer_.size(); }
+
+private:
+    std::string buffer_;
+};
+
+// What one push line asks for.
+struct PushLine {
+    bool answerPush = false;            // the greeting: answer "push"
+    std::optional<PushMessage> message; // a notification for the windows
+};
+
+// Reads one line of the push connection. A "Z" line needs exactly four fields; kinds above 30
+// are not for the windows.
+PushLine ReadPushLine(std::string_view line);
+
+}  // namespace orv::vocamo

@@ -1,0 +1,96 @@
+// The speaker's connection module `TdmYhendus2006`: one blocking request connection over a
+// line transport, on which every query is sent and answered line by line (one request at a
+// time, at most 5000 ms per reply line), the clock offset to the server, and the load
+// operations that fill the speaker's records from the replies. Plain C++: the window program
+// runs it on a thread of its own, vocamo-cli directly.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "vocamo/client/line_transport.h"
+#include "vocamo/model/speaker_records.h"
+
+namespace orv::vocamo {
+
+inline constexpr int kReplyTimeoutMs = 5000;
+inline constexpr size_t kMaxReplyLines = 100000;  // a reply longer than this is refused
+inline constexpr const char* kClientName = "Vocamo";
+inline constexpr const char* kNoServerText = "Ei saa serveriga ühendust!";
+
+// Leg lengths of one course from the "r" reply.
+struct CourseLegs {
+    int courseId = 0;
+    int length = 0;           // metres
+    std::vector<int> legs;    // leg i (1-based in the reply) at index i - 1; the finish leg last when known
+};
+
+// The teams of one relay class.
+struct RelayLoad {
+    std::vector<tVoistkTulemus> teams;
+    int maxLegs = 0;
+};
+
+class TdmYhendus2006 {
+public:
+    using LogFn = std::function<void(const std::string&)>;
+
+    TdmYhendus2006(LineTransport& transport, const Clock& clock, LogFn log = {});
+
+    // Opens the request connection, reads the greeting and logs in as "Vocamo".
+    bool ConnectToServer(const std::string& address, const std::string& port);
+    // Sends "quit" and closes the request connection.
+    void Disconnect();
+    bool Connected() const { return transport_.IsOpen(); }
+
+    // Sends one request and collects its reply lines; result "OK", "L ", "ERR" or "TIMEOUT".
+    std::string SendRequest(char letter, const std::string& argument);
+    // One line of the reply, or "TIMEOUT" (the connection gone counts as "ERR").
+    std::string ReadReplyLine();
+    const std::vector<std::string>& ReplyLines() const { return replyLines_; }
+
+    // Seconds to add to the local clock to get the server's; 0 on failure.
+    int ReadClockOffset();
+    int ClockOffset() const { return clockOffset_; }
+    void SetClockOffset(int seconds) { clockOffset_ = seconds; }
+
+    // Each Load returns false (and leaves its output unchanged) when the request failed.
+    bool LoadEventInfo(tVoistlus& event);
+    // The class table (empty when the request failed).
+    std::vector<tKlass> LoadClassList();
+    bool LoadClassResults(int day, const std::string& className, int digits, TimeValue zeroTime,
+                          std::vector<tIndivTulemus>& entries);
+    // Earlier days' totals of a class (nothing before day 2).
+    bool LoadEarlierTotals(int day, const std::string& className, std::vector<tSummaTulemus>& totals);
+    // Split times of the entries with the split flag; the finish is added as the last point.
+    void LoadSplitTimes(int day, std::vector<tIndivTulemus>& entries, TimeValue zeroTime);
+    // The runner with the number as typed; number 0 when none was found.
+    tIndivTulemus FindRunner(int day, const std::string& typedNumber);
+    bool LoadRelayResults(int day, const std::string& className, TimeValue zeroTime, RelayLoad& out);
+    // Leg lengths of a course ("r"); false when the course is not in the reply.
+    bool LoadCourseLegs(int day, int courseId, CourseLegs& out);
+
+    // Why the last failed request failed ("TIMEOUT", "ERR", a server message), for the windows.
+    const std::string& LastError() const { return lastError_; }
+    // The wait for each reply line (5000 ms; tests shorten it).
+    void SetReplyTimeoutMs(int ms) { replyTimeoutMs_ = ms; }
+
+private:
+    void Log(const std::string& line) const;
+    // The data lines of a several-line reply beginning with prefix + " ", prefix stripped.
+    std::vector<std::string> DataLines(char prefix) const;
+
+    LineTransport& transport_;
+    const Clock& clock_;
+    LogFn log_;
+    std::vector<std::string> replyLines_;
+    int clockOffset_ = 0;
+    std::string lastError_;
+    int replyTimeoutMs_ = kReplyTimeoutMs;
+};
+
+// Parses a count line "L n"; false when n is not a decimal integer.
+bool ParseCountLine(const std::string& line, size_t& n);
+
+}  // namespace orv::vocamo

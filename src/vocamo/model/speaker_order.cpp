@@ -1,0 +1,57 @@
+// Sorting and totals over days of the class window.
+#include "vocamo/model/speaker_order.h"
+
+#include <algorithm>
+
+#include "vocamo/model/speaker_time.h"
+
+namespace orv::vocamo {
+
+void SortByStart(std::vector<tIndivTulemus>& entries) {
+    ExchangeSort(entries, [](const tIndivTulemus& j, const tIndivTulemus& i) { return j.start < i.start; });
+}
+
+void SortByTotal(std::vector<tIndivTulemus>& entries) {
+    ExchangeSort(entries,
+                 [](const tIndivTulemus& j, const tIndivTulemus& i) { return j.total < i.total && j.total > 0; });
+}
+
+void SortByTotalOverDays(std::vector<tIndivTulemus>& entries) {
+    ExchangeSort(entries, [](const tIndivTulemus& j, const tIndivTulemus& i) {
+        return j.totalOverDays < i.totalOverDays && j.totalOverDays > 0;
+    });
+}
+
+TimeValue EarlierTotal(const std::vector<tSummaTulemus>& sums, int number) {
+    for (const auto& s : sums)
+        if (s.number == number) return s.earlierTotal;
+    return kNoTime;
+}
+
+void ComputeTotalsOverDays(std::vector<tIndivTulemus>& entries, std::vector<tSummaTulemus>& sums, int day,
+                           int digits) {
+    if (day <= 1 && sums.size() < entries.size()) sums.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        tIndivTulemus& e = entries[i];
+        tSummaTulemus* record = nullptr;
+        if (day <= 1) {
+            e.totalOverDays = e.total;
+            record = &sums[i];
+            record->number = e.number;
+        } else {
+            const size_t limit = std::min(sums.size(), entries.size());
+            for (size_t k = 0; k < limit && !record; ++k)
+                if (sums[k].number == e.number) record = &sums[k];
+            if (record)
+                e.totalOverDays = record->days == day - 1 ? CappedAdd(record->earlierTotal, e.total)
+                                                          : kStatusDidNotFinish * kStatusUnit;
+        }
+        e.totalOverDaysText = ClockText(e.totalOverDays, digits);
+        if (!record) continue;
+        record->totalOverDays = e.totalOverDays;
+        record->totalOverDaysText = Cut(e.totalOverDaysText, 8);
+        record->readoutMark = e.readoutMark;
+    }
+}
+
+}  // namespace orv::vocamo

@@ -1,0 +1,391 @@
+// Vocamo's main window.
+#include "vocamo/ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "common/clock_text.h"
+#include "common/lenient_int.h"
+#include "common/line_split.h"
+#include "vocamo/model/speaker_time.h"
+#include "vocamo/ui/class_window.h"
+#include "vocamo/ui/relay_window.h"
+#include "vocamo/ui/runner_window.h"
+#include "vocamo/ui/speaker_texts.h"
+
+namespace orv::vocamo {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A whole number above 0 and nothing else ("12a" and "0" are not).
+bool IsRunnerNumber(const QString& text, int& number) {
+    bool ok = false;
+    number = text.trimmed().toInt(&ok);
+    return ok && number > 0;
+}
+
+}  // namespace
+
+TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(parent), settings_(std::move(settings)) {
+    setObjectName("TfSpiiker");
+    setWindowTitle("Vocamo 2011 (O*V)");
+    resize(1200, 800);
+    area_ = new QMdiArea;
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(area_);
+
+    auto* bar = addToolBar("Vocamo");
+    bar->setMovable(false);
+    classes_ = new QComboBox;
+    classes_->setEditable(true);
+    classes_->setInsertPolicy(QComboBox::NoInsert);
+    classes_->setMinimumContentsLength(10);
+    classes_->setToolTip("Vali klass ja vajuta nupule \"Klass\"");
+    classButton_ = new QPushButton(TextsFor(settings_.language).classButton);
+    classButton_->setToolTip("Avab valitud klassi andmete akna");
+    classButton_->setEnabled(false);
+    search_ = new QLineEdit;
+    search_->setMaximumWidth(90);
+    search_->setPlaceholderText("Nr");
+    search_->setToolTip("Otsi võistleja andmed numbri järgi - sisesta number ja vajuta <Enter>");
+    connectButton_ = new QPushButton("Ü&henda");
+    auto* cascade = new QPushButton("Kaskaad");
+    cascade->setToolTip("Paiguta aknad kaskaadi");
+    auto* tile = new QPushButton("Kõrvuti");
+    tile->setToolTip("Paiguta aknad ühtlaselt laiali");
+    serverClock_ = new QLabel;
+    serverClock_->setToolTip("Local Time");
+    eventClock_ = new QLabel;
+    eventClock_->setToolTip("Event time (from 0)");
+    eventClock_->hide();
+    QFont clockFont = serverClock_->font();
+    clockFont.setPointSize(clockFont.pointSize() + 6);
+    clockFont.setBold(true);
+    serverClock_->setFont(clockFont);
+    eventClock_->setFont(clockFont);
+    busy_ = new QLabel;
+    bar->addWidget(classes_);
+    bar->addWidget(classButton_);
+    bar->addSeparator();
+    bar->addWidget(search_);
+    bar->addSeparator();
+    bar->addWidget(connectButton_);
+    bar->addWidget(cascade);
+    bar->addWidget(tile);
+    bar->addSeparator();
+    bar->addWidget(serverClock_);
+    bar->addSeparator();
+    bar->addWidget(eventClock_);
+    bar->addWidget(busy_);
+
+    log_ = new QPlainTextEdit;
+    log_->setReadOnly(true);
+    auto* dock = new QDockWidget("Logi", this);
+    dock->setObjectName("logDock");
+    dock->setWidget(log_);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->setVisible(settings_.debug);
+
+    BuildMenu();
+
+    connect(classButton_, &QPushButton::clicked, this, &TfSpiiker::OpenClass);
+    connect(classes_->lineEdit(), &QLineEdit::returnPressed, this, &TfSpiiker::OpenClass);
+    connect(search_, &QLineEdit::returnPressed, this, [this] { SearchNumber(search_->text()); });
+    connect(connectButton_, &QPushButton::clicked, this, &TfSpiiker::ConnectSequence);
+    connect(cascade, &QPushButton::clicked, this, [this] { Arrange(false); });
+    connect(tile, &QPushButton::clicked, this, [this] { Arrange(true); });
+    connect(&push_, &PushClient::message, this, &TfSpiiker::OnPush);
+    connect(&push_, &PushClient::reopened, this, &TfSpiiker::ReloadAll);
+    connect(&push_, &PushClient::logLine, this, [this](const QString& line) {
+        if (settings_.debug || line.startsWith("Push ")) AddLog(line);
+    });
+    connect(&runner_, &RequestRunner::logLine, this, [this](const QString& line) {
+        if (settings_.debug) AddLog(line);
+    });
+    connect(&runner_, &RequestRunner::busyChanged, this, [this](bool busy) {
+        busy_->setText(busy ? "  Ootan serveri vastust…" : QString());
+    });
+    connect(&clock_, &QTimer::timeout, this, &TfSpiiker::OnClockTick);
+    clock_.start(1000);
+    OnClockTick();
+    if (settings_.debug) AddLog(QString("Seaded: server %1:%2").arg(Q(settings_.serverIp), Q(settings_.port)));
+}
+
+TfSpiiker::~TfSpiiker() { push_.Stop(); }
+
+void TfSpiiker::BuildMenu() {
+    auto* menu = menuBar()->addMenu("Klasside &andmed");
+    auto add = [&](const QString& text, const QKeySequence& key, std::function<void()> fn) {
+        QAction* a = menu->addAction(text);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, std::move(fn));
+        return a;
+    };
+    add("Uuenda", Qt::Key_F5, [this] {
+        QWidget* w = ActiveResultWindow();
+        if (auto* k = qobject_cast<TfKlass*>(w)) k->Update();
+        if (auto* t = qobject_cast<TfTeade*>(w)) t->Update();
+    });
+    menu->addSeparator();
+    const char* pages[] = {"Stardiprotokoll", "Jooksvad tulemused", "Tulemused", "Graafikud"};
+    for (int i = 0; i < 4; ++i)
+        add(pages[i], QKeySequence(Qt::Key_F1 + i), [this, i] { ForActiveClass([i](TfKlass& k) { k.SelectPage(i); }); });
+    auto* types = menu->addMenu("Graafiku tüübid");
+    const char* modes[] = {"Jooksev", "Etapid", "Kaotus"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = types->addAction(modes[i]);
+        a->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_F1 + i)));
+        connect(a, &QAction::triggered, this,
+                [this, i] { ForActiveClass([i](TfKlass& k) { k.SelectChartMode(static_cast<ChartMode>(i)); }); });
+    }
+    menu->addSeparator();
+    add("Klassi valik", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { classes_->setFocus(); });
+    add("Otsi", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { search_->setFocus(); });
+    menu->addSeparator();
+    add("&Sulge", QKeySequence(), [this] { close(); });
+}
+
+void TfSpiiker::AddLog(const QString& line) { log_->appendPlainText(line); }
+
+void TfSpiiker::ShowMessage(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, "Vocamo", text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("speakerMessage");
+    box->open();  // never waits: the window keeps running
+}
+
+void TfSpiiker::ConnectSequence() {
+    struct Outcome {
+        bool ok = false;
+        int offset = 0;
+        tVoistlus event;
+        bool eventOk = false;
+        std::vector<tKlass> classes;
+    };
+    auto r = std::make_shared<Outcome>();
+    r->event = event_;
+    const std::string host = settings_.serverIp, port = settings_.port;
+    push_.Stop();
+    connectButton_->setEnabled(false);
+    QPointer<TfSpiiker> self(this);
+    runner_.Post(
+        [r, host, port](TdmYhendus2006& c) {
+            c.Disconnect();
+            r->ok = c.ConnectToServer(host, port);
+            if (!r->ok) return;
+            r->offset = c.ReadClockOffset();
+            c.SetClockOffset(r->offset);
+            r->eventOk = c.LoadEventInfo(r->event);
+            r->classes = c.LoadClassList();
+        },
+        [self, r, host, port] {
+            if (!self) return;
+            TfSpiiker& w = *self;
+            w.connectButton_->setEnabled(true);
+            w.connected_ = r->ok;
+            if (!r->ok) {
+                w.ShowMessage(kNoServerText);
+                if (w.settings_.debug)
+                    w.AddLog(Q(ServerClockText(SystemClock::Instance(), w.clockOffset_)) + " " + kNoServerText + " ");
+                emit w.connectFinished(false);
+                return;
+            }
+            w.clockOffset_ = r->offset;
+            w.event_ = r->event;
+            w.classTable_ = r->classes;
+            w.setWindowTitle(w.event_.day < 2 ? QString("Spiiker - %1").arg(Q(w.event_.name))
+                                              : QString("Spiiker - %1 (Päev %2)").arg(Q(w.event_.name)).arg(w.event_.day));
+            if (w.event_.day < 2) w.settings_.totalsMode = false;
+            QStringList names;
+            for (const auto& k : w.classTable_) names << Q(k.name);
+            names.sort();
+            w.classes_->clear();
+            w.classes_->addItems(names);
+            if (!names.isEmpty()) w.classes_->setCurrentIndex(0);
+            w.classButton_->setEnabled(!names.isEmpty());
+            if (w.settings_.clockReminder)
+                w.ShowMessage("Kas serveri aeg on ametliku ajaga sünkroonis?\rSellest sõltub joosvate aegade õigsus.");
+            if (w.settings_.push) w.push_.Start(Q(host), static_cast<quint16>(LenientInt(port)));
+            emit w.connectFinished(true);
+        });
+}
+
+std::vector<TfKlass*> TfSpiiker::ClassWindows() const {
+    std::vector<TfKlass*> out;
+    for (auto* sub : area_->subWindowList())
+        if (auto* k = qobject_cast<TfKlass*>(sub->widget())) out.push_back(k);
+    return out;
+}
+
+std::vector<TfTeade*> TfSpiiker::RelayWindows() const {
+    std::vector<TfTeade*> out;
+    for (auto* sub : area_->subWindowList())
+        if (auto* t = qobject_cast<TfTeade*>(sub->widget())) out.push_back(t);
+    return out;
+}
+
+void TfSpiiker::OpenClass() {
+    const QString chosen = classes_->currentText();
+    const QString name = chosen.left(10).trimmed();
+    if (name.isEmpty()) return;
+    for (auto* sub : area_->subWindowList())
+        if (sub->windowTitle().left(10).trimmed() == name) {
+            area_->setActiveSubWindow(sub);
+            return;
+        }
+    if (area_->subWindowList().size() >= kMaxChildWindows) return;
+    const tKlass* klass = nullptr;
+    for (const auto& k : classTable_)
+        if (QString::fromStdString(k.name).trimmed() == name) klass = &k;
+    auto offset = [this] { return clockOffset_; };
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (event_.relay) {
+        auto* w = new TfTeade(runner_, settings_, event_, chosen, name, offset);
+        sub->setWidget(w);
+        sub->setWindowTitle(name);
+        area_->addSubWindow(sub);
+        sub->resize(900, 520);
+        sub->hide();
+        connect(w, &TfTeade::opened, this, [this, sub, w](bool ok) {
+            if (ok) {
+                sub->show();
+                return;
+            }
+            ShowMessage("Klassi " + w->ClassName().trimmed() + " stardiprotokoll on loosimata! Ei saa midagi näidata.");
+            sub->close();
+        });
+        w->Load();
+        return;
+    }
+    auto* w = new TfKlass(runner_, settings_, event_, klass, chosen, offset);
+    sub->setWidget(w);
+    sub->setWindowTitle(w->Caption());
+    area_->addSubWindow(sub);
+    sub->resize(820, 560);
+    sub->hide();
+    connect(w, &TfKlass::opened, this, [this, sub, w](bool ok) {
+        if (ok) {
+            w->SetHighlight(highlight_);
+            sub->show();
+            return;
+        }
+        ShowMessage("Klassi " + w->ClassName().trimmed() + " stardiprotokoll on loosimata! Ei saa midagi näidata.");
+        sub->close();
+    });
+    w->Load();
+}
+
+void TfSpiiker::SearchNumber(const QString& text) {
+    int number = 0;
+    if (!IsRunnerNumber(text, number)) return;
+    if (event_.relay) {
+        for (auto* sub : area_->subWindowList())
+            if (auto* t = qobject_cast<TfTeade*>(sub->widget()); t && t->ShowTeam(number)) {
+                area_->setActiveSubWindow(sub);
+                search_->clear();
+                return;
+            }
+        return;
+    }
+    struct Found {
+        tIndivTulemus runner;
+        std::string chip;
+    };
+    auto r = std::make_shared<Found>();
+    const int day = event_.day;
+    const std::string typed = text.toStdString();
+    QPointer<TfSpiiker> self(this);
+    runner_.Post(
+        [r, day, typed](TdmYhendus2006& c) {
+            r->runner = c.FindRunner(day, typed);
+            if (r->runner.number == 0) return;
+            // The lookup reply has no chip number; the class list with "forSM" has.
+            if (c.SendRequest('c', std::to_string(day) + ";" + r->runner.className + ";forSM") != "L ") return;
+            for (const auto& line : c.ReplyLines()) {
+                std::vector<std::string> f;
+                SplitFields(line.size() > 2 ? std::string_view(line).substr(2) : std::string_view(), f, kFileMaxFields);
+                if (f.size() > 11 && LenientInt(f[0]) == r->runner.number) r->chip = f[11];
+            }
+        },
+        [self, r] {
+            if (!self || r->runner.number == 0) return;
+            TfSpiiker& w = *self;
+            w.highlight_ = r->runner.number;
+            for (auto* k : w.ClassWindows()) k->SetHighlight(w.highlight_);
+            auto* dialog = new TfAndmed(r->runner, QString::fromStdString(r->chip), &w);
+            QPointer<TfSpiiker> owner(&w);
+            connect(dialog, &TfAndmed::openClass, &w, [owner](const QString& className) {
+                if (!owner) return;
+                const int at = owner->classes_->findText(className);
+                if (at >= 0) owner->classes_->setCurrentIndex(at);
+                else owner->classes_->setEditText(className);
+                owner->OpenClass();
+            });
+            dialog->show();
+            w.search_->clear();
+        });
+}
+
+void TfSpiiker::OnPush(int kind, int number, int time, int status) {
+    if (event_.relay) {
+        for (auto* t : RelayWindows()) t->ApplyPush(kind, number, time);
+        return;
+    }
+    for (auto* k : ClassWindows()) k->ApplyPush(kind, number, time, status);
+}
+
+void TfSpiiker::ReloadAll() {
+    for (auto* k : ClassWindows()) k->Update();
+    for (auto* t : RelayWindows()) t->Update();
+}
+
+QWidget* TfSpiiker::ActiveResultWindow() const {
+    QMdiSubWindow* sub = area_->activeSubWindow();
+    if (!sub && !area_->subWindowList().isEmpty()) sub = area_->subWindowList().last();
+    return sub ? sub->widget() : nullptr;
+}
+
+void TfSpiiker::ForActiveClass(const std::function<void(TfKlass&)>& fn) {
+    if (event_.relay) return;
+    if (auto* k = qobject_cast<TfKlass*>(ActiveResultWindow())) fn(*k);
+}
+
+void TfSpiiker::Arrange(bool tile) {
+    if (!tile) {
+        area_->cascadeSubWindows();
+        return;
+    }
+    const auto subs = area_->subWindowList();
+    if (subs.isEmpty()) return;
+    const int n = static_cast<int>(subs.size());
+    const int width = area_->viewport()->width() / n;
+    const int height = area_->viewport()->height();
+    for (int i = 0; i < n; ++i) subs[i]->setGeometry(i * width, 0, width, height);
+}
+
+void TfSpiiker::OnClockTick() {
+    const std::string now = ServerClockText(SystemClock::Instance(), clockOffset_);
+    serverClock_->setText(Q(now));
+    const int t = ClockStrToTime(now, ',');
+    const int fromZero = t - event_.zeroTime;
+    eventClock_->setText(fromZero < 0 ? "-" + Q(ClockText(-fromZero, 0)) : Q(ClockText(fromZero, 0)));
+    eventClock_->show();
+}
+
+void TfSpiiker::closeEvent(QCloseEvent* event) {
+    push_.Stop();
+    event->accept();
+}
+
+}  // namespace orv::vocamo

@@ -1,0 +1,74 @@
+// Push connection with reopening.
+#include "vocamo/ui/push_client.h"
+
+namespace orv::vocamo {
+
+PushClient::PushClient(QObject* parent) : QObject(parent) {
+    retry_.setInterval(3000);
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &PushClient::Open);
+    connect(&socket_, &QTcpSocket::readyRead, this, &PushClient::OnReadyRead);
+    connect(&socket_, &QTcpSocket::disconnected, this, &PushClient::OnDisconnected);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (socket_.state() != QAbstractSocket::ConnectedState) OnDisconnected();
+    });
+}
+
+void PushClient::Start(const QString& host, quint16 port) {
+    Stop();
+    host_ = host;
+    port_ = port;
+    wanted_ = true;
+    dropped_ = false;
+    Open();
+}
+
+void PushClient::Open() {
+    if (!wanted_ || socket_.state() != QAbstractSocket::UnconnectedState) return;
+    splitter_ = PushLineSplitter();
+    socket_.connectToHost(host_, port_);
+}
+
+void PushClient::Stop() {
+    wanted_ = false;
+    retry_.stop();
+    if (socket_.state() == QAbstractSocket::ConnectedState) {
+        socket_.write("quit\r\n");
+        socket_.flush();
+    }
+    socket_.abort();
+    registered_ = false;
+}
+
+void PushClient::OnDisconnected() {
+    const bool was = registered_;
+    registered_ = false;
+    if (!wanted_) return;
+    if (was) {
+        dropped_ = true;
+        emit logLine("Push ühendus katkes, ühendan uuesti");
+    }
+    if (!retry_.isActive()) retry_.start();
+}
+
+void PushClient::OnReadyRead() {
+    splitter_.Feed(socket_.readAll().toStdString());
+    std::string line;
+    while (splitter_.Next(line)) {
+        emit logLine(QString::fromStdString(line));
+        if (line == "OK" && !registered_) {
+            registered_ = true;
+            if (dropped_) {
+                dropped_ = false;
+                emit logLine("Push ühendus taastatud, klassid laaditakse uuesti");
+                emit reopened();
+            }
+            continue;
+        }
+        const PushLine p = ReadPushLine(line);
+        if (p.answerPush) socket_.write("push\r\n");
+        if (p.message) emit message(p.message->kind, p.message->number, p.message->time, p.message->status);
+    }
+}
+
+}  // namespace orv::vocamo

@@ -1,0 +1,45 @@
+// The push connection: a second TCP connection, event-driven on the user-interface thread.
+// Received data is cut at line ends; the greeting is answered "push"; each "Z" line becomes a
+// message for the result windows. A connection that drops is reopened by itself every few
+// seconds, and once it is back the windows are told to reload (finishers may have been missed).
+#pragma once
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "vocamo/client/push_messages.h"
+
+namespace orv::vocamo {
+
+class PushClient : public QObject {
+    Q_OBJECT
+public:
+    explicit PushClient(QObject* parent = nullptr);
+    void Start(const QString& host, quint16 port);
+    // Says "quit" and closes; no reopening afterwards.
+    void Stop();
+    bool Registered() const { return registered_; }
+    void SetRetryMs(int ms) { retry_.setInterval(ms); }
+
+signals:
+    void message(int kind, int number, int time, int status);
+    // The connection dropped and is registered again: reload what is shown.
+    void reopened();
+    void logLine(const QString& line);
+
+private:
+    void OnReadyRead();
+    void OnDisconnected();
+    void Open();
+
+    QTcpSocket socket_;
+    QTimer retry_;
+    PushLineSplitter splitter_;
+    QString host_;
+    quint16 port_ = 0;
+    bool wanted_ = false;
+    bool registered_ = false;
+    bool dropped_ = false;
+};
+
+}  // namespace orv::vocamo

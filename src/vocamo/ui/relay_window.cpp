@@ -1,0 +1,234 @@
+// The relay board window.
+#include "vocamo/ui/relay_window.h"
+
+#include <QBoxLayout>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "vocamo/model/speaker_time.h"
+
+namespace orv::vocamo {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QPlainTextEdit* TextPage(int pointSize) {
+    auto* edit = new QPlainTextEdit;
+    edit->setReadOnly(true);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(pointSize);
+    edit->setFont(font);
+    return edit;
+}
+
+QString Lines(const std::vector<std::string>& lines) {
+    QString text;
+    for (const auto& l : lines) text += Q(l) + "\n";
+    return text;
+}
+
+}  // namespace
+
+TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const tVoistlus& event,
+                 const QString& className, const QString& caption, std::function<int()> clockOffset, QWidget* parent)
+    : QWidget(parent),
+      runner_(runner),
+      settings_(settings),
+      event_(event),
+      clockOffset_(std::move(clockOffset)),
+      className_(className),
+      caption_(caption),
+      board_(className.toStdString(), {event.fractionDigits, event.zeroTime, settings.totalsMode && event.day >= 2}) {
+    setObjectName("TfTeade");
+    setWindowTitle(caption_);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* label = new QLabel(className_);
+    QFont bold = label->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    label->setFont(bold);
+    updateLabel_ = new QLabel;
+    pushLabel_ = new QLabel;
+    pushLabel_->setStyleSheet("color: #a00000;");
+    pushLabel_->hide();
+    statusLabel_ = new QLabel;
+    statusLabel_->setStyleSheet("color: #c00000;");
+    auto* updateButton = new QPushButton(settings.language == 1 ? "&Update" : "&Uuenda");
+    auto* closeButton = new QPushButton(settings.language == 1 ? "Clos&e" : "Sulg&e");
+    top->addWidget(label);
+    top->addStretch();
+    top->addWidget(statusLabel_);
+    top->addWidget(pushLabel_);
+    top->addWidget(updateLabel_);
+    top->addWidget(updateButton);
+    top->addWidget(closeButton);
+    layout->addLayout(top);
+
+    tabs_ = new QTabWidget;
+    startList_ = TextPage(settings.fontSize);
+    totals_ = TextPage(settings.fontSize);
+    auto* current = new QWidget;
+    auto* currentLayout = new QVBoxLayout(current);
+    currentLayout->setContentsMargins(0, 0, 0, 0);
+    auto* modeRow = new QHBoxLayout;
+    modes_ = new QButtonGroup(this);
+    const struct {
+        const char* text;
+        const char* hint;
+    } modes[] = {{"Summa", "Vahetuse aeg = võistkonna koguaeg vahetuse järel"},
+                 {"Vahetus", "Näidata vahetuse aega"},
+                 {"Tänane", "Vahetuse aeg = võistkonna tänane koguaeg vahetuse järel"}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(modes[i].text);
+        b->setToolTip(modes[i].hint);
+        b->setVisible(i < 2 || board_.Event().totalsMode);
+        modes_->addButton(b, i);
+        modeRow->addWidget(b);
+    }
+    mode_ = settings.relayTimeAsSum ? RelayMode::Sum : RelayMode::Leg;
+    modes_->button(static_cast<int>(mode_))->setChecked(true);
+    modeRow->addStretch();
+    grid_ = new QTableWidget;
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QFont gridFont = grid_->font();
+    gridFont.setPointSize(settings.gridFontSize);
+    grid_->setFont(gridFont);
+    currentLayout->addLayout(modeRow);
+    currentLayout->addWidget(grid_, 1);
+
+    panel_ = new QWidget;
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelText_ = TextPage(settings.fontSize);
+    auto* hide = new QPushButton("&Loobu");
+    panelLayout->addWidget(panelText_);
+    panelLayout->addWidget(hide, 0, Qt::AlignRight);
+    panel_->setMaximumWidth(420);
+    panel_->hide();
+
+    tabs_->addTab(startList_, "&Stardiprotokoll");
+    tabs_->addTab(current, "&Jooksvad");
+    tabs_->addTab(totals_, "&Summa tulemused");
+    auto* body = new QHBoxLayout;
+    body->addWidget(tabs_, 1);
+    body->addWidget(panel_);
+    layout->addLayout(body, 1);
+
+    connect(updateButton, &QPushButton::clicked, this, &TfTeade::Update);
+    connect(closeButton, &QPushButton::clicked, this, [this] {
+        if (parentWidget()) parentWidget()->close(); else close();
+    });
+    connect(hide, &QPushButton::clicked, panel_, &QWidget::hide);
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { SetMode(static_cast<RelayMode>(id)); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (auto* item = grid_->item(row, 1)) ShowTeam(item->text().toInt());
+    });
+    const int n = settings.relayOpenPage;
+    tabs_->setCurrentIndex(n >= 0 && n <= 2 ? n : 0);
+}
+
+void TfTeade::Stamp(QLabel* label, const QString& suffix) {
+    label->setText(Q(ServerClockText(SystemClock::Instance(), clockOffset_())) + suffix);
+    label->show();
+}
+
+void TfTeade::Load() {
+    struct Loaded {
+        bool ok = false;
+        std::string error;
+        RelayLoad load;
+    };
+    auto r = std::make_shared<Loaded>();
+    const int day = board_.Event().totalsMode ? 0 : event_.day;
+    const std::string name = className_.toStdString();
+    const TimeValue zero = event_.zeroTime;
+    QPointer<TfTeade> self(this);
+    const bool first = board_.Teams().empty();
+    runner_.Post(
+        [r, day, name, zero](TdmYhendus2006& c) {
+            r->ok = c.LoadRelayResults(day, name, zero, r->load);
+            r->error = c.LastError();
+        },
+        [self, r, first] {
+            if (self) self->Apply(r->ok, r->error, std::move(r->load.teams), first);
+        });
+}
+
+void TfTeade::Update() { Load(); }
+
+void TfTeade::Apply(bool ok, const std::string& error, std::vector<tVoistkTulemus> teams, bool first) {
+    if (first && (!ok || teams.empty())) {
+        emit opened(false);
+        return;
+    }
+    if (ok) board_.Load(std::move(teams));
+    statusLabel_->setText(ok ? QString() : "Laadimine ebaõnnestus: " + Q(error));
+    if (first) startList_->setPlainText(Lines(board_.StartList()));
+    ShowAll();
+    Stamp(updateLabel_);
+    pushLabel_->hide();
+    if (first) emit opened(true);
+}
+
+void TfTeade::ShowAll() {
+    totals_->setPlainText(Lines(board_.TotalsLines()));
+    ShowGrid();
+}
+
+void TfTeade::ShowGrid() {
+    const auto headers = board_.Headers();
+    const auto rows = board_.Rows(mode_);
+    grid_->clear();
+    grid_->setColumnCount(static_cast<int>(headers.size()));
+    QStringList h;
+    for (const auto& s : headers) h << Q(s);
+    grid_->setHorizontalHeaderLabels(h);
+    grid_->setRowCount(static_cast<int>(rows.size()));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(settings_.gridFontSize);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const RelayRow& row = rows[static_cast<size_t>(r)];
+        QColor background = Qt::white;
+        if (row.mark == "OK") background = QColor(255, 255, 0);
+        if (row.mark == "F") background = QColor(0, 255, 0);
+        for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
+            auto* item = new QTableWidgetItem(Q(row.cells[static_cast<size_t>(c)]));
+            item->setBackground(background);
+            item->setForeground(Qt::black);
+            item->setFont(fixed);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            grid_->setItem(r, c, item);
+        }
+    }
+    grid_->resizeColumnsToContents();
+    grid_->setColumnHidden(0, true);
+    grid_->setColumnHidden(1, true);
+}
+
+void TfTeade::SetMode(RelayMode mode) {
+    mode_ = mode;
+    modes_->button(static_cast<int>(mode))->setChecked(true);
+    ShowGrid();
+}
+
+void TfTeade::ApplyPush(int kind, int number, int time) {
+    if (board_.ApplyPush(kind, number, time)) ShowAll();
+    Stamp(pushLabel_, "*");
+}
+
+bool TfTeade::ShowTeam(int number) {
+    const auto lines = board_.TeamInfo(number);
+    if (lines.empty()) return false;
+    panelText_->setPlainText(Lines(lines));
+    panel_->show();
+    return true;
+}
+
+}  // namespace orv::vocamo

@@ -1,0 +1,133 @@
+// The class board against the real data server on loopback: the speaker loads a class,
+// a station reads a card, the push connection brings the "Z" line, and the runner moves
+// from the running board to the results with the right place.
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "event_fixture.h"
+#include "line_client.h"
+#include "orvalis/server_net/data_server.h"
+#include "vocamo/client/push_messages.h"
+#include "vocamo/client/speaker_connection.h"
+#include "vocamo/client/tcp_line_transport.h"
+#include "vocamo/model/class_board.h"
+#include "vocamo/model/speaker_time.h"
+
+namespace orv::vocamo {
+namespace {
+
+// The data server on its own thread with an event loop, as in the server window.
+class LiveServer {
+public:
+    explicit LiveServer(const std::string& dir) : log_(SystemClock::Instance()) {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        ServerSettings settings;
+        settings.port = 0;
+        settings.push = true;
+        settings.showLog = false;
+        Run([&] {
+            server_ = new DataServer({dir, 1, settings, QHostAddress::LocalHost}, log_, clients_, SystemClock::Instance());
+            std::string error;
+            if (!server_->Start(&error)) ADD_FAILURE() << error;
+            port_ = server_->Port();
+        });
+    }
+    ~LiveServer() {
+        Run([&] { delete server_; });
+        thread_.quit();
+        thread_.wait();
+    }
+    std::string Port() const { return std::to_string(port_); }
+
+private:
+    void Run(const std::function<void()>& fn) {
+        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
+    }
+    QThread thread_;
+    QObject anchor_;
+    ServerLog log_;
+    ClientList clients_;
+    DataServer* server_ = nullptr;
+    int port_ = 0;
+};
+
+TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {
+    test::EventFixture fx;
+    LiveServer server(fx.Dir());
+    FixedClock clock(LocalDateTime{2026, 6, 14, 10, 5, 0, 0});
+    TcpLineTransport requests;
+    TdmYhendus2006 conn(requests, clock);
+    ASSERT_TRUE(conn.ConnectToServer("127.0.0.1", server.Port()));
+    tVoistlus event;
+    ASSERT_TRUE(conn.LoadEventInfo(event));
+    EXPECT_EQ(event.zeroTime, 3600000);
+    const auto classes = conn.LoadClassList();
+    ASSERT_FALSE(classes.empty());
+
+    TcpLineTransport push;
+    ASSERT_TRUE(push.Open("127.0.0.1", server.Port()));
+    std::string line;
+    ASSERT_EQ(push.ReadLine(line, 3000), LineTransport::Read::Line);
+    ASSERT_TRUE(ReadPushLine(line).answerPush);
+    push.SendLine("push");
+    ASSERT_EQ(push.ReadLine(line, 3000), LineTransport::Read::Line);
+    EXPECT_EQ(line, "OK");
+
+    std::vector<tIndivTulemus> entries;
+    ASSERT_TRUE(conn.LoadClassResults(event.day, "H21", event.fractionDigits, event.zeroTime, entries));
+    ClassBoard board("H21", {event.day, event.fractionDigits, event.zeroTime}, {});
+    board.Load(entries, {});
+    board.BuildStartList();
+    const TimeValue now = ServerNow(clock, conn.ClockOffset());
+    board.Refresh(now);
+    auto onBoard = [&](int number) {
+        for (const auto& r : board.Rows())
+            if (r.number == number && r.mark.empty()) return true;
+        return false;
+    };
+    ASSERT_TRUE(onBoard(1));
+
+    test::LineClient station(std::stoi(server.Port()));
+    station.ReadLine();
+    EXPECT_EQ(station.Ask("si"), "OK");
+    EXPECT_EQ(station.Ask("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").substr(0, 7), "S 1001;");
+
+    ASSERT_EQ(push.ReadLine(line, 3000), LineTransport::Read::Line);
+    const PushLine pushed = ReadPushLine(line);
+    ASSERT_TRUE(pushed.message) << line;
+    EXPECT_EQ(pushed.message->kind, -2);
+    ASSERT_TRUE(board.ApplyPush(pushed.message->kind, pushed.message->number, pushed.message->time,
+                                pushed.message->status, now));
+    EXPECT_FALSE(onBoard(1));
+    ASSERT_FALSE(board.Results().empty());
+    EXPECT_EQ(board.Results().front().substr(0, 4), "  1.");
+    EXPECT_NE(board.Results().front().find("00:08:20"), std::string::npos);
+
+    // A reload from the server agrees with what the push showed.
+    ASSERT_TRUE(conn.LoadClassResults(event.day, "H21", event.fractionDigits, event.zeroTime, entries));
+    board.Load(entries, {});
+    board.Refresh(now);
+    EXPECT_NE(board.Results().front().find("00:08:20"), std::string::npos);
+    EXPECT_FALSE(onBoard(1));
+
+    // Split times of the winner come from "d"; the course's leg lengths from "r".
+    conn.LoadSplitTimes(event.day, board.MutableEntries(), event.zeroTime);
+    EXPECT_GT(board.Chart(ChartMode::Running).size(), 0u);
+    CourseLegs legs;
+    EXPECT_TRUE(conn.LoadCourseLegs(event.day, classes.front().courseId, legs));
+    conn.Disconnect();
+}
+
+}  // namespace
+}  // namespace orv::vocamo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

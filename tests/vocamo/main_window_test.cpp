@@ -1,0 +1,214 @@
+// Vocamo's main window against a scripted data server: the connect sequence fills the title
+// and the class chooser, classes open once each (at most nine), a class without runners
+// gives the message and no window, a push marks the runner's row, a slow server never
+// freezes the window, and an unreachable server gives the message.
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ctime>
+
+#include "script_server.h"
+#include "vocamo/ui/class_window.h"
+#include "vocamo/ui/main_window.h"
+
+using namespace orv::vocamo;
+using orv::tools::ScriptServer;
+
+namespace {
+
+int NowSeconds() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// Zero time two hours ago (at least midnight); H21 has one finisher and two on the course.
+class FakeDataServer {
+public:
+    FakeDataServer()
+        : zero_(std::max(0, NowSeconds() - 7200)),
+          server_([this](const std::string& line, ScriptServer::Session& s) { Answer(line, s); }) {}
+    int Port() const { return server_.Port(); }
+    ScriptServer& Server() { return server_; }
+
+private:
+    void Answer(const std::string& line, ScriptServer::Session& s) {
+        if (line == "n Vocamo") return s.SendLine("OK");
+        if (line == "a 0") return s.SendLine("A " + std::to_string(NowSeconds() * 100));
+        if (line == "i 0") return s.SendLine("I 1;2026-06-14;Tartu;Test event;" + std::to_string(zero_) + ";0;I;");
+        if (line == "k 0") {
+            for (const char* k : {"K H21;101;5200;14;180", "K D21;102;4100;11;120", "K X;103;0;0;0", "K SLOW;104;1;1;1"})
+                s.SendLine(k);
+            return s.SendLine("L 4");
+        }
+        if (line == "c 1;H21") {
+            s.SendLine("C 1;1;H21;Ann;Ox;Tartu OK;0;360000;360000;101;0;");
+            s.SendLine("C 2;1;H21;Bob;Kask;Kobras;60000;-1;-1;101;0;");
+            s.SendLine("C 3;1;H21;Cid;Saar;Ilves;120000;-1;-1;101;0;");
+            return s.SendLine("L 3");
+        }
+        if (line == "c 1;D21") {
+            s.SendLine("C 11;1;D21;Eva;Mets;Saue OK;0;-1;-1;102;0;");
+            return s.SendLine("L 1");
+        }
+        if (line == "c 1;X") return s.SendLine("L 0");
+        if (line == "c 1;SLOW") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            s.SendLine("C 21;1;SLOW;Sue;Slow;Club;0;-1;-1;104;0;");
+            return s.SendLine("L 1");
+        }
+        if (line.rfind("r ", 0) == 0) return s.SendLine("L 0");
+        s.SendLine("ERR");
+    }
+    int zero_;
+    ScriptServer server_;
+};
+
+SpeakerSettings SettingsFor(int port) {
+    SpeakerSettings s;
+    s.port = std::to_string(port);
+    s.push = true;
+    s.clockReminder = false;
+    return s;
+}
+
+QMessageBox* Message(TfSpiiker& w) { return w.findChild<QMessageBox*>("speakerMessage"); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ConnectSequenceFillsTitleAndChooser() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        QCOMPARE(w.windowTitle(), QString("Vocamo 2011 (O*V)"));
+        QVERIFY(!w.ClassButton()->isEnabled());
+        QSignalSpy done(&w, &TfSpiiker::connectFinished);
+        w.ConnectSequence();
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QCOMPARE(w.windowTitle(), QString("Spiiker - Test event"));
+        QCOMPARE(w.ClassChooser()->count(), 4);
+        QCOMPARE(w.ClassChooser()->itemText(0), QString("D21"));  // sorted
+        QCOMPARE(w.ClassChooser()->currentText(), QString("D21"));
+        QVERIFY(w.ClassButton()->isEnabled());
+        QVERIFY(!Message(w));  // no reminder: switched off
+        QTRY_VERIFY(w.Push().Registered());
+    }
+
+    void ClassesOpenOnceAndEmptyClassGivesTheMessage() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        w.ClassChooser()->setCurrentText("H21");
+        w.OpenClass();
+        QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
+        TfKlass* k = w.ClassWindows().front();
+        QTRY_VERIFY(!k->Loading());
+        QCOMPARE(k->Caption(), QString("H21         [Rada: 5200 meetrit, 14 KP]"));
+        w.OpenClass();  // already open: brought to the front
+        QTest::qWait(100);
+        QCOMPARE(w.ClassWindows().size(), size_t(1));
+
+        w.ClassChooser()->setCurrentText("X");
+        w.OpenClass();
+        QTRY_VERIFY(Message(w));
+        QCOMPARE(Message(w)->text(), QString("Klassi X stardiprotokoll on loosimata! Ei saa midagi näidata."));
+        QTRY_COMPARE(w.Area()->subWindowList().size(), qsizetype(1));
+    }
+
+    void PushMarksTheRunnersRow() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        QTRY_VERIFY(w.Push().Registered());
+        w.ClassChooser()->setCurrentText("H21");
+        w.OpenClass();
+        QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
+        TfKlass* k = w.ClassWindows().front();
+        QTRY_VERIFY(!k->Loading());
+        QCOMPARE(k->Board().Rows().size(), size_t(2));
+        // Two notifications in one piece: both apply.
+        server.Server().PushRaw("Z 2;420000;-2;0\r\nZ 3;500000;-1;0\r\n");
+        QTRY_COMPARE(k->Grid()->item(0, 0)->text(), QString("OK"));
+        QCOMPARE(k->Grid()->item(0, 4)->text(), QString("  2"));
+        QCOMPARE(k->Grid()->item(1, 0)->text(), QString("F"));
+        QVERIFY(k->Board().Complete());
+    }
+
+    void DroppedPushConnectionIsReopenedAndClassesReloaded() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.Push().SetRetryMs(200);
+        w.ConnectSequence();
+        QTRY_VERIFY(w.Push().Registered());
+        w.ClassChooser()->setCurrentText("H21");
+        w.OpenClass();
+        QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
+        const auto before = server.Server().Received().size();
+        server.Server().DropAll();
+        QTRY_VERIFY(!w.Push().Registered());
+        QTRY_VERIFY(w.Push().Registered());
+        QTRY_VERIFY(w.LogPane()->toPlainText().contains("Push ühendus taastatud"));
+        // The request connection was dropped too: the reload fails and says so, nothing crashes.
+        QTRY_VERIFY(server.Server().Received().size() > before);
+    }
+
+    void SlowServerNeverFreezesTheWindow() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        w.ClassChooser()->setCurrentText("SLOW");
+        QElapsedTimer t;
+        t.start();
+        w.OpenClass();
+        QVERIFY(t.elapsed() < 500);  // the request waits on its own thread
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(50);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ClassWindows().size(), size_t(1), 5000);
+        QTRY_VERIFY(!w.ClassWindows().front()->Loading());
+        QVERIFY(ticks >= 10);  // the event loop ran while the reply was awaited
+    }
+
+    void UnreachableServerGivesTheMessage() {
+        int port = 0;
+        {
+            ScriptServer probe([](const std::string&, ScriptServer::Session&) {});
+            port = probe.Port();
+        }
+        SpeakerSettings s = SettingsFor(port);
+        TfSpiiker w(s);
+        QSignalSpy done(&w, &TfSpiiker::connectFinished);
+        w.ConnectSequence();
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QVERIFY(Message(w));
+        QCOMPARE(Message(w)->text(), QString("Ei saa serveriga ühendust!"));
+        QVERIFY(!w.ClassButton()->isEnabled());
+        QCOMPARE(w.ClassChooser()->count(), 0);
+    }
+
+    void NumberSearchIgnoresWhatIsNotANumber() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        const auto before = server.Server().Received().size();
+        for (const char* text : {"12a", "0", "-3", ""}) w.SearchNumber(text);
+        QTest::qWait(100);
+        QCOMPARE(server.Server().Received().size(), before);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,51 @@
+// Push connection lines: splitting at line ends, the greeting, and "Z" messages.
+#include <gtest/gtest.h>
+
+#include "vocamo/client/push_messages.h"
+
+namespace orv::vocamo {
+namespace {
+
+TEST(PushMessages, TwoNotificationsInOnePieceAreTwoMessages) {
+    PushLineSplitter splitter;
+    splitter.Feed("Z 105;3600000;-2;0\r\nZ 106;36");
+    std::string line;
+    ASSERT_TRUE(splitter.Next(line));
+    EXPECT_EQ(line, "Z 105;3600000;-2;0");
+    EXPECT_FALSE(splitter.Next(line));
+    splitter.Feed("00000;-1;0\r\nOK\n");
+    ASSERT_TRUE(splitter.Next(line));
+    EXPECT_EQ(line, "Z 106;3600000;-1;0");
+    ASSERT_TRUE(splitter.Next(line));
+    EXPECT_EQ(line, "OK");
+}
+
+TEST(PushMessages, LinesAndWhatTheyAskFor) {
+    struct Case {
+        const char* line;
+        bool answerPush;
+        bool message;
+        int kind, number, time;
+    } cases[] = {
+        {"O*V Welcome to ResultService", true, false, 0, 0, 0},
+        {"Z 105;3600000;-2;0", false, true, -2, 105, 3600000},
+        {"Z 105;3600000;-2", false, false, 0, 0, 0},           // three fields
+        {"Z 105;3600000;-2;0;Z 106", false, false, 0, 0, 0},  // five fields
+        {"Z 7;360000;-3;0", false, true, -3, 7, 360000},
+        {"Z 7;360000;31;0", false, false, 0, 0, 0},            // kind above 30
+        {"OK", false, false, 0, 0, 0},
+        {"", false, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const PushLine p = ReadPushLine(c.line);
+        EXPECT_EQ(p.answerPush, c.answerPush) << c.line;
+        ASSERT_EQ(p.message.has_value(), c.message) << c.line;
+        if (!c.message) continue;
+        EXPECT_EQ(p.message->kind, c.kind) << c.line;
+        EXPECT_EQ(p.message->number, c.number) << c.line;
+        EXPECT_EQ(p.message->time, c.time) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace orv::vocamo
