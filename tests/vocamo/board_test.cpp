@@ -175,6 +175,9 @@ TEST_F(RunningBoard, CompleteBoardEmptiesAndStopsTheTimer) {
     board_.ApplyPush(-2, 5, H(0, 57), 0, H(11, 58));
     board_.ApplyPush(-2, 6, H(1, 30), 0, H(11, 58));
     board_.ApplyPush(-2, 7, H(1, 30), 0, H(11, 58));
+    EXPECT_FALSE(board_.Complete());  // decided at the next load: the marks stay until then
+    EXPECT_EQ(board_.Rows().size(), 2u);
+    board_.Refresh(H(12));
     EXPECT_TRUE(board_.Complete());
     EXPECT_FALSE(board_.Tick(H(12)));
     EXPECT_TRUE(board_.Rows().empty());

@@ -137,10 +137,10 @@ private slots:
         QCOMPARE(k->Board().Rows().size(), size_t(2));
         // Two notifications in one piece: both apply.
         server.Server().PushRaw("Z 2;420000;-2;0\r\nZ 3;500000;-1;0\r\n");
-        QTRY_COMPARE(k->Grid()->item(0, 0)->text(), QString("OK"));
+        QTRY_VERIFY(k->Grid()->item(1, 0) && k->Grid()->item(1, 0)->text() == "F");
+        QCOMPARE(k->Grid()->item(0, 0)->text(), QString("OK"));
         QCOMPARE(k->Grid()->item(0, 4)->text(), QString("  2"));
-        QCOMPARE(k->Grid()->item(1, 0)->text(), QString("F"));
-        QVERIFY(k->Board().Complete());
+        QCOMPARE(k->Board().Results().size(), size_t(3));
     }
 
     void DroppedPushConnectionIsReopenedAndClassesReloaded() {
@@ -152,13 +152,20 @@ private slots:
         w.ClassChooser()->setCurrentText("H21");
         w.OpenClass();
         QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
-        const auto before = server.Server().Received().size();
+        QTRY_VERIFY(!w.ClassWindows().front()->Loading());
+        auto loads = [&] {
+            const auto lines = server.Server().Received();
+            return std::count(lines.begin(), lines.end(), std::string("c 1;H21"));
+        };
+        const auto before = loads();
         server.Server().DropAll();
         QTRY_VERIFY(!w.Push().Registered());
         QTRY_VERIFY(w.Push().Registered());
         QTRY_VERIFY(w.LogPane()->toPlainText().contains("Push ühendus taastatud"));
-        // The request connection was dropped too: the reload fails and says so, nothing crashes.
-        QTRY_VERIFY(server.Server().Received().size() > before);
+        // The request connection dropped too: it logs in again and the class is reloaded once.
+        QTRY_COMPARE(loads(), before + 1);
+        QTest::qWait(200);
+        QCOMPARE(loads(), before + 1);
     }
 
     void SlowServerNeverFreezesTheWindow() {
@@ -202,7 +209,7 @@ private slots:
         FakeDataServer server;
         TfSpiiker w(SettingsFor(server.Port()));
         w.ConnectSequence();
-        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        QTRY_VERIFY(w.Push().Registered());
         const auto before = server.Server().Received().size();
         for (const char* text : {"12a", "0", "-3", ""}) w.SearchNumber(text);
         QTest::qWait(100);

@@ -117,7 +117,7 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (!pushUp) continue;
             // Finishers may have come while the push connection was down.
             err << "vocamo-cli: push connection reopened, class reloaded\n";
-            if (!conn.Connected()) conn.ConnectToServer(host, port);
+            if (!conn.Alive()) conn.ConnectToServer(host, port);
             reload();
             print();
             continue;

@@ -101,6 +101,11 @@ void TdmYhendus2006::Disconnect() {
     transport_.Close();
 }
 
+bool TdmYhendus2006::Alive() {
+    transport_.DiscardPending();
+    return transport_.IsOpen();
+}
+
 std::string TdmYhendus2006::ReadReplyLine() {
     std::string line;
     switch (transport_.ReadLine(line, replyTimeoutMs_)) {

@@ -43,6 +43,8 @@ public:
     // Sends "quit" and closes the request connection.
     void Disconnect();
     bool Connected() const { return transport_.IsOpen(); }
+    // Looks whether the server closed the request connection meanwhile (nothing is sent).
+    bool Alive();
 
     // Sends one request and collects its reply lines; result "OK", "L ", "ERR" or "TIMEOUT".
     std::string SendRequest(char letter, const std::string& argument);

@@ -244,7 +244,9 @@ bool ClassBoard::ApplyPush(int kind, int number, TimeValue time, int status, Tim
         e.start = CappedAdd(event_.zeroTime, time);
         e.startText = ClockText(e.start, 0);
         if (row != rows_.end()) row->start = e.start;
+        const bool complete = complete_;
         BuildLists();
+        complete_ = complete;
         Tick(now);
         return true;
     }
@@ -263,7 +265,11 @@ bool ClassBoard::ApplyPush(int kind, int number, TimeValue time, int status, Tim
         row->shown = options_.totalsMode ? e.totalOverDays : total;
         row->today = total;
     }
+    // The results take the finisher at once; whether the class is complete is decided at the
+    // next load, so the last finisher's mark stays on the board until then.
+    const bool complete = complete_;
     BuildLists();
+    complete_ = complete;
     Tick(now);
     return true;
 }

@@ -290,7 +290,7 @@ void TfKlass::ShowBoard() {
     grid_->clearContents();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const BoardRow& row = rows[static_cast<size_t>(r)];
-        const auto cells = RowCells(row, event_.digits, totals);
+        const auto cells = RowCells(row, event_.fractionDigits, totals);
         QColor background = Qt::white;
         if (row.mark == "OK") background = QColor(255, 255, 0);
         if (row.mark == "F") background = QColor(0, 255, 0);

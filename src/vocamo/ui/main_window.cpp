@@ -346,6 +346,11 @@ void TfSpiiker::OnPush(int kind, int number, int time, int status) {
 }
 
 void TfSpiiker::ReloadAll() {
+    // The request connection may have dropped with the push connection: log in again first.
+    const std::string host = settings_.serverIp, port = settings_.port;
+    runner_.Post([host, port](TdmYhendus2006& c) {
+        if (!c.Alive()) c.ConnectToServer(host, port);
+    });
     for (auto* k : ClassWindows()) k->Update();
     for (auto* t : RelayWindows()) t->Update();
 }

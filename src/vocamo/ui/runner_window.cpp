@@ -32,10 +32,10 @@ TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, QWidget* parent)
     row->addStretch();
     auto* open = new QPushButton("&Ava klassi tulemuste aken");
     open->setDefault(true);
-    auto* close = new QPushButton("&Sulge");
+    auto* closeButton = new QPushButton("&Sulge");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(open);
-    buttons->addWidget(close);
+    buttons->addWidget(closeButton);
     layout->addWidget(name);
     layout->addLayout(row);
     layout->addWidget(info);
@@ -45,7 +45,7 @@ TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, QWidget* parent)
         close();
         emit openClass(className);
     });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 

@@ -1,0 +1,218 @@
+// Speaker benchmarks. BM_BoardRebuild: one refresh of a 204-runner class board (sorts,
+// places, results, best finishers, the running board with would-be places and time left).
+// BM_PushToBoard: a generated event served by the data server over loopback; 20 station
+// connections send readouts as fast as the replies come for a fixed time while one speaker
+// push connection applies every "Z" line to the board of the runner's class. Reports the time
+// from each readout's send until its runner's board is updated (p50, p99, max) — an upper
+// bound of commit-to-board, since it also holds the evaluation and the commit.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "line_client.h"
+#include "orvalis/db/event_database.h"
+#include "orvalis/db/event_generator.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/server_net/data_server.h"
+#include "vocamo/client/push_messages.h"
+#include "vocamo/client/speaker_connection.h"
+#include "vocamo/client/tcp_line_transport.h"
+#include "vocamo/model/class_board.h"
+#include "vocamo/model/speaker_time.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+using orv::TimeValue;
+using namespace orv::vocamo;
+
+constexpr TimeValue H(int h, int m = 0) { return (h * 3600 + m * 60) * 100; }
+
+void BM_BoardRebuild(benchmark::State& state) {
+    std::vector<tIndivTulemus> entries;
+    std::mt19937 rng(3);
+    for (int i = 1; i <= kMaxRunners; ++i) {
+        tIndivTulemus e;
+        e.number = i;
+        e.name = "Runner " + std::to_string(i);
+        e.club = "Club " + std::to_string(i % 30);
+        e.start = H(10) + (i - 1) * 6000;
+        e.startText = ClockText(e.start, 0);
+        e.total = i % 3 == 0 ? orv::kNoResult : H(0, 40) + static_cast<int>(rng() % 200000);
+        if (i % 17 == 0) e.total = 400000000;
+        e.readoutMark = true;
+        entries.push_back(e);
+    }
+    ClassBoard board("H21", {1, 1, H(10)}, {false, 8});
+    board.Load(entries, {});
+    board.BuildStartList();
+    for (auto _ : state) {
+        board.Refresh(H(13, 30));
+        benchmark::DoNotOptimize(board.Rows().size());
+    }
+    state.counters["on_course"] = static_cast<double>(board.Rows().size());
+}
+BENCHMARK(BM_BoardRebuild)->Unit(benchmark::kMicrosecond);
+
+// The data server on its own thread with an event loop.
+class Server {
+public:
+    explicit Server(const std::string& dir) : log_(orv::SystemClock::Instance()) {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        orv::ServerSettings s;
+        s.port = 0;
+        s.push = true;
+        s.showLog = false;
+        s.maxClients = 40;
+        Run([&] {
+            server_ = new orv::DataServer({dir, 1, s, QHostAddress::LocalHost}, log_, clients_, orv::SystemClock::Instance());
+            if (!server_->Start()) std::abort();
+            port_ = server_->Port();
+        });
+    }
+    ~Server() {
+        Run([&] { delete server_; });
+        thread_.quit();
+        thread_.wait();
+    }
+    int Port() const { return port_; }
+
+private:
+    void Run(const std::function<void()>& fn) { QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection); }
+    QThread thread_;
+    QObject anchor_;
+    orv::ServerLog log_;
+    orv::ClientList clients_;
+    orv::DataServer* server_ = nullptr;
+    int port_ = 0;
+};
+
+void BM_PushToBoard(benchmark::State& state) {
+    const fs::path root = fs::temp_directory_path() / ("vocamo_bench_" + std::to_string(std::random_device{}()));
+    const std::string dir = (root / "event").string();
+    fs::create_directories(dir);
+    {
+        orv::TdmData data = orv::TdmData::Open(dir, "", 1, orv::SystemClock::Instance());
+        orv::GenerateOptions o;
+        o.runners = 4000;
+        o.classes = 20;
+        o.seed = 5;
+        orv::GenerateEvent(data, o);
+    }
+    struct Readout {
+        int number;
+        std::string line;
+    };
+    std::vector<Readout> readouts;
+    {
+        orv::Database db = orv::ConnectResultsDatabase(dir);
+        orv::Statement st = db.Prepare(
+            "SELECT v.number, v.chipnr, r.starttime FROM Runner v JOIN Result r ON r.runner_id=v.id AND r.eday=1 "
+            "WHERE r.starttime >= 0 AND v.chipnr <> '' ORDER BY v.number");
+        while (st.Step()) {
+            const int start = static_cast<int>(st.Int64(2));
+            readouts.push_back({st.Int(0), "s " + st.Text(1) + ";-1;0;" + std::to_string(3600000 + start + 360000) + ";8;0"});
+        }
+    }
+    Server server(dir);
+    const std::string port = std::to_string(server.Port());
+
+    // The speaker: every class loaded into a board, then the push connection.
+    TcpLineTransport requests;
+    TdmYhendus2006 conn(requests, orv::SystemClock::Instance());
+    if (!conn.ConnectToServer("127.0.0.1", port)) std::abort();
+    tVoistlus event;
+    conn.LoadEventInfo(event);
+    std::vector<ClassBoard> boards;
+    for (const auto& k : conn.LoadClassList()) {
+        std::vector<tIndivTulemus> entries;
+        conn.LoadClassResults(1, k.name, event.fractionDigits, event.zeroTime, entries);
+        boards.emplace_back(k.name, BoardEvent{1, event.fractionDigits, event.zeroTime}, BoardOptions{});
+        boards.back().Load(entries, {});
+        boards.back().BuildStartList();
+    }
+    TcpLineTransport push;
+    std::string line;
+    push.Open("127.0.0.1", port);
+    push.ReadLine(line, 3000);
+    push.SendLine("push");
+    push.ReadLine(line, 3000);
+
+    const int maxNumber = readouts.empty() ? 0 : readouts.back().number;
+    std::vector<std::atomic<int64_t>> sentAt(static_cast<size_t>(maxNumber) + 1);
+    for (auto& s : sentAt) s = 0;
+    std::atomic<bool> stop{false};
+    std::vector<double> latencies;
+    std::atomic<size_t> next{0};
+    auto nowNs = [] { return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count(); };
+
+    for (auto _ : state) {
+        std::thread reader([&] {
+            std::string z;
+            while (!stop || push.ReadLine(z, 0) == LineTransport::Read::Line) {
+                if (push.ReadLine(z, 100) != LineTransport::Read::Line) continue;
+                const PushLine p = ReadPushLine(z);
+                if (!p.message) continue;
+                const TimeValue now = ServerNow(orv::SystemClock::Instance(), 0);
+                for (auto& b : boards)
+                    if (b.ApplyPush(p.message->kind, p.message->number, p.message->time, p.message->status, now)) break;
+                const int64_t sent = p.message->number <= maxNumber ? sentAt[static_cast<size_t>(p.message->number)].load() : 0;
+                if (sent > 0) latencies.push_back(static_cast<double>(nowNs() - sent) / 1e6);
+            }
+        });
+        std::vector<std::thread> stations;
+        const auto end = SteadyClock::now() + std::chrono::seconds(4);
+        for (int s = 0; s < 20; ++s)
+            stations.emplace_back([&] {
+                orv::test::LineClient c(server.Port());
+                c.ReadLine();
+                c.Ask("si");
+                while (SteadyClock::now() < end) {
+                    const size_t i = next++;
+                    if (i >= readouts.size()) break;
+                    sentAt[static_cast<size_t>(readouts[i].number)] = nowNs();
+                    c.Send(readouts[i].line);
+                    for (std::string r = c.ReadLine(); r.rfind("Z ", 0) == 0; r = c.ReadLine()) {}
+                }
+            });
+        for (auto& t : stations) t.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+        reader.join();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    auto pct = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    };
+    state.counters["pushes"] = static_cast<double>(latencies.size());
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p99_ms"] = pct(0.99);
+    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    conn.Disconnect();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+BENCHMARK(BM_PushToBoard)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
