@@ -6,6 +6,8 @@
 #   ./do run     setup + build + start Orvalis on a demo event
 #   ./do run-tessil [raw]  setup + build + the data server on the demo event, the station simulator and Tessil
 #                          on it (tickets as PDF files, or with raw on a private CUPS raw queue)
+#   ./do run-vocamo  setup + build + the data server on the demo event (race 1 moved to have started
+#                an hour ago) and Vocamo connected to it with push on
 #   ./do bench   setup + build + benchmarks
 # BUILD_DIR overrides the build folder (default: build).
 set -euo pipefail
@@ -109,6 +111,24 @@ cmd_run_tessil() {
   "$bin/sisim" | tee "$work/sisim.out"
 }
 
+cmd_run_vocamo() {
+  cmd_setup
+  cmd_build
+  local work port
+  work=$(mktemp -d)
+  "$BUILD_DIR/bin/orvalis-cli" generate "$work/event" --runners 300 --races 1 --classes 12 --seed 1 --results >/dev/null
+  "$ROOT/tools/shift_race_clock.sh" "$work/event" 60
+  "$BUILD_DIR/bin/orvalis-cli" serve "$work/event" --race 1 --port 0 --push on >"$work/serve.log" 2>&1 &
+  local server=$!
+  trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do grep -q "listening on" "$work/serve.log" && break; sleep 0.1; done
+  port=$(grep -m1 -o "listening on [^ ]*" "$work/serve.log" | sed 's/.*://')
+  echo "Data server on port $port (event $work/event); read cards with: $BUILD_DIR/bin/vocamo-cli board --server 127.0.0.1:$port --class NAME --follow"
+  mkdir -p "$work/vocamo"
+  printf '[Seaded]\r\nServerIP=127.0.0.1\r\nPort=%s\r\nPush=1\r\nUuendaTabelit=1\r\n' "$port" >"$work/vocamo/speaker.ini"
+  "$BUILD_DIR/bin/vocamo" --program-dir "$work/vocamo"
+}
+
 cmd_bench() {
   cmd_setup
   cmd_build
@@ -134,7 +154,8 @@ case "${1:-}" in
   test) cmd_test ;;
   run) cmd_run ;;
   run-tessil) cmd_run_tessil "${2:-}" ;;
+  run-vocamo) cmd_run_vocamo ;;
   bench) cmd_bench ;;
   screenshots) cmd_screenshots ;;
-  *) echo "usage: ./do setup|build|test|run|run-tessil|bench|screenshots"; exit 2 ;;
+  *) echo "usage: ./do setup|build|test|run|run-tessil|run-vocamo|bench|screenshots"; exit 2 ;;
 esac

@@ -67,7 +67,6 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     serverClock_->setToolTip("Local Time");
     eventClock_ = new QLabel;
     eventClock_->setToolTip("Event time (from 0)");
-    eventClock_->hide();
     QFont clockFont = serverClock_->font();
     clockFont.setPointSize(clockFont.pointSize() + 6);
     clockFont.setBold(true);
@@ -385,7 +384,6 @@ void TfSpiiker::OnClockTick() {
     const int t = ClockStrToTime(now, ',');
     const int fromZero = t - event_.zeroTime;
     eventClock_->setText(fromZero < 0 ? "-" + Q(ClockText(-fromZero, 0)) : Q(ClockText(fromZero, 0)));
-    eventClock_->show();
 }
 
 void TfSpiiker::closeEvent(QCloseEvent* event) {
