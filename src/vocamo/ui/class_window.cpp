@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QtCharts/QChart>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -338,14 +339,27 @@ void TfKlass::FetchSplits() {
 void TfKlass::ShowChart() {
     QChart* chart = chartView_->chart();
     chart->removeAllSeries();
-    for (auto* axis : chart->axes()) chart->removeAxis(axis);
+    for (auto* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        std::unique_ptr<QAbstractAxis> removed(axis);  // no longer the chart's
+    }
     const bool distance = byDistance_->isChecked() && !legMetres_.empty();
     const auto lines = board_.Chart(chartMode_, distance ? legMetres_ : std::vector<int>{});
-    auto* x = new QValueAxis;
+    // Controls by number ("S" start, "F" finish), or distance in km when the legs are known.
+    QAbstractAxis* x = nullptr;
+    QCategoryAxis* byControl = nullptr;
+    if (distance) {
+        auto* byValue = new QValueAxis;
+        byValue->setLabelFormat("%.1f");
+        x = byValue;
+    } else {
+        byControl = new QCategoryAxis;
+        byControl->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        x = byControl;
+    }
     auto* y = new QValueAxis;
     x->setTitleText(distance ? TextsFor(settings_.language).byDistance : QString("KP"));
     y->setTitleText("min");
-    x->setLabelFormat(distance ? "%.1f" : "%d");
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     double maxX = 1, minY = 0, maxY = 1;
@@ -365,9 +379,13 @@ void TfKlass::ShowChart() {
         series->attachAxis(x);
         series->attachAxis(y);
     }
+    if (byControl) {
+        const int last = static_cast<int>(maxX);
+        for (int k = 0; k <= last; ++k)
+            byControl->append(k == 0 ? QString("S") : k == last && !lines.empty() ? QString("F") : QString::number(k), k);
+    }
     x->setRange(0, maxX);
     y->setRange(minY, maxY);
-    if (!distance) x->setTickCount(std::min(static_cast<int>(maxX) + 1, 21));
     chart->setTitle(caption_);
 }
 
