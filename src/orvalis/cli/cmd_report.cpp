@@ -64,13 +64,6 @@ ReportSettings LoadReportSettings(const ProgramSettings& ps, const EventSettings
     return s;
 }
 
-// Reports read an existing event only: a mistyped folder must not become a new empty event.
-OpenedEvent OpenExistingEvent(const std::string& dir, const std::optional<std::string>& programDir) {
-    if (!std::filesystem::exists(std::filesystem::path(dir) / "results.abs"))
-        throw std::runtime_error("no event database in " + dir);
-    return PrepareEvent(dir, std::nullopt, programDir);
-}
-
 std::vector<ReportColumn> DefaultResultSet(const std::string& kind) {
     std::string list = "Pos.,Nr,Name,Club,Result,-time";
     if (kind == "splits") list = "Pos.,Name,Result,Splits";

@@ -9,6 +9,10 @@ int RunGenerate(const std::vector<std::string>& args);
 int RunReport(const std::vector<std::string>& args);
 int RunCalcPlaces(const std::vector<std::string>& args);
 int RunServe(const std::vector<std::string>& args);
+int RunCourses(const std::vector<std::string>& args);
+int RunStartPlan(const std::vector<std::string>& args);
+int RunDraw(const std::vector<std::string>& args);
+int RunCheckStarts(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
@@ -28,6 +32,22 @@ const std::vector<Command>& Commands() {
          "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] "
          "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug]",
          RunServe},
+        {"courses", "import, export, list and edit the courses of a race and assign them to classes (assign moves the named classes to the course)",
+         "import|export|list|change-control|distance-to-start|assign EVENT_DIR [FILE] --race R "
+         "[--format ocad-text|iof2|iof3] [--assign-classes] [--from CODE --to CODE] [--start N --distance M] "
+         "[--course NR --classes A,B,...] [--program-dir DIR]",
+         RunCourses},
+        {"startplan", "plan the first starts of the classes of a race, with the chart picture",
+         "EVENT_DIR --race R [--calculate] [--save] [--picture FILE] [--program-dir DIR]", RunStartPlan},
+        {"draw", "draw the start lists of classes of a race",
+         "EVENT_DIR --race R [--classes A,B|--all-classes] --method mass|individual|file [--first HH:MM:SS] "
+         "[--interval S] [--group-order DIGITS] [--club-apart] [--file F --order-by id|codenr|codestr "
+         "--no-result early|late --order inc|dec|chase0|chase-m|chase-mm --limit MIN] [--seed N] [--yes] "
+         "[--program-dir DIR]",
+         RunDraw},
+        {"check-starts", "check the start lists of a race (clubs in a row, shared minutes, missing or odd starts, "
+         "duplicate chips and numbers)",
+         "EVENT_DIR --race R [--program-dir DIR]", RunCheckStarts},
     };
     return commands;
 }

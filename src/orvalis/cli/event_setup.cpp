@@ -36,4 +36,10 @@ TdmData OpenEventData(const OpenedEvent& event, const Clock& clock) {
     return TdmData::Open(event.eventDir, event.programDir, event.races, clock);
 }
 
+OpenedEvent OpenExistingEvent(const std::string& eventDir, const std::optional<std::string>& programDir) {
+    if (!std::filesystem::exists(std::filesystem::path(eventDir) / "results.abs"))
+        throw std::runtime_error("no event database in " + eventDir);
+    return PrepareEvent(eventDir, std::nullopt, programDir);
+}
+
 }  // namespace orv::cli

@@ -23,6 +23,10 @@ struct OpenedEvent {
 OpenedEvent PrepareEvent(const std::string& eventDir, std::optional<int> races,
                          const std::optional<std::string>& programDir);
 
+// An existing event only (reports, preparation): a mistyped folder must not become a new
+// empty event. Throws std::runtime_error when the folder has no "results.abs".
+OpenedEvent OpenExistingEvent(const std::string& eventDir, const std::optional<std::string>& programDir);
+
 // Opens the data module on a prepared event.
 TdmData OpenEventData(const OpenedEvent& event, const Clock& clock);
 
