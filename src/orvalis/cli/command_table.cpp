@@ -32,7 +32,7 @@ const std::vector<Command>& Commands() {
          "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] "
          "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug]",
          RunServe},
-        {"courses", "import, export, list and edit the courses of a race and assign them to classes (assign moves the named classes to the course)",
+        {"courses", "import, export, list and edit the courses of a race; assign moves classes to a course",
          "import|export|list|change-control|distance-to-start|assign EVENT_DIR [FILE] --race R "
          "[--format ocad-text|iof2|iof3] [--assign-classes] [--from CODE --to CODE] [--start N --distance M] "
          "[--course NR --classes A,B,...] [--program-dir DIR]",
