@@ -12,6 +12,7 @@
 #include "orvalis/prep/course_import.h"
 #include "orvalis/prep/text_file.h"
 #include "orvalis/shell/event_settings.h"
+#include "orvalis/shell/program_settings.h"
 
 namespace orv::cli {
 
@@ -33,11 +34,12 @@ std::vector<std::string> SplitList(const std::string& text) {
     return out;
 }
 
-int Import(const ParsedArgs& a, TdmData& data, int race) {
+int Import(const ParsedArgs& a, TdmData& data, int race, const OpenedEvent& ev) {
     if (a.positional.size() != 3) throw UsageError{"courses import needs EVENT_DIR and FILE"};
     const auto format = a.Value("--format");
     if (!format) throw UsageError{"courses import needs --format"};
-    const auto courses = ParseCourseFile(FormatOf(*format), ReadTextFile(a.positional[2]));
+    const std::string codePage = ProgramSettings::Load(ev.eventDir, ev.programDir).eTextCodePage;
+    const auto courses = ParseCourseFile(FormatOf(*format), ReadTextFile(a.positional[2]), codePage);
     const CourseImportReport r = SaveImportedCourses(data, race, FormatOf(*format), courses, a.Flag("--assign-classes"));
     std::cout << "Imported " << r.courses << " courses into race " << race;
     if (a.Flag("--assign-classes")) std::cout << "; " << r.assigned << " classes got their course";
@@ -94,7 +96,7 @@ int RunCourses(const std::vector<std::string>& args) {
     const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
     TdmData data = OpenEventData(ev, SystemClock::Instance());
     data.SetCurrentRace(race);
-    if (action == "import") return Import(a, data, race);
+    if (action == "import") return Import(a, data, race, ev);
     if (action == "export") return Export(a, data, race, ev.eventDir);
     if (action == "list") {
         for (const std::string& line : CourseTableLines(data, race)) std::cout << line << "\n";

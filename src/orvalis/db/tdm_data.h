@@ -109,9 +109,6 @@ public:
     std::optional<ResultRow> ReadResult(int id);
     std::optional<ResultRow> FindResult(int runnerId, int race);
     std::vector<ResultRow> ReadResults(int runnerId);
-    // Stores a drawn start time and course in a result row (datatime becomes now); a runner
-    // who does not start gets status 7 and the total 700000000. False when the row is gone.
-    bool SetDrawnStart(int resultId, int64_t start, int coursenr, bool didNotStart);
 
     // --- Record error handlers: what the window shows and does after a failed delete, edit
     // or save. The edit handler also clears the runner-insert flag.

@@ -163,17 +163,6 @@ bool TdmData::SetClassCourse(std::string_view shortname, int coursenr) {
     return true;
 }
 
-bool TdmData::SetDrawnStart(int resultId, int64_t start, int coursenr, bool didNotStart) {
-    Statement& s = writer_.Cached(
-        "UPDATE \"Result\" SET \"starttime\"=?2, \"coursenr\"=?3, \"datatime\"=?4, "
-        "\"status\"=CASE WHEN ?5 THEN 7 ELSE \"status\" END, "
-        "\"totaltime\"=CASE WHEN ?5 THEN 700000000 ELSE \"totaltime\" END WHERE \"id\"=?1");
-    s.Bind(1, resultId).Bind(2, start).Bind(3, coursenr).BindDateTime(4, clock_->Now()).Bind(5, didNotStart);
-    s.Run();
-    s.Reset();
-    return results_.Changes() > 0;
-}
-
 int TdmData::RunnerCount() {
     Statement& s = writer_.Cached("SELECT COUNT(*) FROM \"Runner\"");
     const int n = s.Step() ? s.Int(0) : 0;

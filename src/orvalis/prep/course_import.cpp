@@ -118,9 +118,13 @@ pugi::xml_node LoadCourseData(pugi::xml_document& doc, std::string_view xml) {
 
 // --- OCAD text -----------------------------------------------------------------------------
 
-std::vector<ImportedCourse> ParseOcadText(std::string_view text) {
-    std::string content(text);
-    if (!IsValidUtf8(content)) content = Latin1ToUtf8(content);
+std::vector<ImportedCourse> ParseOcadText(std::string_view text, const std::string& codePage) {
+    std::string content;
+    try {
+        content = TextFileToUtf8(text, codePage);
+    } catch (const CodePageError& e) {
+        throw CourseImportError(std::string("the text file cannot be read in code page ") + codePage + ": " + e.what());
+    }
     std::vector<ImportedCourse> out;
     size_t pos = 0;
     std::vector<std::string> f;
@@ -246,9 +250,10 @@ std::vector<ImportedCourse> ParseIofCourseData3(std::string_view xml) {
     return out;
 }
 
-std::vector<ImportedCourse> ParseCourseFile(CourseFileFormat format, std::string_view content) {
+std::vector<ImportedCourse> ParseCourseFile(CourseFileFormat format, std::string_view content,
+                                            const std::string& codePage) {
     switch (format) {
-        case CourseFileFormat::OcadText: return ParseOcadText(content);
+        case CourseFileFormat::OcadText: return ParseOcadText(content, codePage);
         case CourseFileFormat::Iof2: return ParseIofCourseData2(content);
         case CourseFileFormat::Iof3: return ParseIofCourseData3(content);
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/code_page.h"
 #include "orvalis/db/tdm_data.h"
 
 namespace orv {
@@ -35,10 +36,12 @@ struct ImportedCourse {
 // Parsers: throw CourseImportError for a file that is not of the format, has no course,
 // more than 105 controls in a course, a control code that is not a positive number, or a
 // negative length. XML documents are never given external entities or entity declarations.
-std::vector<ImportedCourse> ParseOcadText(std::string_view text);
+// The text file is UTF-8 (with or without a byte order mark) or 8-bit text in codePage.
+std::vector<ImportedCourse> ParseOcadText(std::string_view text, const std::string& codePage = kDefaultCodePage);
 std::vector<ImportedCourse> ParseIofCourseData2(std::string_view xml);
 std::vector<ImportedCourse> ParseIofCourseData3(std::string_view xml);
-std::vector<ImportedCourse> ParseCourseFile(CourseFileFormat format, std::string_view content);
+std::vector<ImportedCourse> ParseCourseFile(CourseFileFormat format, std::string_view content,
+                                            const std::string& codePage = kDefaultCodePage);
 
 struct CourseImportReport {
     int courses = 0;                     // courses written

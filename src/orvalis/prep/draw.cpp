@@ -271,8 +271,18 @@ bool MoveDrawEntry(std::vector<TDrawEntry>& entries, size_t row, bool up) {
 std::vector<int> SaveDraw(TdmData& data, int day, const DrawClass& dc, const LocalDateTime& now) {
     std::vector<int> missing;
     Transaction tx(data.ResultsDb());
-    for (const TDrawEntry& e : dc.entries)
-        if (!data.SetDrawnStart(e.resultId, e.start, e.course, e.start == kNoStart)) missing.push_back(e.resultId);
+    // Only the drawn columns change; like every result save, the row gets the time stamp.
+    Statement s = data.ResultsDb().Prepare(
+        "UPDATE \"Result\" SET \"starttime\"=?2, \"coursenr\"=?3, \"datatime\"=?4, "
+        "\"status\"=CASE WHEN ?5 THEN 7 ELSE \"status\" END, "
+        "\"totaltime\"=CASE WHEN ?5 THEN 700000000 ELSE \"totaltime\" END WHERE \"id\"=?1");
+    for (const TDrawEntry& e : dc.entries) {
+        s.Reset(true);
+        s.Bind(1, e.resultId).Bind(2, static_cast<int64_t>(e.start)).Bind(3, e.course).BindDateTime(4, now);
+        s.Bind(5, e.start == kNoStart);
+        s.Run();
+        if (data.ResultsDb().Changes() == 0) missing.push_back(e.resultId);
+    }
     if (dc.hasClassDay) {
         auto cls = data.FindClass(dc.className);
         auto before = cls ? data.FindClassDay(cls->id, day) : std::nullopt;

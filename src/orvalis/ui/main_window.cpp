@@ -1,5 +1,6 @@
 // Main window: event opening, menus and tool bar, race selector, child windows, closing.
 #include "orvalis/ui/main_window.h"
+#include "orvalis/ui/prep_menus.h"
 
 #include <sqlite3.h>
 
@@ -130,6 +131,7 @@ void TfResMain::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&About...", this, &TfResMain::ShowAbout);
+    AddPreparationMenus(*this);
 
     auto* bar = addToolBar("Main");
     bar->setObjectName("tbMain");

@@ -12,8 +12,10 @@
 
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/ui/db_editor.h"
+#include "orvalis/ui/draw_window.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/main_window.h"
+#include "orvalis/ui/prep_menus.h"
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
 
@@ -89,6 +91,33 @@ int RunScreenshotTour(TfResMain& main, const QString& dir) {
         if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) {
             sub->setGeometry(30, 30, 900, 500);
             n += Save(main, dir, "db_editor") ? 1 : 0;
+        }
+    }
+    if (main.Data()) {
+        // Event preparation: the courses, the start-time planner with its chart, a drawn class.
+        ShowCourses(main);
+        if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) {
+            sub->setGeometry(20, 20, 960, 560);
+            n += Save(*sub, dir, "courses") ? 1 : 0;
+            sub->close();
+        }
+        ShowStartPlanner(main);
+        if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) {
+            sub->setGeometry(10, 10, 1180, 600);
+            n += Save(*sub, dir, "start_planner") ? 1 : 0;
+            sub->close();
+        }
+        const auto classes = main.Data()->ReadClasses();
+        if (!classes.empty()) {
+            TfDraw draw(*main.Data(), main.ActiveDay(), QString::fromStdString(classes.front().shortname), 1, &main);
+            draw.SetInteractive(false);
+            draw.SetConfirm([](const QString&) { return true; });
+            draw.Individual().setChecked(true);
+            draw.ClubApart().setChecked(true);
+            draw.show();
+            draw.DrawList();
+            n += Save(draw, dir, "draw") ? 1 : 0;
+            draw.hide();
         }
     }
     return n;
