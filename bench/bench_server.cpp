@@ -4,7 +4,8 @@
 // time. Reports readouts per second, reply latency (p50, p99, max) and the server process's
 // resident memory.
 // The raw limit is the same durability (WAL, synchronous=FULL) doing single-row UPDATEs
-// of the Result row shape, one transaction each; server/raw is the ratio of the two rates.
+// of the Result row shape, one transaction each, measured before and after each server run;
+// server/raw is the ratio of the two rates.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -344,17 +345,22 @@ void BM_ServerReadouts(benchmark::State& state) {
     const int stations = static_cast<int>(state.range(0));
     StationRun run;
     double rss = 0;
-    // The raw limit is measured right before, so both see the same disk (its flush time
-    // varies a lot on a shared machine).
+    // The raw limit is measured right before and right after, so both see the same disk (its
+    // flush time varies a lot on a shared machine); their mean is the reference.
     double rawRate = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        rawRate = RawUpdateRate(3.0);
+        const double before = RawUpdateRate(3.0);
         Checkpoint(ev.dir);
         state.ResumeTiming();
-        ServerThread server(ev.dir, stations + 1);
-        run = StationProcess(server.Port(), stations, ev.ReadoutFile());
-        rss = RssMb();
+        {
+            ServerThread server(ev.dir, stations + 1);
+            run = StationProcess(server.Port(), stations, ev.ReadoutFile());
+            rss = RssMb();
+        }
+        state.PauseTiming();
+        rawRate = (before + RawUpdateRate(3.0)) / 2;
+        state.ResumeTiming();
     }
     const double rate = static_cast<double>(run.done) / kRunSeconds;
     state.counters["readouts_per_s"] = rate;

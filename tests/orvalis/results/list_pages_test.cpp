@@ -54,7 +54,6 @@ constexpr int kMin = 6000;
 class ListPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        using P = test::EventFixture::Punch;
         auto& f = fx_;
         const int mart = f.AddRunner("Mart", "Kask", "H21", "OK Ilves", 101);
         const int jaan = f.AddRunner("Jaan", "Tamm", "H21", "<b>", 102);
