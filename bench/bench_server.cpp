@@ -80,8 +80,8 @@ struct BenchEvent {
         fs::remove_all(root, ec);
     }
 
-    // One "s" line per runner of race 1 that has a start time, with its course's controls in
-    // order and extra punches to make 20-30 punches.
+    // One "s" line per runner of race 1 that has a start time and a card of its own, with its
+    // course's controls in order and extra punches to make 20-30 punches.
     void BuildReadouts() {
         orv::Database db = orv::ConnectResultsDatabase(dir);
         std::map<int, std::vector<int>> courses;
@@ -94,9 +94,11 @@ struct BenchEvent {
                 courses[st.Int("coursenr")] = c;
             }
         }
+        // A card two runners share always reads the first of them: such cards are left out.
         orv::Statement st = db.Prepare(
             "SELECT v.chipnr, r.coursenr, r.starttime, r.id FROM Runner v JOIN Result r ON r.runner_id=v.id AND "
-            "r.eday=1 WHERE r.starttime >= 0 AND v.chipnr <> '' ORDER BY r.id");
+            "r.eday=1 WHERE r.starttime >= 0 AND v.chipnr <> '' AND "
+            "(SELECT COUNT(*) FROM Runner o WHERE o.chipnr=v.chipnr) = 1 ORDER BY r.id");
         std::mt19937 rng(7);
         while (st.Step()) {
             const std::string chip = st.Text(0);
@@ -293,8 +295,11 @@ int RunStations(int port, int stations, double seconds, const std::string& reado
                 const auto t0 = Clock::now();
                 const std::string reply = c.Ask(readouts[k % readouts.size()]);
                 lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                if (reply.rfind("S ", 0) == 0) ++total;
-                else ++bad;
+                if (reply.rfind("S ", 0) == 0) {
+                    ++total;
+                } else if (++bad <= 3) {
+                    std::fprintf(stderr, "bench_server: station %d got \"%s\"\n", s, reply.substr(0, 120).c_str());
+                }
                 k += static_cast<size_t>(stations);
             }
         });
