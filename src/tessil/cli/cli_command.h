@@ -43,5 +43,6 @@ int RunDecode(std::span<const std::string> args, CliIo& io);
 int RunRead(std::span<const std::string> args, CliIo& io);
 int RunReplay(std::span<const std::string> args, CliIo& io);
 int RunSort(std::span<const std::string> args, CliIo& io);
+int RunTestPrint(std::span<const std::string> args, CliIo& io);
 
 }  // namespace orv::cli

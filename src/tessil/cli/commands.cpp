@@ -10,7 +10,7 @@ constexpr CliCommand kCommands[] = {
     {"decode", "FILE", "decode a card file (- reads standard input) and print the card as JSON", "", RunDecode},
     {"read",
      "--port DEVICE --server HOST:PORT [--workdir DIR] [--fast] [--zarn] [--multi-chip] [--from-memory] "
-     "[--reply-ms N]",
+     "[--reply-ms N] [--print TARGET [--layout NAME] [--program-dir DIR] [--speed kmh|minkm] [--advert TEXT] [--label]]",
      "read cards at a station and send them to the data server, printing the log until SIGINT/SIGTERM",
      "  --port DEVICE       the station's serial device (e.g. /dev/ttyUSB0)\n"
      "  --server HOST:PORT  the data server\n"
@@ -19,7 +19,14 @@ constexpr CliCommand kCommands[] = {
      "  --zarn              open-course results for cards that carry a start time\n"
      "  --multi-chip        collect several chips per runner; type \"send\" or \"clear\" on standard input\n"
      "  --from-memory       read the station's backup memory first\n"
-     "  --reply-ms N        reply wait in milliseconds (default 2000)\n",
+     "  --reply-ms N        reply wait in milliseconds (default 2000)\n"
+     "  --print TARGET      print a ticket for every answered readout: pdf:DIR (one PDF per ticket),\n"
+     "                      raw:QUEUE (raw job on a CUPS queue, APrint layouts) or printer:NAME\n"
+     "  --layout NAME       A4, A5 (default) or a layout file (path, or name in --program-dir)\n"
+     "  --program-dir DIR   where layout files and A5_Liistakule.ini are (default: the current folder)\n"
+     "  --speed S           speed on the ticket: kmh, minkm or none (default)\n"
+     "  --advert TEXT       the ticket's advert line\n"
+     "  --label             a label for the stand after each ticket\n",
      RunRead},
     {"replay", "FILE --server HOST:PORT [--delay MS] [--cards N,N,...] [--workdir DIR] [--reply-ms N]",
      "send the readouts of a raw backup file (.ssd) to the data server again",
@@ -27,6 +34,11 @@ constexpr CliCommand kCommands[] = {
      "  --cards N,N,...     only these card numbers\n"
      "  --workdir DIR       folder of the day files and the outbox (default: the current folder)\n",
      RunReplay},
+    {"test-print", "--print TARGET [--layout NAME] [--program-dir DIR] [--speed kmh|minkm] [--advert TEXT] [--label]",
+     "print a sample ticket (the main window's \"Test print\")",
+     "  --print TARGET      pdf:DIR, raw:QUEUE (APrint layouts) or printer:NAME\n"
+     "  --layout NAME       A4, A5 (default) or a layout file (path, or name in --program-dir)\n",
+     RunTestPrint},
     {"sort", "FILE", "write FILE0: the lines of a raw backup file sorted by finish time, repeated lines left out", "",
      RunSort},
 };

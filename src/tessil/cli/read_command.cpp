@@ -6,6 +6,7 @@
 #include "tessil/cli/cli_command.h"
 #include "tessil/cli/cli_options.h"
 #include "tessil/cli/headless_loop.h"
+#include "tessil/cli/ticket_printing.h"
 #include "tessil/flow/qt/station_session.h"
 #include "tessil/link/com_error.h"
 
@@ -19,11 +20,15 @@ struct ReadOptions {
     FlowSettings flow;
     bool fast = false;
     bool fromMemory = false;
+    TicketOptions tickets;  // --print and its options
 };
 
 ReadOptions ParseRead(std::span<const std::string> args) {
-    const CliOptions o = ParseCliOptions(args, {"--port", "--server", "--workdir", "--reply-ms"},
-                                         {"--fast", "--zarn", "--multi-chip", "--from-memory"});
+    std::set<std::string> values = {"--port", "--server", "--workdir", "--reply-ms"};
+    std::set<std::string> flags = {"--fast", "--zarn", "--multi-chip", "--from-memory"};
+    values.insert(kTicketValueOptions.begin(), kTicketValueOptions.end());
+    flags.insert(kTicketFlagOptions.begin(), kTicketFlagOptions.end());
+    const CliOptions o = ParseCliOptions(args, values, flags);
     if (!o.positional.empty()) throw UsageError("unexpected argument " + o.positional.front());
     ReadOptions r;
     const auto port = o.Value("--port");
@@ -42,6 +47,7 @@ ReadOptions ParseRead(std::span<const std::string> args) {
     r.flow.multiChip = o.Flag("--multi-chip");
     r.fast = o.Flag("--fast");
     r.fromMemory = o.Flag("--from-memory");
+    r.tickets = TicketOptionsFrom(o);
     return r;
 }
 
@@ -55,8 +61,20 @@ int RunRead(std::span<const std::string> args, CliIo& io) {
         io.err << "tessil-cli read: " << e.what() << "\n" << UsageLine("read") << "\n";
         return kExitUsage;
     }
+    // Tickets are drawn with fonts: the Qt application must be one that can, made before the loop's.
+    if (!opt.tickets.target.empty()) EnsureTicketApp();
     HeadlessLoop loop;
     StationSession session(opt.flow);
+    std::unique_ptr<TicketPrinting> tickets;
+    if (!opt.tickets.target.empty()) {
+        try {
+            tickets = std::make_unique<TicketPrinting>(opt.tickets, io.out);
+        } catch (const std::exception& e) {
+            io.err << "tessil-cli read: " << e.what() << "\n";
+            return kExitFailed;
+        }
+        tickets->Attach(session.Flow());
+    }
     ReadoutFlow& flow = session.Flow();
     flow.observer.log = [&io](const std::string& line) { io.out << line << std::endl; };
     flow.observer.warning = [&io](const std::string& w) { io.err << w << std::endl; };
@@ -83,6 +101,7 @@ int RunRead(std::span<const std::string> args, CliIo& io) {
     }
     loop.Run();
     session.Stop();
+    if (tickets) tickets->Close();
     return kExitOk;
 }
 

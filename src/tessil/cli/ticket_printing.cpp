@@ -49,12 +49,13 @@ std::string TicketDate() {
 TicketPrinting::TicketPrinting(const TicketOptions& o, std::ostream& out) : o_(o), out_(out) {
     TicketPrinterChoice choice = MakeTicketPrinter(o.target, LayoutByName(o.layout, o.programDir), o.programDir);
     for (const std::string& p : choice.problems) out_ << o.layout << ": " << p << std::endl;
+    // The queue's lines are written on the application's thread, between the flow's log lines.
     queue_ = std::make_unique<PrintQueue>(std::move(choice.printer), [this](const std::string& line) {
-        std::lock_guard lock(outMutex_);
         std::string text = line;
         for (char& c : text)
             if (c == '\r') c = ' ';
-        out_ << text << std::endl;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this, text] { out_ << text << std::endl; },
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -82,6 +83,7 @@ void TicketPrinting::Print(TicketInput in) {
 
 void TicketPrinting::Close() {
     if (queue_) queue_->Close();
+    QCoreApplication::sendPostedEvents();  // the queue's last lines
 }
 
 }  // namespace orv::cli

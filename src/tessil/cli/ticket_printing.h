@@ -1,10 +1,9 @@
 // Tickets for the headless commands: "--print pdf:DIR|raw:QUEUE|printer:NAME" with "--layout NAME" (A4, A5 or
 // a layout file, by path or by name in "--program-dir"), printed through the print queue; printer failures
-// are written to the output like log lines.
+// are written to the output like log lines, on the Qt application's thread (see EnsureTicketApp).
 #pragma once
 #include <iosfwd>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,7 +47,6 @@ public:
 private:
     TicketOptions o_;
     std::ostream& out_;
-    std::mutex outMutex_;
     std::unique_ptr<PrintQueue> queue_;
 };
 

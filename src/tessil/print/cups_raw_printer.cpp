@@ -38,7 +38,9 @@ Http Connect(const std::string& server) {
 
 int SendRawJob(const std::string& server, const std::string& queue, const std::string& title, const ByteSequence& data) {
     const Http http = Connect(server);
-    if (!http) throw PrintError("Printer ERROR " + queue + "\r #" + std::to_string(errno) + " cannot reach the print scheduler");
+    if (!http)
+        throw PrintError("Printer ERROR " + queue + "\r #" + std::to_string(static_cast<int>(cupsLastError())) +
+                         " cannot reach the print scheduler " + (server.empty() ? std::string(cupsServer()) : server));
     const int job = cupsCreateJob(http.get(), queue.c_str(), title.c_str(), 0, nullptr);
     if (job <= 0) Fail(queue);
     if (cupsStartDocument(http.get(), queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)

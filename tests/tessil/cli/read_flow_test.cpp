@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "private_cups.h"
 #include "line_client.h"
 #include "orvalis/db/database.h"
 #include "orvalis/db/statement.h"
@@ -107,9 +108,11 @@ protected:
         device_ = sim_.WaitFor([](const std::string& l) { return l.rfind("/dev/", 0) == 0; });
         ASSERT_FALSE(device_.empty()) << "sisim did not start";
     }
-    void StartTessil() {
-        tessil_.Start({(bin_ / "tessil-cli").string(), "read", "--port", device_, "--server",
-                       "127.0.0.1:" + std::to_string(port_), "--workdir", station_.string()});
+    void StartTessil(const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {(bin_ / "tessil-cli").string(), "read", "--port", device_, "--server",
+                                         "127.0.0.1:" + std::to_string(port_), "--workdir", station_.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        tessil_.Start(args);
     }
 
     // Inserts the runner's card with a clean run: start, the course's controls a minute apart, finish after an
@@ -259,6 +262,44 @@ TEST_F(ReadFlow, CardsArriveAlsoWhileTheServerIsDownAndAfterACrash) {
     for (const auto& entry : fs::directory_iterator(station_))
         if (entry.path().string().ends_with("_si.log")) logSaved = fs::file_size(entry.path()) > 0;
     EXPECT_TRUE(logSaved);
+}
+
+// Headless tickets: one PDF per answered readout with --print pdf:DIR, and the ticket's bytes as a raw job on a
+// CUPS queue (a private scheduler) with --print raw:QUEUE and a raw layout.
+TEST_F(ReadFlow, TicketsAsPdfFilesAndRawJobs) {
+    StartServer(0);
+    StartSim();
+    const fs::path pdfs = root_ / "tickets";
+    StartTessil({"--print", "pdf:" + pdfs.string(), "--layout", "A5", "--speed", "kmh"});
+    ASSERT_FALSE(tessil_.WaitForText("Connected").empty());
+    const Runner& first = runners_[0];
+    Insert(first);
+    ASSERT_FALSE(WaitResult(tessil_, first).empty());
+    TakeOut();
+    tessil_.Signal(SIGTERM);
+    ASSERT_EQ(tessil_.Wait(), 0);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(pdfs)) files.push_back(e.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("a5_" + std::to_string(first.chip) + "_", 0), 0u) << files[0];
+
+    PrivateCups cups;
+    if (!cups.Start()) GTEST_SKIP() << "no private CUPS scheduler: " << cups.Why();
+    const fs::path layout = root_ / "APrintTest.spd";
+    std::ofstream(layout) << "[Common]\nInitialize=27,64\nEndCut=29,86,66,0\nLinesBeforeEnd=3\n";
+    ::setenv("CUPS_SERVER", cups.Server().c_str(), 1);
+    StartTessil({"--print", "raw:rawq", "--layout", layout.string()});
+    ::unsetenv("CUPS_SERVER");
+    ASSERT_FALSE(tessil_.WaitForText("Connected").empty());
+    const Runner& second = runners_[1];
+    Insert(second);
+    ASSERT_FALSE(WaitResult(tessil_, second).empty());
+    const std::string raw = cups.Received(200);
+    EXPECT_EQ(raw.rfind("\x1b\x40", 0), 0u);
+    EXPECT_NE(raw.find(std::to_string(second.chip)), std::string::npos);
+    EXPECT_TRUE(raw.ends_with(std::string("\r\n\r\n\r\n\x1d\x56\x42\x00", 10)));
+    tessil_.Signal(SIGTERM);
+    EXPECT_EQ(tessil_.Wait(), 0);
 }
 
 }  // namespace
