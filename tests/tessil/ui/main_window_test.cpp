@@ -2,6 +2,7 @@
 // the address and port rules at "&Start", and the test print into PDF files.
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "common/ini_file.h"
+#include "tessil/print/qt/sound_player.h"
 #include "tessil/ui/main_window.h"
 
 using namespace orv;
@@ -20,6 +22,7 @@ private slots:
     void storedIndexesOutOfRangeSelectTheFirst();
     void startNeedsAPort();
     void testPrintWritesAPdf();
+    void soundsBeepWithoutTheirFile();
 };
 
 void MainWindowTest::settingsRoundTrip() {
@@ -93,6 +96,18 @@ void MainWindowTest::testPrintWritesAPdf() {
     const QStringList pdfs = QDir(dir.filePath("tickets")).entryList({"*.pdf"});
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(w.LastMessage().startsWith("Test ticket sent to PDF files in"));
+}
+
+void MainWindowTest::soundsBeepWithoutTheirFile() {
+    QTemporaryDir dir;
+    QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + "/share/tessil/rentcard.wav", dir.filePath("rentcard.wav"));
+    SoundPlayer sounds(dir.path());
+    QVERIFY(!sounds.Play(kErrorSound));  // no norunner.wav here: the system beep
+    sounds.Play(kRentalSound);
+    QCOMPARE(sounds.Played().size(), 2);
+    QCOMPARE(sounds.Played().value(0), QString("beep"));
+    // The shipped file plays, unless the machine has no way to play it (then the beep stands in).
+    QVERIFY(sounds.Played().value(1) == "rentcard.wav" || sounds.Played().value(1) == "beep");
 }
 
 QTEST_MAIN(MainWindowTest)
