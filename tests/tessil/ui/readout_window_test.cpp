@@ -144,12 +144,6 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
         ++answered;
         show(r);
     };
-    // Card 1005's runner has no start time: the server answers it with an error reply.
-    const auto refused = w.Session().Flow().observer.errorReply;
-    w.Session().Flow().observer.errorReply = [&answered, refused](const std::string& text) {
-        ++answered;
-        refused(text);
-    };
     QElapsedTimer t;
     t.start();
     const char* chips[] = {"1001", "1002", "1003", "1004"};
