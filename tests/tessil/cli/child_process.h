@@ -41,6 +41,7 @@ public:
         out_ = out[0];
         lines_.clear();
         buffer_.clear();
+        seen_ = 0;
     }
 
     bool Running() const { return pid_ > 0; }

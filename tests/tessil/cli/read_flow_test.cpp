@@ -271,7 +271,7 @@ TEST_F(ReadFlow, TicketsAsPdfFilesAndRawJobs) {
     StartSim();
     const fs::path pdfs = root_ / "tickets";
     StartTessil({"--print", "pdf:" + pdfs.string(), "--layout", "A5", "--speed", "kmh"});
-    ASSERT_FALSE(tessil_.WaitForText("Connected").empty());
+    ASSERT_TRUE(tessil_.WaitForAll({"Connected", " SPORTident:"}));
     const Runner& first = runners_[0];
     Insert(first);
     ASSERT_FALSE(WaitResult(tessil_, first).empty());
@@ -290,7 +290,7 @@ TEST_F(ReadFlow, TicketsAsPdfFilesAndRawJobs) {
     ::setenv("CUPS_SERVER", cups.Server().c_str(), 1);
     StartTessil({"--print", "raw:rawq", "--layout", layout.string()});
     ::unsetenv("CUPS_SERVER");
-    ASSERT_FALSE(tessil_.WaitForText("Connected").empty());
+    ASSERT_TRUE(tessil_.WaitForAll({"Connected", " SPORTident:"}));
     const Runner& second = runners_[1];
     Insert(second);
     ASSERT_FALSE(WaitResult(tessil_, second).empty());
