@@ -71,8 +71,7 @@ void BM_DrawRace25000(benchmark::State& state) {
     for (auto _ : state) {
         runners = 0;
         orv::Transaction tx(data.ResultsDb());
-        for (const std::string& cls : classes) {
-            orv::DrawClass dc = orv::LoadDrawClass(data, 1, cls);
+        for (orv::DrawClass& dc : orv::LoadDrawClasses(data, 1, classes)) {
             orv::DrawOptions o = orv::OptionsFromClassDay(dc.classDay);
             o.method = orv::DrawMethod::Individual;
             o.clubApart = true;

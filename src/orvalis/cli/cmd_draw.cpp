@@ -110,8 +110,8 @@ int RunDraw(const std::vector<std::string>& args) {
 
     int problems = 0;
     std::vector<DrawClass> drawn;
-    for (const std::string& cls : classes) {
-        DrawClass dc = LoadDrawClass(data, race, cls);
+    for (DrawClass& dc : LoadDrawClasses(data, race, classes)) {
+        const std::string& cls = dc.className;
         if (!dc.hasClassDay) {
             std::cerr << cls << ": no such class in race " << race << "\n";
             ++problems;

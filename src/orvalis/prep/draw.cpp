@@ -190,7 +190,15 @@ uint64_t ClockSeed() {
            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-DrawClass LoadDrawClass(TdmData& data, int day, std::string_view className) {
+namespace {
+
+constexpr const char* kDrawColumns =
+    "SELECT c.firstname || ' ' || c.lastname AS name, c.club, c.number, c.\"group\", c.codenr, c.codestr, r.id, "
+    "r.starttime, r.coursenr, c.startdays, r.runner_id, c.class FROM runner AS c, result AS r "
+    "WHERE c.id=r.runner_id AND r.eday=?1";
+
+// The class and its class day of the day; entries are added by the caller.
+DrawClass DrawClassHead(TdmData& data, int day, std::string_view className) {
     DrawClass dc;
     dc.className = std::string(className);
     auto cls = data.FindClass(className);
@@ -199,28 +207,53 @@ DrawClass LoadDrawClass(TdmData& data, int day, std::string_view className) {
     if (!cd) return dc;
     dc.hasClassDay = true;
     dc.classDay = *cd;
-    Statement s = data.ResultsDb().Prepare(
-        "SELECT c.firstname || ' ' || c.lastname AS name, c.club, c.number, c.\"group\", c.codenr, c.codestr, r.id, "
-        "r.starttime, r.coursenr, c.startdays, r.runner_id FROM runner AS c, result AS r "
-        "WHERE c.id=r.runner_id AND r.eday=?1 AND c.class=?2 ORDER BY r.id");
-    s.Bind(1, day).Bind(2, className);
-    while (s.Step()) {
-        TDrawEntry e;
-        e.name = s.Text(0);
-        e.club = s.Text(1);
-        e.number = s.Int(2);
-        e.group = s.Int(3);
-        e.codeNr = s.Int(4);
-        e.codeStr = s.Text(5);
-        e.resultId = s.Int(6);
-        e.course = s.Int(8) != 0 ? s.Int(8) : cd->course_id;
-        e.runnerId = s.Int(10);
-        if (!StartsOnDay(s.Text(9), day)) {
-            e.start = kNoStart;
-            e.group = kNoStartGroup;
-        }
-        dc.entries.push_back(std::move(e));
+    return dc;
+}
+
+TDrawEntry EntryOf(const Statement& s, int day, int classCourse) {
+    TDrawEntry e;
+    e.name = s.Text(0);
+    e.club = s.Text(1);
+    e.number = s.Int(2);
+    e.group = s.Int(3);
+    e.codeNr = s.Int(4);
+    e.codeStr = s.Text(5);
+    e.resultId = s.Int(6);
+    e.course = s.Int(8) != 0 ? s.Int(8) : classCourse;
+    e.runnerId = s.Int(10);
+    if (!StartsOnDay(s.Text(9), day)) {
+        e.start = kNoStart;
+        e.group = kNoStartGroup;
     }
+    return e;
+}
+
+}  // namespace
+
+std::vector<DrawClass> LoadDrawClasses(TdmData& data, int day, const std::vector<std::string>& classNames) {
+    std::vector<DrawClass> out;
+    std::unordered_map<std::string, size_t> index;
+    for (const std::string& name : classNames) {
+        out.push_back(DrawClassHead(data, day, name));
+        if (out.back().hasClassDay) index.emplace(name, out.size() - 1);
+    }
+    Statement s = data.ResultsDb().Prepare(std::string(kDrawColumns) + " ORDER BY r.id");
+    s.Bind(1, day);
+    while (s.Step()) {
+        auto it = index.find(s.Text(11));
+        if (it == index.end()) continue;
+        DrawClass& dc = out[it->second];
+        dc.entries.push_back(EntryOf(s, day, dc.classDay.course_id));
+    }
+    return out;
+}
+
+DrawClass LoadDrawClass(TdmData& data, int day, std::string_view className) {
+    DrawClass dc = DrawClassHead(data, day, className);
+    if (!dc.hasClassDay) return dc;
+    Statement s = data.ResultsDb().Prepare(std::string(kDrawColumns) + " AND c.class=?2 ORDER BY r.id");
+    s.Bind(1, day).Bind(2, className);
+    while (s.Step()) dc.entries.push_back(EntryOf(s, day, dc.classDay.course_id));
     return dc;
 }
 

@@ -82,6 +82,10 @@ struct DrawClass {
 // the day has no entries.
 DrawClass LoadDrawClass(TdmData& data, int day, std::string_view className);
 
+// The same for several classes with one pass over the day's runners (the order of the
+// names is kept; a name without a class has no class day).
+std::vector<DrawClass> LoadDrawClasses(TdmData& data, int day, const std::vector<std::string>& classNames);
+
 // The window's defaults from the class day: first start, interval, group order.
 DrawOptions OptionsFromClassDay(const ClassDayRow& d);
 

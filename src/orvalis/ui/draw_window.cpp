@@ -16,6 +16,7 @@
 #include "common/clock.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/text_file.h"
+#include "orvalis/ui/form_values.h"
 #include "orvalis/ui/print_lines.h"
 
 namespace orv {
@@ -106,7 +107,29 @@ TfDraw::TfDraw(TdmData& data, int day, const QString& className, std::optional<u
     });
     connect(&btnPrint_, &QPushButton::clicked, this, &TfDraw::PrintList);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The choices kept between runs; first start, interval and group order come from the class.
+    setObjectName("fDraw");
+    rbMass_.setObjectName("rbMassStart");
+    rbIndividual_.setObjectName("rbIndividual");
+    rbFile_.setObjectName("rbOrderFile");
+    cbClub_.setObjectName("cbClubNotInRow");
+    eFile_.setObjectName("eOrderFile");
+    cbOrderBy_.setObjectName("cbOrderBy");
+    cbNoResult_.setObjectName("cbNoResult");
+    cbOrder_.setObjectName("cbOrder");
+    seLimit_.setObjectName("seLimit");
     resize(900, 560);
+}
+
+void TfDraw::done(int result) {
+    if (!formStore_.empty()) {
+        try {
+            SaveFormValues(*this, formStore_);
+        } catch (const std::exception& e) {
+            Message(QString::fromStdString(e.what()), true);
+        }
+    }
+    QDialog::done(result);
 }
 
 void TfDraw::showEvent(QShowEvent* event) {
@@ -130,6 +153,7 @@ void TfDraw::Load() {
     drawClass_ = DrawClass{};
     ShowList();
     try {
+        if (!formStore_.empty()) LoadFormValues(*this, formStore_);
         zero_ = data_.ZeroTime(day_, true);
         DrawClass dc = LoadDrawClass(data_, day_, className_.toStdString());
         if (!dc.hasClassDay) return;

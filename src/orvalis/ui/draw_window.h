@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "common/widgets/tts_time_edit.h"
 #include "orvalis/prep/draw.h"
@@ -29,6 +30,8 @@ public:
 
     // Asks "Startlist for class already exists, continue?"; replaceable for tests.
     void SetConfirm(std::function<bool(const QString&)> confirm) { confirm_ = std::move(confirm); }
+    // Keeps the method and order-file choices between runs in this ini file (section "fDraw").
+    void SetFormStore(std::string iniPath) { formStore_ = std::move(iniPath); }
     // Shows messages in boxes; tests turn it off and read LastMessage().
     void SetInteractive(bool on) { interactive_ = on; }
     const QString& LastMessage() const { return lastMessage_; }
@@ -62,6 +65,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     void ShowList();
@@ -76,6 +80,7 @@ private:
     bool loaded_ = false;
     bool interactive_ = true;
     QString lastMessage_;
+    std::string formStore_;
     std::function<bool(const QString&)> confirm_;
 
     QRadioButton rbMass_{"Mass start"};

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "orvalis/db/event_database.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/start_check.h"
 #include "orvalis/ui/course_window.h"
@@ -78,6 +79,7 @@ void DrawStartLists(TfResMain& main) {
     if (!main.Data()) return;
     for (const QString& cls : ChooseClasses(main)) {
         TfDraw dlg(*main.Data(), main.ActiveDay(), cls, std::nullopt, &main);
+        dlg.SetFormStore(JoinPath(main.Paths().eventDir, "setup.ini"));
         dlg.exec();
     }
 }

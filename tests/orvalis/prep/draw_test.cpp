@@ -221,6 +221,20 @@ TEST_F(PrepTest, DrawLoadsDrawsAndSavesAClass) {
     EXPECT_FALSE(Data().FindClassDay(cls.id, 2)->DrawDate.has_value());
     EXPECT_TRUE(LoadDrawClass(Data(), 1, "H21").classDay.DrawDate.has_value());
     EXPECT_FALSE(LoadDrawClass(Data(), 1, "nope").hasClassDay);
+    // Several classes in one pass give the same entries as one class at a time.
+    AddClass("D21", {1005});
+    AddRunner("D21", "OK");
+    const auto both = LoadDrawClasses(Data(), 1, {"nope", "D21", "H21"});
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_FALSE(both[0].hasClassDay);
+    EXPECT_EQ(both[1].entries.size(), 1u);
+    const DrawClass one = LoadDrawClass(Data(), 1, "H21");
+    ASSERT_EQ(both[2].entries.size(), one.entries.size());
+    for (size_t i = 0; i < one.entries.size(); ++i) {
+        EXPECT_EQ(both[2].entries[i].resultId, one.entries[i].resultId);
+        EXPECT_EQ(both[2].entries[i].start, one.entries[i].start);
+        EXPECT_EQ(both[2].entries[i].course, one.entries[i].course);
+    }
     // A result row deleted meanwhile is named; the others are saved.
     dc.entries.push_back(dc.entries.front());
     dc.entries.back().resultId = 99999;

@@ -161,6 +161,25 @@ private slots:
         QCOMPARE(file.LastMessage(), QString("No file"));
         QVERIFY(!file.SaveButton().isEnabled());
 
+        // The method and order-file choices come back in the next window.
+        const std::string store = dir_.filePath("setup.ini").toStdString();
+        {
+            TfDraw first(*data_, 1, "D21", 9);
+            first.SetInteractive(false);
+            first.SetFormStore(store);
+            first.Load();
+            first.Individual().setChecked(true);
+            first.Order().setCurrentIndex(3);
+            first.OrderFileName().setText("base.txt");
+            first.reject();
+        }
+        TfDraw later(*data_, 1, "D21", 10);
+        later.SetFormStore(store);
+        later.Load();
+        QVERIFY(later.Individual().isChecked());
+        QCOMPARE(later.Order().currentIndex(), 3);
+        QCOMPARE(later.OrderFileName().text(), QString("base.txt"));
+
         TfDraw none(*data_, 1, "H35", 8);  // a class without runners
         none.SetInteractive(false);
         none.Load();
