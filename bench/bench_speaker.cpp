@@ -3,8 +3,10 @@
 // BM_PushToBoard: a generated event served by the data server over loopback; 20 station
 // connections send readouts as fast as the replies come for a fixed time while one speaker
 // push connection applies every "Z" line to the board of the runner's class. Reports the time
-// from each readout's send until its runner's board is updated (p50, p99, max) — an upper
-// bound of commit-to-board, since it also holds the evaluation and the commit.
+// from each readout's send until its runner's board is updated (send_*: an upper bound of
+// commit-to-board, since it also holds the queueing, evaluation and commit behind the other
+// stations), and from the station's reply — sent after the commit — until the board is
+// updated (after_reply_*: 0 when the board had it first; a lower bound of commit-to-board).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -153,7 +155,10 @@ void BM_PushToBoard(benchmark::State& state) {
 
     const int maxNumber = readouts.empty() ? 0 : readouts.back().number;
     std::vector<std::atomic<int64_t>> sentAt(static_cast<size_t>(maxNumber) + 1);
+    std::vector<std::atomic<int64_t>> repliedAt(static_cast<size_t>(maxNumber) + 1);
+    std::vector<int64_t> boardAt(static_cast<size_t>(maxNumber) + 1, 0);
     for (auto& s : sentAt) s = 0;
+    for (auto& s : repliedAt) s = 0;
     std::atomic<bool> stop{false};
     std::vector<double> latencies;
     std::atomic<size_t> next{0};
@@ -169,8 +174,10 @@ void BM_PushToBoard(benchmark::State& state) {
                 const TimeValue now = ServerNow(orv::SystemClock::Instance(), 0);
                 for (auto& b : boards)
                     if (b.ApplyPush(p.message->kind, p.message->number, p.message->time, p.message->status, now)) break;
-                const int64_t sent = p.message->number <= maxNumber ? sentAt[static_cast<size_t>(p.message->number)].load() : 0;
-                if (sent > 0) latencies.push_back(static_cast<double>(nowNs() - sent) / 1e6);
+                if (p.message->number < 1 || p.message->number > maxNumber) continue;
+                const auto n = static_cast<size_t>(p.message->number);
+                boardAt[n] = nowNs();
+                if (sentAt[n] > 0) latencies.push_back(static_cast<double>(boardAt[n] - sentAt[n]) / 1e6);
             }
         });
         std::vector<std::thread> stations;
@@ -186,6 +193,7 @@ void BM_PushToBoard(benchmark::State& state) {
                     sentAt[static_cast<size_t>(readouts[i].number)] = nowNs();
                     c.Send(readouts[i].line);
                     for (std::string r = c.ReadLine(); r.rfind("Z ", 0) == 0; r = c.ReadLine()) {}
+                    repliedAt[static_cast<size_t>(readouts[i].number)] = nowNs();
                 }
             });
         for (auto& t : stations) t.join();
@@ -193,14 +201,20 @@ void BM_PushToBoard(benchmark::State& state) {
         stop = true;
         reader.join();
     }
-    std::sort(latencies.begin(), latencies.end());
-    auto pct = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    std::vector<double> afterReply;
+    for (size_t n = 0; n < boardAt.size(); ++n)
+        if (boardAt[n] > 0 && repliedAt[n] > 0)
+            afterReply.push_back(std::max<double>(0, static_cast<double>(boardAt[n] - repliedAt[n]) / 1e6));
+    auto pct = [](std::vector<double>& v, double p) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
     };
     state.counters["pushes"] = static_cast<double>(latencies.size());
-    state.counters["p50_ms"] = pct(0.50);
-    state.counters["p99_ms"] = pct(0.99);
-    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    state.counters["send_p50_ms"] = pct(latencies, 0.50);
+    state.counters["send_p99_ms"] = pct(latencies, 0.99);
+    state.counters["after_reply_p50_ms"] = pct(afterReply, 0.50);
+    state.counters["after_reply_p99_ms"] = pct(afterReply, 0.99);
+    state.counters["after_reply_max_ms"] = afterReply.empty() ? 0 : afterReply.back();
     conn.Disconnect();
     std::error_code ec;
     fs::remove_all(root, ec);

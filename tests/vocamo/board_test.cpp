@@ -210,3 +210,27 @@ TEST(ClassBoardChart, BestFiveLinesInEachMode) {
 
 }  // namespace
 }  // namespace orv::vocamo
+
+namespace orv::vocamo {
+namespace {
+
+// The keyed sort makes exactly the swaps of the plain exchange sort, ties and keys of 0 included.
+TEST(Ordering, KeyedSortMatchesTheExchangeSort) {
+    std::vector<std::pair<int, int>> items;  // (key, origin)
+    unsigned state = 7;
+    for (int i = 0; i < 60; ++i) {
+        state = state * 1103515245u + 12345u;
+        items.push_back({static_cast<int>((state >> 16) % 9) - 2, i});
+    }
+    for (bool positiveOnly : {false, true}) {
+        auto plain = items, keyed = items;
+        ExchangeSort(plain, [&](const auto& j, const auto& i) {
+            return j.first < i.first && (!positiveOnly || j.first > 0);
+        });
+        ExchangeSortOnKey(keyed, [](const auto& e) { return e.first; }, positiveOnly);
+        EXPECT_EQ(plain, keyed) << positiveOnly;
+    }
+}
+
+}  // namespace
+}  // namespace orv::vocamo

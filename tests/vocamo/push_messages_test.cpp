@@ -7,7 +7,7 @@ namespace orv::vocamo {
 namespace {
 
 TEST(PushMessages, TwoNotificationsInOnePieceAreTwoMessages) {
-    PushLineSplitter splitter;
+    LineBuffer splitter;
     splitter.Feed("Z 105;3600000;-2;0\r\nZ 106;36");
     std::string line;
     ASSERT_TRUE(splitter.Next(line));

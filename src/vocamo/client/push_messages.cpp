@@ -8,12 +8,12 @@
 
 namespace orv::vocamo {
 
-void PushLineSplitter::Feed(std::string_view bytes) {
+void LineBuffer::Feed(std::string_view bytes) {
     buffer_.append(bytes);
     if (buffer_.size() > 65536 && buffer_.find('\n') == std::string::npos) buffer_.clear();
 }
 
-bool PushLineSplitter::Next(std::string& line) {
+bool LineBuffer::Next(std::string& line) {
     const size_t lf = buffer_.find('\n');
     if (lf == std::string::npos) return false;
     size_t end = lf;

@@ -1,4 +1,4 @@
-// The push connection's messages: received bytes are cut at line ends (two notifications
+// Line cutting and the push connection's messages: received bytes are cut at line ends (two notifications
 // that arrive in one piece are two messages), the server's greeting is answered with "push",
 // and "Z" lines become (kind, runner number, time, status) for the result windows.
 #pragma once
@@ -19,12 +19,15 @@ struct PushMessage {
     int status = 0;
 };
 
-// Collects received bytes and hands out whole lines (CR LF or LF taken off).
-class PushLineSplitter {
+// Collects received bytes and hands out whole lines (CR LF or LF taken off). Both the request
+// transport and the push connection cut their data with it.
+class LineBuffer {
 public:
     void Feed(std::string_view bytes);
     // The next whole line; false when none is complete yet.
     bool Next(std::string& line);
+    bool HasLine() const { return buffer_.find('\n') != std::string::npos; }
+    void Clear() { buffer_.clear(); }
     // Bytes held without a line end (a peer that never ends its line is cut off above 64 KiB).
     size_t Pending() const { return buffer_.size(); }
 

@@ -76,16 +76,6 @@ bool TcpLineTransport::SendLine(const std::string& line) {
     return true;
 }
 
-bool TcpLineTransport::TakeLine(std::string& line) {
-    const size_t lf = buffer_.find('\n');
-    if (lf == std::string::npos) return false;
-    size_t end = lf;
-    if (end > 0 && buffer_[end - 1] == '\r') --end;
-    line.assign(buffer_, 0, end);
-    buffer_.erase(0, lf + 1);
-    return true;
-}
-
 bool TcpLineTransport::Fill(int timeoutMs, bool& timedOut) {
     timedOut = false;
     pollfd p{fd_, POLLIN, 0};
@@ -99,37 +89,37 @@ bool TcpLineTransport::Fill(int timeoutMs, bool& timedOut) {
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) return false;
-    buffer_.append(chunk, static_cast<size_t>(n));
+    buffer_.Feed(std::string_view(chunk, static_cast<size_t>(n)));
     return true;
 }
 
 LineTransport::Read TcpLineTransport::ReadLine(std::string& line, int timeoutMs) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!TakeLine(line)) {
+    while (!buffer_.Next(line)) {
         if (fd_ < 0) return Read::Closed;
         bool timedOut = false;
         if (!Fill(RemainingMs(deadline), timedOut)) {
             Close();
             return Read::Closed;
         }
-        if (timedOut || (RemainingMs(deadline) == 0 && buffer_.find('\n') == std::string::npos)) return Read::Timeout;
+        if (timedOut || (RemainingMs(deadline) == 0 && !buffer_.HasLine())) return Read::Timeout;
     }
     return Read::Line;
 }
 
 void TcpLineTransport::DiscardPending() {
-    buffer_.clear();
+    buffer_.Clear();
     if (fd_ < 0) return;
     bool timedOut = false;
-    while (Fill(0, timedOut) && !timedOut) buffer_.clear();
+    while (Fill(0, timedOut) && !timedOut) buffer_.Clear();
     if (!timedOut) Close();
-    buffer_.clear();
+    buffer_.Clear();
 }
 
 void TcpLineTransport::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    buffer_.clear();
+    buffer_.Clear();
 }
 
 bool SplitHostPort(const std::string& text, std::string& host, std::string& port) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vocamo/client/line_transport.h"
+#include "vocamo/client/push_messages.h"
 
 namespace orv::vocamo {
 
@@ -22,13 +23,12 @@ public:
     void Close() override;
 
 private:
-    bool TakeLine(std::string& line);
     // Reads what is there within timeoutMs; false when the peer closed or failed.
     bool Fill(int timeoutMs, bool& timedOut);
 
     int fd_ = -1;
     int connectTimeoutMs_;
-    std::string buffer_;
+    LineBuffer buffer_;
 };
 
 // Splits "HOST:PORT" (the last ":" separates); false when either part is empty.

@@ -8,18 +8,15 @@
 namespace orv::vocamo {
 
 void SortByStart(std::vector<tIndivTulemus>& entries) {
-    ExchangeSort(entries, [](const tIndivTulemus& j, const tIndivTulemus& i) { return j.start < i.start; });
+    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.start; }, false);
 }
 
 void SortByTotal(std::vector<tIndivTulemus>& entries) {
-    ExchangeSort(entries,
-                 [](const tIndivTulemus& j, const tIndivTulemus& i) { return j.total < i.total && j.total > 0; });
+    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.total; }, true);
 }
 
 void SortByTotalOverDays(std::vector<tIndivTulemus>& entries) {
-    ExchangeSort(entries, [](const tIndivTulemus& j, const tIndivTulemus& i) {
-        return j.totalOverDays < i.totalOverDays && j.totalOverDays > 0;
-    });
+    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.totalOverDays; }, true);
 }
 
 TimeValue EarlierTotal(const std::vector<tSummaTulemus>& sums, int number) {

@@ -2,6 +2,7 @@
 // sort on one key (start, today's total, total over days), the earlier-total lookup and the
 // totals over days computed from the earlier days' records.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -10,12 +11,50 @@
 namespace orv::vocamo {
 
 // The exchange sort: for i, then j from i on, swap entries i and j when before(j, i) holds.
-// Equal keys are never swapped against each other; there is no secondary key.
+// Equal keys are never swapped against each other; there is no secondary key. The swaps are
+// made on positions and the records moved once at the end: the same order, without moving
+// whole records at every swap.
 template <typename T, typename Before>
 void ExchangeSort(std::vector<T>& items, Before before) {
-    for (size_t i = 0; i + 1 < items.size(); ++i)
-        for (size_t j = i; j < items.size(); ++j)
-            if (before(items[j], items[i])) std::swap(items[j], items[i]);
+    std::vector<size_t> at(items.size());
+    for (size_t i = 0; i < at.size(); ++i) at[i] = i;
+    bool moved = false;
+    for (size_t i = 0; i + 1 < at.size(); ++i)
+        for (size_t j = i + 1; j < at.size(); ++j)
+            if (before(items[at[j]], items[at[i]])) {
+                std::swap(at[j], at[i]);
+                moved = true;
+            }
+    if (!moved) return;
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (size_t i : at) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+// The exchange sort on one integer key per record: the condition reads the keys only, so the
+// swaps run on a compact array of keys and positions (the same order as ExchangeSort).
+// positiveOnly: a key of 0 or below never moves forward.
+template <typename T, typename KeyFn>
+void ExchangeSortOnKey(std::vector<T>& items, KeyFn key, bool positiveOnly) {
+    struct Slot {
+        int64_t key;
+        size_t at;
+    };
+    std::vector<Slot> slots(items.size());
+    for (size_t i = 0; i < items.size(); ++i) slots[i] = {static_cast<int64_t>(key(items[i])), i};
+    bool moved = false;
+    for (size_t i = 0; i + 1 < slots.size(); ++i)
+        for (size_t j = i + 1; j < slots.size(); ++j)
+            if (slots[j].key < slots[i].key && (!positiveOnly || slots[j].key > 0)) {
+                std::swap(slots[j], slots[i]);
+                moved = true;
+            }
+    if (!moved) return;
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const Slot& s : slots) sorted.push_back(std::move(items[s.at]));
+    items = std::move(sorted);
 }
 
 // Start order: earlier start first.

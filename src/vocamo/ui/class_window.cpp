@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "vocamo/model/speaker_time.h"
+#include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/speaker_texts.h"
 
 namespace orv::vocamo {
@@ -27,16 +28,6 @@ namespace {
 const QColor kPlaceColours[] = {Qt::red, Qt::blue, Qt::darkGreen, QColor(128, 0, 0), QColor(0, 128, 128)};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QPlainTextEdit* TextPage(int pointSize) {
-    auto* edit = new QPlainTextEdit;
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(pointSize);
-    edit->setFont(font);
-    return edit;
-}
 
 QString CaptionOf(const QString& name, const tKlass* klass) {
     if (!klass || (klass->length == 0 && klass->controls == 0)) return name;
@@ -62,44 +53,32 @@ TfKlass::TfKlass(RequestRunner& runner, const SpeakerSettings& settings, const t
     setWindowTitle(caption_);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    classLabel_ = new QLabel(className_);
-    QFont bold = classLabel_->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    classLabel_->setFont(bold);
+    classLabel_ = TitleLabel(className_);
     forestLabel_ = new QLabel;
-    updateLabel_ = new QLabel;
-    pushLabel_ = new QLabel;
-    pushLabel_->setStyleSheet("color: #a00000;");
-    pushLabel_->hide();
-    statusLabel_ = new QLabel;
-    statusLabel_->setStyleSheet("color: #c00000;");
-    auto* updateButton = new QPushButton(t.update);
-    auto* closeButton = new QPushButton(t.close);
     top->addWidget(classLabel_);
     top->addWidget(forestLabel_);
-    top->addStretch();
-    top->addWidget(statusLabel_);
-    top->addWidget(pushLabel_);
-    top->addWidget(updateLabel_);
-    top->addWidget(updateButton);
-    top->addWidget(closeButton);
+    const BoardHeader header = AddBoardHeader(top, settings.language);
+    updateLabel_ = header.updated;
+    pushLabel_ = header.pushed;
+    statusLabel_ = header.status;
+    auto* updateButton = header.update;
+    auto* closeButton = header.close;
     layout->addLayout(top);
 
     tabs_ = new QTabWidget;
-    startList_ = TextPage(settings.fontSize);
-    best_ = TextPage(settings.fontSize);
-    results_ = TextPage(settings.fontSize);
-    totals_ = TextPage(settings.fontSize);
+    startList_ = FixedTextPage(settings.fontSize);
+    best_ = FixedTextPage(settings.fontSize);
+    results_ = FixedTextPage(settings.fontSize);
+    totals_ = FixedTextPage(settings.fontSize);
 
     auto* current = new QWidget;
     auto* currentLayout = new QVBoxLayout(current);
     currentLayout->setContentsMargins(0, 0, 0, 0);
     best_->setMaximumHeight(QFontMetrics(best_->font()).lineSpacing() * (settings.bestCount + 1) + 12);
     grid_ = new QTableWidget(0, board_.Options().totalsMode ? 10 : 9);
-    QStringList header = t.boardHeader;
-    if (!board_.Options().totalsMode) header.removeLast();
-    grid_->setHorizontalHeaderLabels(header);
+    QStringList columns = t.boardHeader;
+    if (!board_.Options().totalsMode) columns.removeLast();
+    grid_->setHorizontalHeaderLabels(columns);
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -252,11 +231,7 @@ void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTul
 void TfKlass::StampUpdate() { updateLabel_->setText(Q(ServerClockText(SystemClock::Instance(), clockOffset_()))); }
 
 void TfKlass::ShowText(QPlainTextEdit* edit, const std::vector<std::string>& lines) {
-    QString text;
-    for (const auto& l : lines) text += Q(l) + "\n";
-    const int scroll = edit->verticalScrollBar() ? edit->verticalScrollBar()->value() : 0;
-    edit->setPlainText(text);
-    if (edit->verticalScrollBar()) edit->verticalScrollBar()->setValue(scroll);
+    SetLines(edit, lines);
     QList<QTextEdit::ExtraSelection> marks;
     if (highlight_ > 0) {
         auto it = std::find_if(board_.Entries().begin(), board_.Entries().end(),
@@ -292,9 +267,7 @@ void TfKlass::ShowBoard() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const BoardRow& row = rows[static_cast<size_t>(r)];
         const auto cells = RowCells(row, event_.fractionDigits, totals);
-        QColor background = Qt::white;
-        if (row.mark == "OK") background = QColor(255, 255, 0);
-        if (row.mark == "F") background = QColor(0, 255, 0);
+        const QColor background = RowColour(row.mark);
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
             auto* item = new QTableWidgetItem(Q(cells[static_cast<size_t>(c)]));
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

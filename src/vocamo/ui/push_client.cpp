@@ -25,7 +25,7 @@ void PushClient::Start(const QString& host, quint16 port) {
 
 void PushClient::Open() {
     if (!wanted_ || socket_.state() != QAbstractSocket::UnconnectedState) return;
-    splitter_ = PushLineSplitter();
+    splitter_ = LineBuffer();
     socket_.connectToHost(host_, port_);
 }
 

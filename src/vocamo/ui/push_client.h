@@ -34,7 +34,7 @@ private:
 
     QTcpSocket socket_;
     QTimer retry_;
-    PushLineSplitter splitter_;
+    LineBuffer splitter_;
     QString host_;
     quint16 port_ = 0;
     bool wanted_ = false;

@@ -9,28 +9,13 @@
 #include <QRadioButton>
 
 #include "vocamo/model/speaker_time.h"
+#include "vocamo/ui/board_widgets.h"
 
 namespace orv::vocamo {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QPlainTextEdit* TextPage(int pointSize) {
-    auto* edit = new QPlainTextEdit;
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(pointSize);
-    edit->setFont(font);
-    return edit;
-}
-
-QString Lines(const std::vector<std::string>& lines) {
-    QString text;
-    for (const auto& l : lines) text += Q(l) + "\n";
-    return text;
-}
 
 }  // namespace
 
@@ -48,31 +33,18 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
     setWindowTitle(caption_);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto* label = new QLabel(className_);
-    QFont bold = label->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    label->setFont(bold);
-    updateLabel_ = new QLabel;
-    pushLabel_ = new QLabel;
-    pushLabel_->setStyleSheet("color: #a00000;");
-    pushLabel_->hide();
-    statusLabel_ = new QLabel;
-    statusLabel_->setStyleSheet("color: #c00000;");
-    auto* updateButton = new QPushButton(settings.language == 1 ? "&Update" : "&Uuenda");
-    auto* closeButton = new QPushButton(settings.language == 1 ? "Clos&e" : "Sulg&e");
-    top->addWidget(label);
-    top->addStretch();
-    top->addWidget(statusLabel_);
-    top->addWidget(pushLabel_);
-    top->addWidget(updateLabel_);
-    top->addWidget(updateButton);
-    top->addWidget(closeButton);
+    top->addWidget(TitleLabel(className_));
+    const BoardHeader header = AddBoardHeader(top, settings.language);
+    updateLabel_ = header.updated;
+    pushLabel_ = header.pushed;
+    statusLabel_ = header.status;
+    auto* updateButton = header.update;
+    auto* closeButton = header.close;
     layout->addLayout(top);
 
     tabs_ = new QTabWidget;
-    startList_ = TextPage(settings.fontSize);
-    totals_ = TextPage(settings.fontSize);
+    startList_ = FixedTextPage(settings.fontSize);
+    totals_ = FixedTextPage(settings.fontSize);
     auto* current = new QWidget;
     auto* currentLayout = new QVBoxLayout(current);
     currentLayout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +78,7 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
 
     panel_ = new QWidget;
     auto* panelLayout = new QVBoxLayout(panel_);
-    panelText_ = TextPage(settings.fontSize);
+    panelText_ = FixedTextPage(settings.fontSize);
     auto* hide = new QPushButton("&Loobu");
     panelLayout->addWidget(panelText_);
     panelLayout->addWidget(hide, 0, Qt::AlignRight);
@@ -170,7 +142,7 @@ void TfTeade::Apply(bool ok, const std::string& error, std::vector<tVoistkTulemu
     }
     if (ok) board_.Load(std::move(teams));
     statusLabel_->setText(ok ? QString() : "Laadimine ebaõnnestus: " + Q(error));
-    if (first) startList_->setPlainText(Lines(board_.StartList()));
+    if (first) SetLines(startList_, board_.StartList());
     ShowAll();
     Stamp(updateLabel_);
     pushLabel_->hide();
@@ -178,7 +150,7 @@ void TfTeade::Apply(bool ok, const std::string& error, std::vector<tVoistkTulemu
 }
 
 void TfTeade::ShowAll() {
-    totals_->setPlainText(Lines(board_.TotalsLines()));
+    SetLines(totals_, board_.TotalsLines());
     ShowGrid();
 }
 
@@ -195,9 +167,7 @@ void TfTeade::ShowGrid() {
     fixed.setPointSize(settings_.gridFontSize);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const RelayRow& row = rows[static_cast<size_t>(r)];
-        QColor background = Qt::white;
-        if (row.mark == "OK") background = QColor(255, 255, 0);
-        if (row.mark == "F") background = QColor(0, 255, 0);
+        const QColor background = RowColour(row.mark);
         for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
             auto* item = new QTableWidgetItem(Q(row.cells[static_cast<size_t>(c)]));
             item->setBackground(background);
@@ -226,7 +196,7 @@ void TfTeade::ApplyPush(int kind, int number, int time) {
 bool TfTeade::ShowTeam(int number) {
     const auto lines = board_.TeamInfo(number);
     if (lines.empty()) return false;
-    panelText_->setPlainText(Lines(lines));
+    SetLines(panelText_, lines);
     panel_->show();
     return true;
 }
