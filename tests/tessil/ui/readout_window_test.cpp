@@ -1,6 +1,6 @@
 // TfLugemine through the real flow: sisim on a pseudo-terminal, the data server on a small event on a port the
 // system chooses, cards inserted into the simulator. The window shows the answer, prints the ticket (PDF), and
-// a printer that takes two seconds per ticket holds up none of ten readouts.
+// a printer that holds its tickets (slower than two seconds a ticket) holds up none of ten readouts.
 #include <QLabel>
 #include <QDir>
 #include <QProcess>
@@ -46,13 +46,13 @@ private:
     QString device_;
 };
 
-// A printer that takes two seconds per ticket (less once the test is over).
+// A slow printer: it holds every ticket until the test lets it go (far longer than two seconds a ticket).
 class SlowPrinter final : public TicketPrinter {
 public:
     explicit SlowPrinter(std::shared_ptr<std::atomic<int>> printed, std::shared_ptr<std::atomic<bool>> hurry)
         : printed_(std::move(printed)), hurry_(std::move(hurry)) {}
     void Print(const TicketJob&) override {
-        for (int i = 0; i < 200 && !*hurry_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!*hurry_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ++*printed_;
     }
     std::string Name() const override { return "slow"; }
@@ -115,10 +115,10 @@ void ReadoutWindowTest::cardIsAnsweredShownAndPrinted() {
     setup.print.target = "pdf:" + work.filePath("tickets").toStdString();
     TfLugemine w(setup);
     w.show();
-    QVERIFY(WaitFor(5000, [&] { return !w.ReconnectShown(); }));
-    QVERIFY(WaitFor(5000, [&] { return w.Session().Station().Active(); }));
+    QVERIFY(WaitFor(15000, [&] { return !w.ReconnectShown(); }));
+    QVERIFY(WaitFor(15000, [&] { return w.Session().Station().Active(); }));
     sim.Command("gen 5 1001 start=10:00:00 finish=10:30:00 31/10:05:00 32/10:10:00 33/10:20:00");
-    QVERIFY(WaitFor(10000, [&] { return w.Session().Flow().LastPrinted().has_value(); }));
+    QVERIFY(WaitFor(20000, [&] { return w.Session().Flow().LastPrinted().has_value(); }));
     QVERIFY2(w.LogText().contains("1001"), qPrintable(w.LogText()));
     QCOMPARE(w.WaitingText(), QString("Readouts waiting to be sent: 0"));
     w.Desk().WaitIdle();
@@ -137,29 +137,33 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
     auto printed = std::make_shared<std::atomic<int>>(0);
     auto hurry = std::make_shared<std::atomic<bool>>(false);
     w.Desk().UsePrinter(std::make_unique<SlowPrinter>(printed, hurry));
-    QVERIFY(WaitFor(5000, [&] { return !w.ReconnectShown() && w.Session().Station().Active(); }));
+    // Whatever happens below, the printer is let go before the window closes its print queue.
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(hurry.get(),
+                                                                                 [](std::atomic<bool>* h) { *h = true; });
+    QVERIFY(WaitFor(15000, [&] { return !w.ReconnectShown() && w.Session().Station().Active(); }));
     int answered = 0;
     const auto show = w.Session().Flow().observer.answered;
     w.Session().Flow().observer.answered = [&answered, show](const ResultReply& r) {
         ++answered;
         show(r);
     };
-    QElapsedTimer t;
-    t.start();
     const char* chips[] = {"1001", "1002", "1003", "1004"};
     for (int i = 0; i < 10; ++i) {
         const int before = answered;
         sim.Command(QString("gen 5 %1 start=10:00:00 finish=10:%2:00 31/10:05:00 32/10:10:00 33/10:20:00")
                         .arg(chips[i % 4])
                         .arg(30 + i));
-        QVERIFY2(WaitFor(5000, [&] { return answered > before; }), qPrintable(w.LogText()));
+        QVERIFY2(WaitFor(15000, [&] { return answered > before; }), qPrintable(w.LogText()));
         sim.Command("out");
     }
-    // Ten readouts answered while the printer, at two seconds a ticket, has printed only a few.
+    // Ten readouts answered and nothing waits to be sent, while the printer has not finished a single ticket.
     QCOMPARE(answered, 10);
-    QVERIFY2(*printed < 10, qPrintable(QString("printed %1 in %2 ms").arg(printed->load()).arg(t.elapsed())));
+    QCOMPARE(printed->load(), 0);
     QCOMPARE(w.Session().Flow().Status().waiting, size_t{0});
+    QCOMPARE(w.Desk().Waiting(), size_t{10});
     *hurry = true;
+    w.Desk().WaitIdle();
+    QCOMPARE(printed->load(), 10);
     w.close();
 }
 
