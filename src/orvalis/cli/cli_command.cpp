@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sstream>
 
 namespace orv::cli {
 
@@ -55,6 +56,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std
             throw UsageError{"unknown option " + a};
         }
     }
+    return out;
+}
+
+std::vector<std::string> SplitCommaList(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ','))
+        if (!item.empty()) out.push_back(item);
     return out;
 }
 

@@ -38,6 +38,9 @@ struct ParsedArgs {
     long long Number(const std::string& name, long long def, long long min, long long max) const;
 };
 
+// A comma-separated option value ("A,B,C") as its non-empty items.
+std::vector<std::string> SplitCommaList(const std::string& text);
+
 // Splits args; valueOptions take the next argument ("--x v" or "--x=v"), flagOptions none.
 // Throws UsageError for an unknown option or a missing value.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,

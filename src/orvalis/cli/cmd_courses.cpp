@@ -2,7 +2,6 @@
 // edits and class assignment of the course window.
 #include <algorithm>
 #include <iostream>
-#include <sstream>
 
 #include "common/clock.h"
 #include "orvalis/cli/cli_command.h"
@@ -23,15 +22,6 @@ CourseFileFormat FormatOf(const std::string& name) {
     if (name == "iof2") return CourseFileFormat::Iof2;
     if (name == "iof3") return CourseFileFormat::Iof3;
     throw UsageError{"--format must be ocad-text, iof2 or iof3"};
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty()) out.push_back(item);
-    return out;
 }
 
 int Import(const ParsedArgs& a, TdmData& data, int race, const OpenedEvent& ev) {
@@ -66,7 +56,7 @@ int Assign(const ParsedArgs& a, TdmData& data, int race) {
     const long long course = a.Number("--course", 0, 1, 2147483647);
     if (course == 0) throw UsageError{"courses assign needs --course"};
     // The named classes move to the course: they leave the rows of their old courses.
-    const std::vector<std::string> named = SplitList(a.Value("--classes").value_or(""));
+    const std::vector<std::string> named = SplitCommaList(a.Value("--classes").value_or(""));
     auto rows = ReadCourseAssignment(data, race);
     bool found = false;
     for (auto& r : rows) {

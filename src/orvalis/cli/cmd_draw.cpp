@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <sstream>
 
 #include "common/clock.h"
 #include "common/clock_text.h"
@@ -17,15 +16,6 @@
 namespace orv::cli {
 
 namespace {
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty()) out.push_back(item);
-    return out;
-}
 
 template <class T>
 T Choice(const ParsedArgs& a, const std::string& option, const std::vector<std::pair<std::string, T>>& choices, T def) {
@@ -101,7 +91,7 @@ int RunDraw(const std::vector<std::string>& args) {
     if (a.Flag("--all-classes")) {
         for (const ClassRow& c : data.ReadClasses()) classes.push_back(c.shortname);
     } else {
-        classes = SplitList(*a.Value("--classes"));
+        classes = SplitCommaList(*a.Value("--classes"));
     }
     const uint64_t seed = a.Value("--seed") ? static_cast<uint64_t>(a.Number("--seed", 0, 0, INT64_MAX)) : ClockSeed();
     DrawRandom random(seed);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "common/clock.h"
@@ -22,15 +21,6 @@
 namespace orv::cli {
 
 namespace {
-
-std::vector<std::string> SplitComma(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty()) out.push_back(item);
-    return out;
-}
 
 // The report settings from "setup.ini" and "event.ini" of the event.
 ReportSettings LoadReportSettings(const ProgramSettings& ps, const EventSettings& es, const std::string& programDir) {
@@ -109,7 +99,7 @@ int RunReport(const std::vector<std::string>& args) {
     std::vector<std::string> classes;
     if (a.Value("--classes")) {
         if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
-        classes = SplitComma(*a.Value("--classes"));
+        classes = SplitCommaList(*a.Value("--classes"));
     } else {
         classes = data.ClassNames();
     }
