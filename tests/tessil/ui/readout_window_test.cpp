@@ -116,7 +116,8 @@ void ReadoutWindowTest::cardIsAnsweredShownAndPrinted() {
     TfLugemine w(setup);
     w.show();
     QVERIFY(WaitFor(15000, [&] { return !w.ReconnectShown(); }));
-    QVERIFY(WaitFor(15000, [&] { return w.Session().Station().Active(); }));
+    // The station is ready once it has told who it is.
+    QVERIFY(WaitFor(15000, [&] { return w.LogText().contains(" SPORTident:"); }));
     sim.Command("gen 5 1001 start=10:00:00 finish=10:30:00 31/10:05:00 32/10:10:00 33/10:20:00");
     QVERIFY(WaitFor(20000, [&] { return w.Session().Flow().LastPrinted().has_value(); }));
     QVERIFY2(w.LogText().contains("1001"), qPrintable(w.LogText()));
@@ -140,7 +141,7 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
     // Whatever happens below, the printer is let go before the window closes its print queue.
     const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(hurry.get(),
                                                                                  [](std::atomic<bool>* h) { *h = true; });
-    QVERIFY(WaitFor(15000, [&] { return !w.ReconnectShown() && w.Session().Station().Active(); }));
+    QVERIFY(WaitFor(15000, [&] { return !w.ReconnectShown() && w.LogText().contains(" SPORTident:"); }));
     int answered = 0;
     const auto show = w.Session().Flow().observer.answered;
     w.Session().Flow().observer.answered = [&answered, show](const ResultReply& r) {
@@ -155,6 +156,8 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
                         .arg(30 + i));
         QVERIFY2(WaitFor(15000, [&] { return answered > before; }), qPrintable(w.LogText()));
         sim.Command("out");
+        // The next card goes in once the station has seen this one leave.
+        QVERIFY(WaitFor(15000, [&] { return w.Session().Station().Status() == TReadStatus::CardOut; }));
     }
     // Ten readouts answered and nothing waits to be sent, while the printer has not finished a single ticket.
     QCOMPARE(answered, 10);
