@@ -3,7 +3,9 @@
 
 #include <QBoxLayout>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableWidget>
 
 #include "vocamo/ui/speaker_texts.h"
 
@@ -50,6 +52,15 @@ BoardHeader AddBoardHeader(QHBoxLayout* row, int language) {
     row->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{h.status, h.pushed, h.updated, h.update, h.close}) row->addWidget(w);
     return h;
+}
+
+void SetUpBoardGrid(QTableWidget* grid, int pointSize) {
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QFont font = grid->font();
+    font.setPointSize(pointSize);
+    grid->setFont(font);
 }
 
 QColor RowColour(const std::string& mark) {

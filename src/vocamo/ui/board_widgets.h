@@ -11,6 +11,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QTableWidget;
 
 namespace orv::vocamo {
 
@@ -27,6 +28,9 @@ struct BoardHeader {
 };
 // Adds the header's widgets to the right end of a row.
 BoardHeader AddBoardHeader(QHBoxLayout* row, int language);
+
+// A read-only grid of whole rows without a row header, in the grid font size.
+void SetUpBoardGrid(QTableWidget* grid, int pointSize);
 
 // White for a runner on the course, yellow after a pushed readout ("OK"), green after a time
 // entered by hand ("F").

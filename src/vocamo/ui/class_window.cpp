@@ -57,12 +57,7 @@ TfKlass::TfKlass(RequestRunner& runner, const SpeakerSettings& settings, const t
     forestLabel_ = new QLabel;
     top->addWidget(classLabel_);
     top->addWidget(forestLabel_);
-    const BoardHeader header = AddBoardHeader(top, settings.language);
-    updateLabel_ = header.updated;
-    pushLabel_ = header.pushed;
-    statusLabel_ = header.status;
-    auto* updateButton = header.update;
-    auto* closeButton = header.close;
+    header_ = AddBoardHeader(top, settings.language);
     layout->addLayout(top);
 
     tabs_ = new QTabWidget;
@@ -79,12 +74,7 @@ TfKlass::TfKlass(RequestRunner& runner, const SpeakerSettings& settings, const t
     QStringList columns = t.boardHeader;
     if (!board_.Options().totalsMode) columns.removeLast();
     grid_->setHorizontalHeaderLabels(columns);
-    grid_->verticalHeader()->hide();
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QFont gridFont = grid_->font();
-    gridFont.setPointSize(settings.gridFontSize);
-    grid_->setFont(gridFont);
+    SetUpBoardGrid(grid_, settings.gridFontSize);
     grid_->setColumnHidden(0, true);
     grid_->horizontalHeader()->setStretchLastSection(true);
     currentLayout->addWidget(best_);
@@ -118,8 +108,8 @@ TfKlass::TfKlass(RequestRunner& runner, const SpeakerSettings& settings, const t
     tabs_->setTabVisible(kTotalsPage, event.day >= 2);
     layout->addWidget(tabs_, 1);
 
-    connect(updateButton, &QPushButton::clicked, this, &TfKlass::Update);
-    connect(closeButton, &QPushButton::clicked, this, [this] {
+    connect(header_.update, &QPushButton::clicked, this, &TfKlass::Update);
+    connect(header_.close, &QPushButton::clicked, this, [this] {
         if (parentWidget()) parentWidget()->close(); else close();
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
@@ -212,7 +202,7 @@ void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTul
         board_.ReplaceEntries(std::move(entries));
         splitsLoaded_ = false;
     }
-    statusLabel_->setText(ok ? QString() : TextsFor(settings_.language).loadFailed.arg(Q(error)));
+    header_.status->setText(ok ? QString() : TextsFor(settings_.language).loadFailed.arg(Q(error)));
     board_.Refresh(Now());
     ShowText(startList_, board_.StartList());
     ShowLists();
@@ -220,7 +210,7 @@ void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTul
     StampUpdate();
     tabs_->setTabVisible(kTotalsPage, event_.day >= 2);
     byDistance_->setEnabled(!legMetres_.empty());
-    if (!first) pushLabel_->hide();
+    if (!first) header_.pushed->hide();
     if (settings_.tickSeconds > 0 && !timer_.isActive() && first) timer_.start(settings_.tickSeconds * 1000);
     if (tabs_->currentIndex() == kCurrentPage) grid_->setFocus();
     if (tabs_->currentIndex() == kChartPage) FetchSplits();
@@ -228,7 +218,7 @@ void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTul
     emit inForestChanged();
 }
 
-void TfKlass::StampUpdate() { updateLabel_->setText(Q(ServerClockText(SystemClock::Instance(), clockOffset_()))); }
+void TfKlass::StampUpdate() { header_.updated->setText(Q(ServerClockText(SystemClock::Instance(), clockOffset_()))); }
 
 void TfKlass::ShowText(QPlainTextEdit* edit, const std::vector<std::string>& lines) {
     SetLines(edit, lines);
@@ -372,8 +362,8 @@ void TfKlass::ApplyPush(int kind, int number, int time, int status) {
     if (!board_.ApplyPush(kind, number, time, status, Now())) return;
     ShowLists();
     ShowBoard();
-    pushLabel_->setText(Q(ServerClockText(SystemClock::Instance(), clockOffset_())) + "*");
-    pushLabel_->show();
+    header_.pushed->setText(Q(ServerClockText(SystemClock::Instance(), clockOffset_())) + "*");
+    header_.pushed->show();
     splitsLoaded_ = false;
     if (tabs_->currentIndex() == kChartPage) FetchSplits();
     emit inForestChanged();

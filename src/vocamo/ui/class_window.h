@@ -18,6 +18,7 @@
 #include "common/clock.h"
 #include "vocamo/model/class_board.h"
 #include "vocamo/model/speaker_settings.h"
+#include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/request_runner.h"
 
 class QChartView;
@@ -88,8 +89,8 @@ private:
     QChartView* chartView_ = nullptr;
     QButtonGroup* modes_ = nullptr;
     QCheckBox* byDistance_ = nullptr;
-    QLabel *classLabel_ = nullptr, *updateLabel_ = nullptr, *pushLabel_ = nullptr, *forestLabel_ = nullptr,
-           *statusLabel_ = nullptr;
+    QLabel *classLabel_ = nullptr, *forestLabel_ = nullptr;
+    BoardHeader header_;
     QTimer timer_;
 };
 

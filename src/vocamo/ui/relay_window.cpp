@@ -34,12 +34,7 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(TitleLabel(className_));
-    const BoardHeader header = AddBoardHeader(top, settings.language);
-    updateLabel_ = header.updated;
-    pushLabel_ = header.pushed;
-    statusLabel_ = header.status;
-    auto* updateButton = header.update;
-    auto* closeButton = header.close;
+    header_ = AddBoardHeader(top, settings.language);
     layout->addLayout(top);
 
     tabs_ = new QTabWidget;
@@ -67,12 +62,7 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
     modes_->button(static_cast<int>(mode_))->setChecked(true);
     modeRow->addStretch();
     grid_ = new QTableWidget;
-    grid_->verticalHeader()->hide();
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QFont gridFont = grid_->font();
-    gridFont.setPointSize(settings.gridFontSize);
-    grid_->setFont(gridFont);
+    SetUpBoardGrid(grid_, settings.gridFontSize);
     currentLayout->addLayout(modeRow);
     currentLayout->addWidget(grid_, 1);
 
@@ -93,8 +83,8 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
     body->addWidget(panel_);
     layout->addLayout(body, 1);
 
-    connect(updateButton, &QPushButton::clicked, this, &TfTeade::Update);
-    connect(closeButton, &QPushButton::clicked, this, [this] {
+    connect(header_.update, &QPushButton::clicked, this, &TfTeade::Update);
+    connect(header_.close, &QPushButton::clicked, this, [this] {
         if (parentWidget()) parentWidget()->close(); else close();
     });
     connect(hide, &QPushButton::clicked, panel_, &QWidget::hide);
@@ -141,11 +131,11 @@ void TfTeade::Apply(bool ok, const std::string& error, std::vector<tVoistkTulemu
         return;
     }
     if (ok) board_.Load(std::move(teams));
-    statusLabel_->setText(ok ? QString() : "Laadimine ebaõnnestus: " + Q(error));
+    header_.status->setText(ok ? QString() : "Laadimine ebaõnnestus: " + Q(error));
     if (first) SetLines(startList_, board_.StartList());
     ShowAll();
-    Stamp(updateLabel_);
-    pushLabel_->hide();
+    Stamp(header_.updated);
+    header_.pushed->hide();
     if (first) emit opened(true);
 }
 
@@ -190,7 +180,7 @@ void TfTeade::SetMode(RelayMode mode) {
 
 void TfTeade::ApplyPush(int kind, int number, int time) {
     if (board_.ApplyPush(kind, number, time)) ShowAll();
-    Stamp(pushLabel_, "*");
+    Stamp(header_.pushed, "*");
 }
 
 bool TfTeade::ShowTeam(int number) {

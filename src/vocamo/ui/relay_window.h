@@ -13,6 +13,7 @@
 
 #include "vocamo/model/relay_board.h"
 #include "vocamo/model/speaker_settings.h"
+#include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/request_runner.h"
 
 namespace orv::vocamo {
@@ -57,7 +58,7 @@ private:
     QTableWidget* grid_ = nullptr;
     QButtonGroup* modes_ = nullptr;
     QWidget* panel_ = nullptr;
-    QLabel *updateLabel_ = nullptr, *pushLabel_ = nullptr, *statusLabel_ = nullptr;
+    BoardHeader header_;
 };
 
 }  // namespace orv::vocamo
