@@ -21,7 +21,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libpugixml-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium
-  libcups2-dev cups cups-bsd poppler-utils libgif-dev)
+  libcups2-dev cups cups-bsd poppler-utils libgif-dev qt6-webengine-dev)
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

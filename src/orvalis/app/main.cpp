@@ -10,6 +10,7 @@
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/ui/event_start.h"
 #include "orvalis/ui/main_window.h"
+#include "orvalis/ui/report_viewer.h"
 #include "orvalis/ui/screenshot_tour.h"
 #include "orvalis/ui/start_dialog.h"
 
@@ -37,6 +38,7 @@ int Fail(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orv::PrepareWebEngine();
     QApplication app(argc, argv);
     app.setApplicationName("Orvalis");
     const Args args = ParseArgs(app.arguments());

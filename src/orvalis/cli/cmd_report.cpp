@@ -13,6 +13,7 @@
 #include "orvalis/results/index_writer.h"
 #include "orvalis/results/report_form.h"
 #include "orvalis/results/report_header.h"
+#include "orvalis/results/report_settings_load.h"
 #include "orvalis/results/result_list_writer.h"
 #include "orvalis/results/start_list_writer.h"
 #include "orvalis/shell/event_settings.h"
@@ -21,38 +22,6 @@
 namespace orv::cli {
 
 namespace {
-
-// The report settings from "setup.ini" and "event.ini" of the event.
-ReportSettings LoadReportSettings(const ProgramSettings& ps, const EventSettings& es, const std::string& programDir) {
-    ReportSettings s;
-    s.resultHeader = ps.eResultHeader;
-    if (s.resultHeader.empty()) {
-        // No template chosen yet: the example template of the program directory.
-        const std::string shipped = programDir + "/common/report_header.htm";
-        if (std::filesystem::exists(shipped)) s.resultHeader = shipped;
-    }
-    s.resInTable = ps.cbResInTable;
-    s.timeFracLen = ps.seTimeFracLen;
-    s.startFracLen = ps.seStartFracLen;
-    s.splitFracLen = ps.seSplitFracLen;
-    s.splitPosLen2 = ps.cbSplitPosLen;
-    s.splits = ps.cbSplits;
-    s.noTotal = ps.cbNoTotal;
-    s.controlNames = ps.cbControlNames;
-    s.noMinuteClass = ps.cbNoMinutClass;
-    s.runnerDetails = ps.cbRunnerDetails;
-    s.runnerPageId = static_cast<RunnerPageId>(ps.rgRunnerPageID >= 0 && ps.rgRunnerPageID <= 2 ? ps.rgRunnerPageID : 0);
-    s.vacantName = ps.leVacantName;
-    s.transResults = ps.eTransResults;
-    s.transDayResult = ps.eTransDayResult;
-    s.transTotal = ps.eTransTotal;
-    s.transSplits = ps.eTransSplits;
-    s.transIndex = ps.eTransIndex;
-    for (const auto& [code, name] : ps.vleCountrys) s.countries.emplace(code, name);
-    s.eventName = es.eEventName;
-    s.eventDate = es.eEventDate;
-    return s;
-}
 
 std::vector<ReportColumn> DefaultResultSet(const std::string& kind) {
     std::string list = "Pos.,Nr,Name,Club,Result,-time";
@@ -90,7 +59,7 @@ int RunReport(const std::vector<std::string>& args) {
     tdm.SetSettings(ps.ToDataSettings());
     tdm.SetCurrentRace(race);
     DbReportData data(tdm);
-    const ReportSettings settings = LoadReportSettings(ps, es, ev.programDir);
+    const ReportSettings settings = ReportSettingsFrom(ps, es, ev.programDir);
     ReportPlace place;
     place.eventDir = ev.eventDir;
     place.programDir = ev.programDir;

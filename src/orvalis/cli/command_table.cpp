@@ -13,6 +13,8 @@ int RunCourses(const std::vector<std::string>& args);
 int RunStartPlan(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
 int RunCheckStarts(const std::vector<std::string>& args);
+int RunResult(const std::vector<std::string>& args);
+int RunAutoprint(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
@@ -48,6 +50,13 @@ const std::vector<Command>& Commands() {
         {"check-starts", "check the start lists of a race (clubs in a row, shared minutes, missing or odd starts, "
          "duplicate chips and numbers)",
          "EVENT_DIR --race R [--program-dir DIR]", RunCheckStarts},
+        {"result", "enter a start, finish, status, penalty or points of one runner by hand (logged in the race's "
+         "timelog.txt)",
+         "EVENT_DIR --race R --number N (--start T|--finish T|--status S|--penalty T|--points P) [--local-time] "
+         "[--program-dir DIR]",
+         RunResult},
+        {"autoprint", "print the classes with new results automatically (one check, or a check every interval)",
+         "EVENT_DIR --race R [--once] [--pdf DIR] [--program-dir DIR]", RunAutoprint},
     };
     return commands;
 }

@@ -69,6 +69,12 @@ bool DataServer::Start(std::string* error) {
 
 bool DataServer::IsRunning() const { return listener_ && listener_->isListening(); }
 
+size_t DataServer::Notify(const std::string& line) {
+    if (!ctx_->push) return 0;
+    ctx_->hub.Publish(line);
+    return ctx_->hub.Size();
+}
+
 quint16 DataServer::Port() const { return listener_ ? listener_->serverPort() : 0; }
 
 QHostAddress DataServer::Address() const { return listener_ ? listener_->serverAddress() : QHostAddress(); }

@@ -54,6 +54,11 @@ public:
     void SetDebug(bool on) { ctx_->debug = on; }
     void SetPush(bool on) { ctx_->push = on; }
 
+    // Hands a notification ("Z ..." without line end) made outside the workers, e.g. by a
+    // manual result entry, to the push clients; nothing when pushing is off. Thread-safe.
+    // Returns the number of push clients it was queued to.
+    size_t Notify(const std::string& line);
+
 signals:
     void clientsChanged();
 

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -23,7 +24,14 @@
 #include "orvalis/db/sql_export.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/shell/event_settings.h"
+#include "orvalis/results/db_report_data.h"
+#include "orvalis/results/report_settings_load.h"
+#include "orvalis/ui/auto_results.h"
 #include "orvalis/ui/calc_places.h"
+#include "orvalis/ui/enter_result.h"
+#include "orvalis/ui/report_list.h"
+#include "orvalis/ui/report_viewer.h"
+#include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/server_window.h"
@@ -115,7 +123,15 @@ void TfResMain::BuildMenus() {
     QAction* program = setup->addAction("&Program setup", QKeySequence(Qt::Key_F2), this, &TfResMain::ShowProgramSetup);
     QAction* event = setup->addAction("&Event", QKeySequence(Qt::Key_F3), this, &TfResMain::ShowEventSetup);
 
+    QMenu* secretariat = menuBar()->addMenu("S&ecretariat");
+    QAction* startList = secretariat->addAction("&Start list", this, [this] { ShowReportList("Start"); });
+
     QMenu* results = menuBar()->addMenu("&Results");
+    results->addAction("Enter results", QKeySequence(Qt::Key_F5), this, [this] { OpenEnterResult(0, ActiveDay()); });
+    results->addAction("Runner results", QKeySequence("Ctrl+R"), this, &TfResMain::AskRunnerResults);
+    QAction* resultLists = results->addAction("Result lists", this, [this] { ShowReportList("Results"); });
+    autoAction_ = results->addAction("AutoResults", this, &TfResMain::ShowAutoResults);
+    autoAction_->setStatusTip("Auto printing results ");
     results->addAction("Calc. place", this, &TfResMain::CalcPlaces);
     results->addAction("Read Started", this, &TfResMain::ReadStartedFile);
 
@@ -142,6 +158,8 @@ void TfResMain::BuildMenus() {
     bar->addSeparator();
     bar->addAction(program);
     bar->addAction(event);
+    bar->addAction(startList);
+    bar->addAction(resultLists);
     bar->addSeparator();
     bar->addAction(close);
 }
@@ -328,9 +346,102 @@ void TfResMain::ShowServerWindow() {
     }
 }
 
+size_t TfResMain::PushNotification(const std::string& line) {
+    if (!server_ || !server_->Running()) return 0;
+    return server_->Server()->Notify(line);
+}
+
+TfEnterResult* TfResMain::OpenEnterResult(int number, int race) {
+    if (!data_) return nullptr;
+    auto* w = new TfEnterResult(*data_, race, paths_.eventDir, setup_->Settings().seTimeFracLen,
+                                [this](const std::string& line) { return PushNotification(line); });
+    AddChild(w);
+    if (!w->LastError().isEmpty()) SetStatusMessage(w->LastError());
+    if (number > 0) w->ShowNumber(number);
+    return w;
+}
+
+TfRunnerResults* TfResMain::OpenRunnerResults(int number, int race) {
+    if (!data_) return nullptr;
+    auto* w = new TfRunnerResults(
+        *data_, number, race, setup_->Settings().seTimeFracLen, setup_->Settings().seSplitFracLen,
+        [this](int n, int r) {
+            if (TfEnterResult* e = OpenEnterResult(n, r)) e->setFocus();
+        },
+        [this](const QString& caption, const QString& text) { ShowText(caption, text); });
+    AddChild(w);
+    return w;
+}
+
+void TfResMain::AskRunnerResults() {
+    bool ok = false;
+    const int number = QInputDialog::getInt(this, "Runner results", "Number", 1, 1, 999999999, 1, &ok);
+    if (ok) OpenRunnerResults(number, ActiveDay());
+}
+
+TfwbReport* TfResMain::Viewer() {
+    if (!viewer_) viewer_ = new TfwbReport(this);
+    viewer_->setWindowFlag(Qt::Window);
+    return viewer_;
+}
+
+void TfResMain::ShowReportList(const QString& kind) {
+    if (!data_) return;
+    const int day = ActiveDay();
+    TfReportList dlg(
+        kind, paths_.eventDir, day, days_,
+        [this](const QStringList&) { return ChooseClasses(); },
+        [this](const ReportRequest& request) {
+            DbReportData source(*data_);
+            const ReportSettings settings =
+                ReportSettingsFrom(setup_->Settings(), EventSettings::Load(paths_.eventDir), paths_.programDir);
+            ReportPlace place;
+            place.eventDir = paths_.eventDir;
+            place.programDir = paths_.programDir;
+            place.clock = &clock_;
+            return WriteRequestedReport(source, settings, place, request);
+        },
+        this);
+    if (dlg.exec() != QDialog::Accepted || dlg.WrittenFile().isEmpty()) return;
+    TfwbReport* viewer = Viewer();
+    viewer->ShowFile(dlg.WrittenFile());
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void TfResMain::ShowAutoResults() {
+    if (!data_) return;
+    if (autoResults_) {
+        autoResults_->show();
+        return;
+    }
+    std::vector<TAutoPrint> classes;
+    try {
+        classes = AutoPrintClasses(data_->ResultsDb());
+    } catch (const std::exception& e) {
+        Fail(Q(e.what()));
+        return;
+    }
+    autoResults_ = new TfAutoResults(paths_.eventDir, ActiveDay(), setup_->Settings().seTimeFracLen, std::move(classes),
+                                     clock_);
+    autoResults_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(autoResults_, &TfAutoResults::Closed, this, [this] {
+        autoResults_ = nullptr;
+        if (autoAction_) autoAction_->setEnabled(true);
+    });
+    if (autoAction_) autoAction_->setEnabled(false);
+    AddChild(autoResults_);
+    if (QMdiSubWindow* sub = mdi_.subWindowList().isEmpty() ? nullptr : mdi_.subWindowList().last()) {
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setGeometry(0, 0, 448 + 120, 300 + 60);
+    }
+}
+
 void TfResMain::Shutdown() {
     if (shutDown_ || !data_) return;
     shutDown_ = true;
+    if (autoResults_) autoResults_->close();
     if (server_) server_->StopServer();
     try {
         EventSettings es = EventSettings::Load(paths_.eventDir);

@@ -19,6 +19,10 @@ namespace orv {
 class TdmData;
 class TfSetup;
 class TfServerMain;
+class TfEnterResult;
+class TfRunnerResults;
+class TfAutoResults;
+class TfwbReport;
 
 class TfResMain : public QMainWindow {
     Q_OBJECT
@@ -73,6 +77,21 @@ public:
     void ExportDatabase();
     void ShowAbout();
     void ShowServerWindow();
+    // Manual result entry ("Enter results", F5) for a race, with a number already looked up
+    // when it is not 0; and the runner result window of a number (also the competitors
+    // window's entry points).
+    TfEnterResult* OpenEnterResult(int number, int race);
+    TfRunnerResults* OpenRunnerResults(int number, int race);
+    // "Runner results": asks for a number of the current race.
+    void AskRunnerResults();
+    // The report dialog in kind "Start" or "Results"; the written page goes to the viewer.
+    void ShowReportList(const QString& kind);
+    TfwbReport* Viewer();
+    // "AutoResults": the one automatic printing window; the command is disabled while it is open.
+    void ShowAutoResults();
+    TfAutoResults* AutoResults() { return autoResults_; }
+    // Hands a notification to the data server's push clients when the server runs.
+    size_t PushNotification(const std::string& line);
     // Stores ActiveDay, stops the server, closes the database (also done on close).
     void Shutdown();
 
@@ -105,6 +124,9 @@ private:
     QLabel statusMessage_;
     QLabel statusEventDir_;
     bool shutDown_ = false;
+    TfAutoResults* autoResults_ = nullptr;
+    QAction* autoAction_ = nullptr;
+    TfwbReport* viewer_ = nullptr;
     QString serverAddress_;
     std::optional<int> serverPort_;
 };

@@ -1,0 +1,33 @@
+// Split editor layout.
+#include "orvalis/ui/change_split.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+
+namespace orv {
+
+TfChangeSplit::TfChangeSplit(int control, int time, int status, int splitFracLen, QWidget* parent) : QDialog(parent) {
+    setObjectName("ChangeSplit");
+    setWindowTitle("Split");
+    seControl_.setObjectName("seControl");
+    seControl_.setRange(0, 1024);
+    seControl_.setValue(control);
+    eTime_.setObjectName("eTime");
+    eTime_.SetTimeFormat(splitFracLen == 1   ? TtsTimeEditFormat::hhmmssk
+                         : splitFracLen == 2 ? TtsTimeEditFormat::hhmmsskt
+                                             : TtsTimeEditFormat::hhmmss);
+    eTime_.SetTimeInt(std::max(0, time));
+    cbStatus_.setObjectName("cbStatus");
+    cbStatus_.addItems({"NA", "OK", "Man", "MP", "NC"});
+    cbStatus_.setCurrentIndex(status >= 0 && status <= 4 ? status : 2);
+    auto* form = new QFormLayout(this);
+    form->addRow("Control", &seControl_);
+    form->addRow("Time", &eTime_);
+    form->addRow("Status", &cbStatus_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+}  // namespace orv

@@ -1,0 +1,159 @@
+// The report dialog: defaults of a fresh event, the settings file round trip, garbage in it,
+// entry editing, reordering (refused for start lists), column selection files and their
+// version rule, and OK.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+
+#include "common/ini_file.h"
+#include "orvalis/ui/report_list.h"
+
+using namespace orv;
+
+class ReportListTest : public QObject {
+    Q_OBJECT
+
+    static TfReportList* Make(const QTemporaryDir& dir, const QString& kind, TfReportList::WriteReport write = {}) {
+        auto* d = new TfReportList(kind, dir.path().toStdString(), 1, 2, {}, std::move(write));
+        d->SetQuiet(true);
+        return d;
+    }
+
+private slots:
+    void freshEventShowsDefaultColumnsUnticked() {
+        QTemporaryDir dir;
+        std::unique_ptr<TfReportList> results(Make(dir, "Results"));
+        const auto entries = results->Entries();
+        QCOMPARE(entries.size(), size_t{21});
+        QCOMPARE(QString::fromStdString(entries[2].text), QString("Name/25"));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            QVERIFY(!entries[i].ticked);
+            QCOMPARE(entries[i].id, static_cast<int>(i));
+        }
+        QVERIFY(results->ResultTabs().isVisibleTo(results.get()));
+        QVERIFY(!results->StartPanel().isVisibleTo(results.get()));
+        std::unique_ptr<TfReportList> start(Make(dir, "Start"));
+        QCOMPARE(start->Entries().size(), size_t{13});
+        QVERIFY(start->StartPanel().isVisibleTo(start.get()));
+    }
+
+    void settingsRoundTrip() {
+        QTemporaryDir dir;
+        {
+            std::unique_ptr<TfReportList> d(Make(dir, "Results"));
+            d->SetAskText([](const QString&) { return std::optional<QString>("Club"); });
+            d->FieldList().item(3)->setCheckState(Qt::Checked);
+            d->EditEntry(3);
+            QVERIFY(d->DropEntry(3, 0));
+            d->Limit().setChecked(true);
+            d->FirstResults().setText("10");
+            d->SubResult().setChecked(true);
+            d->SubResultId().setText("3");
+            d->PageBreak().setChecked(true);
+            d->ResultsBy().SetItemIndex(1);
+            d->AllResults().setChecked(true);
+            d->done(QDialog::Rejected);  // closing writes the settings
+        }
+        QVERIFY(QFile::exists(dir.filePath("reportform0_1.ini")));
+        std::unique_ptr<TfReportList> d(Make(dir, "Results"));
+        const auto e = d->Entries();
+        QCOMPARE(QString::fromStdString(e[0].text), QString("Club/1"));
+        QVERIFY(e[0].ticked);  // the tick travels with the entry
+        QCOMPARE(e[0].id, 3);
+        QCOMPARE(QString::fromStdString(e[3].text), QString("Pos./5"));
+        QCOMPARE(e[3].id, 0);
+        const ReportFormOptions o = d->Options();
+        QVERIFY(o.limit && o.subResults && o.pageBreak && o.all);
+        QCOMPARE(QString::fromStdString(o.top), QString("10"));
+        QCOMPARE(QString::fromStdString(o.subId), QString("3"));
+        QCOMPARE(o.resultsBy, 1);
+        // The start kind's list is its own section.
+        std::unique_ptr<TfReportList> start(Make(dir, "Start"));
+        QCOMPARE(start->Entries().size(), size_t{13});
+    }
+
+    void garbageInTheSettingsFileFallsBack() {
+        QTemporaryDir dir;
+        std::ofstream(dir.filePath("reportform0_1.ini").toStdString())
+            << "[Results]\nn=99999\n1=Name/abc\n1chk=1\n1nr=2\n2=Club/7\n2nr=-5\n3=Nr/4\n3nr=2\n4=Pos./5\n4nr=0\n"
+               "[Results]\nTop=xyz\nResultsBy=7\nSubID=\n[Start]\nTimeFormat=9\n";
+        std::unique_ptr<TfReportList> d(Make(dir, "Results"));
+        const auto e = d->Entries();
+        QCOMPARE(e.size(), size_t{2});  // identity -5 and a repeated identity are dropped
+        QCOMPARE(QString::fromStdString(e[0].text), QString("Name/abc"));
+        QCOMPARE(ColumnsOfEntries(e)[0].width, 0);  // a width that is not a number becomes 0
+        QCOMPARE(e[1].id, 0);
+        const ReportFormOptions o = d->Options();
+        QCOMPARE(QString::fromStdString(o.top), QString("0"));
+        QCOMPARE(o.resultsBy, 0);
+        QCOMPARE(QString::fromStdString(o.subId), QString("0"));
+        QCOMPARE(o.timeFormat, 0);
+    }
+
+    void startListsCannotBeReordered() {
+        QTemporaryDir dir;
+        std::unique_ptr<TfReportList> d(Make(dir, "Start"));
+        const auto before = d->Entries();
+        QVERIFY(!d->DropEntry(0, 2));
+        QVERIFY(d->Entries() == before);
+    }
+
+    void selectionFilesCarryTheVersion() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("mine.rptcfg");
+        {
+            std::unique_ptr<TfReportList> d(Make(dir, "Results"));
+            d->SelectAll(true);
+            d->SaveSelection(file);
+        }
+        const IniFile saved = IniFile::Load(file.toStdString());
+        QVERIFY(saved.HasSection("Results0_1"));
+        std::unique_ptr<TfReportList> d(Make(dir, "Results"));
+        QVERIFY(d->LoadSelection(file));
+        QVERIFY(d->Entries()[5].ticked);
+        // The same selection written by another version is not taken.
+        std::ofstream(file.toStdString()) << "[Results1_23]\nn=1\n1=Name/30\n1chk=1\n1nr=2\n";
+        QVERIFY(!d->LoadSelection(file));
+        QVERIFY(d->LastError().contains("Results0_1"));
+        QCOMPARE(d->Entries().size(), size_t{21});
+    }
+
+    void okNeedsClassesAndWritesTheList() {
+        QTemporaryDir dir;
+        ReportRequest seen;
+        int calls = 0;
+        std::unique_ptr<TfReportList> d(Make(dir, "Results", [&](const ReportRequest& r) {
+            seen = r;
+            ++calls;
+            return std::string("/x/result.htm");
+        }));
+        d->Ok();
+        QCOMPARE(calls, 0);
+        d->SetClasses({"H21", "D21"});
+        d->ResultsKind().SetItemIndex(1);
+        d->OnlyPriceList().setChecked(true);
+        d->Ok();
+        QCOMPARE(calls, 1);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d->WrittenFile(), QString("/x/result.htm"));
+        QCOMPARE(seen.classes, (std::vector<std::string>{"H21", "D21"}));
+        QCOMPARE(seen.resultsKind, 1);
+        QVERIFY(seen.prizes);
+        QCOMPARE(seen.day, 1);
+    }
+
+    void aFailedWriteKeepsTheDialogOpen() {
+        QTemporaryDir dir;
+        std::unique_ptr<TfReportList> d(Make(dir, "Start", [](const ReportRequest&) -> std::string {
+            throw std::runtime_error("Header template missing");
+        }));
+        d->SetClasses({"H21"});
+        d->Ok();
+        QVERIFY(d->LastError().contains("Header template"));
+        QVERIFY(d->WrittenFile().isEmpty());
+    }
+};
+
+QTEST_MAIN(ReportListTest)
+#include "report_list_test.moc"
