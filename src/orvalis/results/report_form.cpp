@@ -57,11 +57,16 @@ std::optional<std::vector<FieldEntry>> ReadFieldEntries(const IniFile& ini, cons
     std::set<int> seen;
     for (int i = 1; i <= n; ++i) {
         const std::string k = std::to_string(i);
-        FieldEntry e{ini.GetString(section, k), ini.GetBool(section, k + "chk", false), ini.GetInt(section, k + "nr", i - 1)};
+        const std::optional<std::string> text = ini.Get(section, k);
+        if (!text) continue;
+        FieldEntry e{*text, ini.GetBool(section, k + "chk", false), ini.GetInt(section, k + "nr", i - 1)};
         if (e.id < 0 || e.id >= count || !seen.insert(e.id).second) continue;
         out.push_back(std::move(e));
     }
     if (out.empty()) return std::nullopt;
+    // Columns the file lost stay available, unticked, behind the others.
+    for (const FieldEntry& d : DefaultFieldEntries(kind))
+        if (!seen.count(d.id)) out.push_back(d);
     return out;
 }
 

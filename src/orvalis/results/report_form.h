@@ -55,8 +55,9 @@ int ColumnCountOf(const std::string& kind);
 std::vector<FieldEntry> DefaultFieldEntries(const std::string& kind);
 
 // Field list keys "n", "1".."n", i + "chk", i + "nr" of one section; nullopt when the section
-// has no entries. Identities outside the kind's columns, and repeated ones, are dropped, and
-// a count beyond the number of columns is cut, so a damaged file cannot make the list grow.
+// has no entries. Entries without a text, identities outside the kind's columns and repeated
+// ones are dropped, and a count beyond the number of columns is cut, so a damaged file cannot
+// make the list grow; columns the file lacks are appended unticked with their defaults.
 std::optional<std::vector<FieldEntry>> ReadFieldEntries(const IniFile& ini, const std::string& section,
                                                         const std::string& kind);
 // Writes the field list into a section (replacing it).

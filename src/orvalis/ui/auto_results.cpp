@@ -142,7 +142,7 @@ TfAutoResults::TfAutoResults(const std::string& eventDir, int day, int timeFracL
 
 TfAutoResults::~TfAutoResults() {
     timer_.stop();
-    QMetaObject::invokeMethod(anchor_, [this] { runner_.reset(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(anchor_, [this] { runner_.reset(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }

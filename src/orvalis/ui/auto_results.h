@@ -88,8 +88,8 @@ private:
     QCheckBox cbAllResults_{"All results"}, cbPageBreak_{"Page break"}, cbPaperLandsScape_{"Landscape"};
     QListWidget lbClasses_;
     QPushButton btnPrintNow_{"Print NOW"}, btnSave_{"Save"}, btnPrintTable_{"Print table"};
+    QStatusBar status_;  // before its labels, which it must not outlive holding
     QLabel lCounts_, lChecked_, lError_;
-    QStatusBar status_;
     bool busy_ = false;
     bool pending_ = false;
     bool pendingForce_ = false;

@@ -15,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QStatusBar>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -136,6 +137,10 @@ void TfwbReport::PrintTo() {
     if (!loaded_) return;
     QPrintDialog dlg(&printer_, this);
     if (dlg.exec() != QDialog::Accepted) return;
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty()) {
+        PrintToPdf(printer_.outputFileName());
+        return;
+    }
     PrintOn(printer_, [this](bool ok) { Report(ok ? QString() : "The page could not be printed.", {}); });
 }
 
@@ -158,12 +163,15 @@ void TfwbReport::PageSetup() {
 
 void TfwbReport::PrintToPdf(const QString& path, std::function<void(const QString&)> done) {
     if (!loaded_) return Report("No document is loaded", done);
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    PrintOn(*printer, [this, printer, path, done](bool ok) {
-        Report(ok && QFile::exists(path) ? QString() : "Cannot write " + path, done);
-    });
+    // The engine writes the PDF itself, so the text stays text (searchable, copyable).
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(view_->page(), &QWebEnginePage::pdfPrintingFinished, this,
+                    [this, conn, path, done](const QString& file, bool ok) {
+                        if (file != path) return;
+                        disconnect(*conn);
+                        Report(ok && QFile::exists(path) ? QString() : "Cannot write " + path, done);
+                    });
+    view_->page()->printToPdf(path, printer_.pageLayout());
 }
 
 void TfwbReport::SaveAsHtml() {

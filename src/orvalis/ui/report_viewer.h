@@ -40,7 +40,8 @@ public:
     void PageSetup();
     void SaveAsHtml();
     void SaveAsText();
-    // The writers behind the save and print commands (tests). Each calls `done` with an empty
+    // The writers behind the save commands, and a PDF file of the page with the page setup's
+    // layout (tests, and what "Print to" offers as a PDF printer). Each calls `done` with an empty
     // text on success, else the message; the message is also shown unless quiet.
     void SaveHtmlTo(const QString& path, std::function<void(const QString&)> done = {});
     void SaveTextTo(const QString& path, std::function<void(const QString&)> done = {});

@@ -2,6 +2,8 @@
 #include "orvalis/ui/runner_results.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>

@@ -11,8 +11,14 @@
 #include <QThread>
 
 #include "orvalis/db/tdm_data.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/ui/auto_results.h"
+#include "orvalis/results/db_report_data.h"
 #include "orvalis/ui/db_editor.h"
-#include "orvalis/ui/draw_window.h"
+#include "orvalis/ui/enter_result.h"
+#include "orvalis/ui/report_list.h"
+#include "orvalis/ui/report_viewer.h"
+#include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/prep_menus.h"
@@ -45,6 +51,83 @@ int SaveTabs(QWidget& dialog, const QString& dir, const QString& prefix) {
         QString page = tabs->tabText(i).toLower();
         page.replace(QRegularExpression("[^a-z0-9]+"), "_");
         n += Save(dialog, dir, prefix + "_" + page) ? 1 : 0;
+    }
+    return n;
+}
+
+// A runner of the current race with a finish time, for the entry windows.
+int FinishedNumber(TdmData& data, int race) {
+    Statement st = data.ResultsDb().Prepare(
+        "SELECT number FROM Result WHERE eday=?1 AND number>0 AND finishtime>0 AND c_3_nr>0 ORDER BY number LIMIT 1");
+    st.Bind(1, race);
+    return st.Step() ? st.Int(0) : 1;
+}
+
+// Result entry, runner results, the report dialog in both kinds, the viewer on a written
+// result list and the automatic printing window.
+int SecretariatWindows(TfResMain& main, const QString& dir) {
+    int n = 0;
+    const int race = main.ActiveDay();
+    const int number = FinishedNumber(*main.Data(), race);
+    if (TfEnterResult* entry = main.OpenEnterResult(number, race)) {
+        entry->Pages().setCurrentIndex(2);
+        entry->parentWidget()->setGeometry(20, 20, 480, 540);
+        n += Save(*entry, dir, "enter_result") ? 1 : 0;
+        entry->parentWidget()->close();
+    }
+    if (TfRunnerResults* runner = main.OpenRunnerResults(number, race)) {
+        runner->parentWidget()->setGeometry(40, 20, 460, 600);
+        n += Save(*runner, dir, "runner_results") ? 1 : 0;
+        runner->parentWidget()->close();
+    }
+    QString page;
+    for (const QString kind : {"Start", "Results"}) {
+        TfReportList dlg(kind, main.Paths().eventDir, race, main.Days(), {}, {}, &main);
+        QStringList classes;
+        for (const ClassRow& c : main.Data()->ReadClasses()) classes << QString::fromStdString(c.shortname);
+        dlg.SetClasses(classes);
+        dlg.show();
+        n += SaveTabs(dlg, dir, "report_list_" + kind.toLower());
+        if (kind == "Results") {
+            try {
+                DbReportData source(*main.Data());
+                ReportPlace place;
+                place.eventDir = main.Paths().eventDir;
+                place.programDir = main.Paths().programDir;
+                ReportSettings settings;
+                settings.resultHeader = "NON";
+                ReportRequest r = dlg.Request();
+                for (int col : {0, 1, 2, 3, 12, 13}) r.entries[static_cast<size_t>(col)].ticked = true;
+                page = QString::fromStdString(WriteRequestedReport(source, settings, place, r));
+            } catch (const std::exception&) {
+                page.clear();
+            }
+        }
+        dlg.hide();
+    }
+    if (!page.isEmpty()) {
+        TfwbReport* viewer = main.Viewer();
+        viewer->resize(900, 650);
+        bool loaded = false;
+        QObject::connect(viewer, &TfwbReport::Loaded, viewer, [&loaded] { loaded = true; });
+        viewer->ShowFile(page);
+        viewer->show();
+        QElapsedTimer t;
+        t.start();
+        while (!loaded && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle(800);
+        n += Save(*viewer, dir, "report_viewer") ? 1 : 0;
+        viewer->hide();
+    }
+    main.ShowAutoResults();
+    if (TfAutoResults* autoResults = main.AutoResults()) {
+        autoResults->SetPdfFolder(QDir::temp().filePath("orvalis_screenshot_autoprint"));
+        autoResults->Check(false);
+        QElapsedTimer t;
+        t.start();
+        while (autoResults->Busy() && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        n += Save(*autoResults->parentWidget(), dir, "auto_results") ? 1 : 0;
+        autoResults->parentWidget()->close();
     }
     return n;
 }
@@ -85,6 +168,8 @@ int RunScreenshotTour(TfResMain& main, const QString& dir) {
         client.disconnectFromHost();
         server->StopServer();
     }
+
+    if (main.Data()) n += SecretariatWindows(main, dir);
 
     if (main.Data()) {
         main.ShowDbEditor();

@@ -66,7 +66,9 @@ TEST_F(ReportJob, EveryChoiceWritesThePageToShow) {
         r.resultsKind = kind;
         const std::string page = WriteRequestedReport(data, settings_, place_, r);
         EXPECT_TRUE(std::filesystem::exists(page)) << kind;
-        if (kind == 3) EXPECT_NE(page.find("index.htm"), std::string::npos);
+        if (kind == 3) {
+            EXPECT_NE(page.find("index.htm"), std::string::npos);
+        }
     }
 }
 

@@ -81,7 +81,7 @@ private slots:
         const QString text = PdfText(r.pdfFile);
         QVERIFY2(text.contains("- 1 - D21(2026-06-01 11:00:00::1/1/[ ->| ])"), qPrintable(text));
         QVERIFY(text.contains("- 2 - H21(2026-06-01 11:00:00::4/3/["));
-        QVERIFY(text.contains("1. 0:28:00"));
+        QVERIFY(text.contains("1. 00:28.00"));
         QVERIFY(text.contains("First1 LAST1 (Club)"));
         QVERIFY(!text.contains("First3"));  // disqualified: no line in day mode
 

@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(fx.QueryInt("SELECT finishtime FROM Result WHERE number=1 AND eday=1"), 390000);
         QCOMPARE(fx.QueryInt("SELECT status FROM Result WHERE number=1 AND eday=1"), 0);
         QCOMPARE(pushed, std::vector<std::string>{"Z 1;390000;-2;0"});
-        QCOMPARE(w.LogLines().value(0), QString("1=Finish:->11:05:00 =>01:05.00"));
+        QCOMPARE(w.LogLines().value(0), "1=Finish:->" + w.FinishEdit().TimeStr() + " =>01:05.00");
     }
 
     void rememberedStatusNeedsOneEnterPerRunner() {

@@ -80,10 +80,14 @@ private slots:
                "[Results]\nTop=xyz\nResultsBy=7\nSubID=\n[Start]\nTimeFormat=9\n";
         std::unique_ptr<TfReportList> d(Make(dir, "Results"));
         const auto e = d->Entries();
-        QCOMPARE(e.size(), size_t{2});  // identity -5 and a repeated identity are dropped
+        // Identity -5 and a repeated identity are dropped; the columns the file lacks follow.
+        QCOMPARE(e.size(), size_t{21});
         QCOMPARE(QString::fromStdString(e[0].text), QString("Name/abc"));
+        QVERIFY(e[0].ticked);
         QCOMPARE(ColumnsOfEntries(e)[0].width, 0);  // a width that is not a number becomes 0
         QCOMPARE(e[1].id, 0);
+        QCOMPARE(e[2].id, 1);
+        QVERIFY(!e[2].ticked);
         const ReportFormOptions o = d->Options();
         QCOMPARE(QString::fromStdString(o.top), QString("0"));
         QCOMPARE(o.resultsBy, 0);

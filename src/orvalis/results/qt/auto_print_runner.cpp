@@ -2,6 +2,8 @@
 #include "orvalis/results/qt/auto_print_runner.h"
 
 #include <QDir>
+
+#include <cstdio>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
