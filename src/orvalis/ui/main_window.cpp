@@ -32,6 +32,7 @@
 #include "orvalis/ui/report_list.h"
 #include "orvalis/ui/report_viewer.h"
 #include "orvalis/ui/runner_results.h"
+#include "orvalis/ui/select_class_dialog.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/server_window.h"
@@ -390,7 +391,19 @@ void TfResMain::ShowReportList(const QString& kind) {
     const int day = ActiveDay();
     TfReportList dlg(
         kind, paths_.eventDir, day, days_,
-        [this](const QStringList&) { return ChooseClasses(); },
+        [this](const QStringList& current) -> std::optional<QStringList> {
+            TfSelectClass select(*data_, Q(paths_.eventDir), this);
+            // The current list comes preselected, in its order.
+            for (const QString& name : current) {
+                const auto found = select.Available().findItems(name, Qt::MatchExactly);
+                if (found.isEmpty()) continue;
+                select.Available().clearSelection();
+                found.first()->setSelected(true);
+                select.MoveSelected();
+            }
+            if (!select.Run(false)) return std::nullopt;
+            return select.SelectedClasses();
+        },
         [this](const ReportRequest& request) {
             DbReportData source(*data_);
             const ReportSettings settings =

@@ -10,18 +10,18 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include "orvalis/db/tdm_data.h"
 #include "orvalis/db/statement.h"
-#include "orvalis/ui/auto_results.h"
+#include "orvalis/db/tdm_data.h"
 #include "orvalis/results/db_report_data.h"
+#include "orvalis/ui/auto_results.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/enter_result.h"
-#include "orvalis/ui/report_list.h"
-#include "orvalis/ui/report_viewer.h"
-#include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/prep_menus.h"
+#include "orvalis/ui/report_list.h"
+#include "orvalis/ui/report_viewer.h"
+#include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
 

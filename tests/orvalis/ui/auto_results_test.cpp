@@ -83,7 +83,9 @@ private slots:
         QVERIFY(text.contains("- 2 - H21(2026-06-01 11:00:00::4/3/["));
         QVERIFY(text.contains("1. 00:28.00"));
         QVERIFY(text.contains("First1 LAST1 (Club)"));
-        QVERIFY(!text.contains("First3"));  // disqualified: no line in day mode
+        // Disqualified: listed with its status, without a place.
+        const QString dq = text.split('\n').filter("First3").value(0);
+        QVERIFY2(dq.trimmed().startsWith("DQ"), qPrintable(dq));
 
         ApplyCheck(cfg, r.plan, kNow, r.printed);
         QCOMPARE(cfg.Find("H21")->Print, 3);
