@@ -137,7 +137,7 @@ TfAutoResults::TfAutoResults(const std::string& eventDir, int day, int timeFracL
     timer_.setInterval(config_.setup.interval * 60000);
     connect(&timer_, &QTimer::timeout, this, [this] { Check(false); });
     timer_.start();
-    resize(448, 300);
+    resize(840, 420);
 }
 
 TfAutoResults::~TfAutoResults() {

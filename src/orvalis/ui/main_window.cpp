@@ -447,7 +447,7 @@ void TfResMain::ShowAutoResults() {
     AddChild(autoResults_);
     if (QMdiSubWindow* sub = mdi_.subWindowList().isEmpty() ? nullptr : mdi_.subWindowList().last()) {
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setGeometry(0, 0, 448 + 120, 300 + 60);
+        sub->setGeometry(0, 0, 860, 460);
     }
 }
 
