@@ -15,6 +15,7 @@
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/ui/auto_results.h"
 #include "orvalis/ui/db_editor.h"
+#include "orvalis/ui/draw_window.h"
 #include "orvalis/ui/enter_result.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/main_window.h"
