@@ -63,6 +63,10 @@ int KindOfChip(int32_t chip) {
 
 size_t Room(int kind) { return kind == 40 ? 20 : 30; }
 
+// The generator's card numbers include kind-5 numbers no card can hold: series 1 (read back without the
+// series) and numbers above 65535 within the series.
+bool RealCard(int32_t chip) { return KindOfChip(chip) != 5 || (chip >= 200000 && chip % 100000 <= 65535); }
+
 struct BenchEvent {
     BenchEvent() {
         std::random_device rd;
@@ -110,8 +114,7 @@ struct BenchEvent {
             r.kind = KindOfChip(r.chip);
             r.start = kZero + static_cast<int>(st.Int64(2) / 100);
             const auto it = courses.find(st.Int(1));
-            // Kind-5 numbers of series 1 read back without their series: such cards do not exist.
-            if (it == courses.end() || r.start + 3600 >= 86400 || (r.kind == 5 && r.chip < 200000)) continue;
+            if (it == courses.end() || r.start + 3600 >= 86400 || !RealCard(r.chip)) continue;
             r.controls = it->second;
             if (r.controls.size() > Room(r.kind)) r.controls.resize(Room(r.kind));
             runners.push_back(r);
@@ -267,7 +270,7 @@ struct TempFolder {
 
 // Reads kCards cards through the flow; withServer: until each "S" reply is handled, else until the readout is
 // queued. Returns the card-in times in milliseconds.
-std::vector<double> ReadCards(int port, bool withServer, int& failed) {
+std::vector<double> ReadCards(int port, bool withServer, int& failed, std::map<int, int>& unread) {
     BenchEvent& ev = Event();
     TempFolder folder;
     Sim sim;
@@ -309,7 +312,7 @@ std::vector<double> ReadCards(int port, bool withServer, int& failed) {
         done = false;
         cardOut = false;
         sim.Send(SimCommand(r));
-        if (!Spin([&] { return done; }, 10000)) ++failed;
+        if (!Spin([&] { return done; }, 3000)) ++unread[r.kind];
         sim.Send("out\n");
         Spin([&] { return cardOut; }, 2000);
     }
@@ -322,16 +325,18 @@ void BM_CardToReply(benchmark::State& state) {
     Event();
     std::vector<double> ms;
     int failed = 0;
+    std::map<int, int> unread;
     for (auto _ : state) {
         if (withServer) {
             ServerThread server(Event().dir, 0);
-            ms = ReadCards(server.Port(), true, failed);
+            ms = ReadCards(server.Port(), true, failed, unread);
         } else {
-            ms = ReadCards(1, false, failed);  // nothing listens on port 1
+            ms = ReadCards(1, false, failed, unread);  // nothing listens on port 1
         }
     }
     state.counters["cards"] = static_cast<double>(ms.size());
-    state.counters["failed"] = failed;
+    state.counters["error_replies"] = failed;
+    for (const auto& [kind, n] : unread) state.counters["unread_kind" + std::to_string(kind)] = n;
     state.counters["p50_ms"] = Pct(ms, 0.50);
     state.counters["p99_ms"] = Pct(ms, 0.99);
     state.counters["max_ms"] = Pct(ms, 1.0);

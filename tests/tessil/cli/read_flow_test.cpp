@@ -86,8 +86,9 @@ protected:
             for (int i = 1; i <= c.Int("kp"); ++i) r.controls.push_back(c.Int("c" + std::to_string(i)));
             // Keep the whole run before noon, where every card kind's clock agrees, and the course on the card.
             const size_t room = KindOfChip(r.chip) == 40 ? 20 : 30;
-            // Kind-5 numbers of series 1 read back without their series: such cards do not exist.
-            const bool realCard = !(KindOfChip(r.chip) == 5 && r.chip < 200000);
+            // The generator's kind-5 numbers include some no card can hold: series 1 (read back without the
+            // series) and numbers above 65535 within the series.
+            const bool realCard = KindOfChip(r.chip) != 5 || (r.chip >= 200000 && r.chip % 100000 <= 65535);
             if (r.start + 3600 < 43200 && r.controls.size() <= room && realCard) runners_.push_back(r);
         }
     }
