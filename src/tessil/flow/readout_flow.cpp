@@ -101,7 +101,9 @@ void ReadoutFlow::Open() {
     status_.eventTitle = "-";
     if (outbox_->Size() > 0) {
         AddLog(std::to_string(outbox_->Size()) + " readout(s) from before wait for the server");
+        quietWaiting_ = true;  // one line for all of them, not one per readout
         for (const OutboxEntry& e : outbox_->Waiting()) client_.Submit({e.id, e.card, e.line});
+        quietWaiting_ = false;
     }
     client_.Connect();
     UpdateStatus();
@@ -161,7 +163,7 @@ void ReadoutFlow::UpdateStatus() {
     if (client_.HasEvent()) s.eventTitle = client_.Event().title;
     s.readingMemory = readingMemory_;
     if (s == status_) return;
-    const bool moreWaiting = s.waiting != status_.waiting && s.waiting > 0 && !s.registered;
+    const bool moreWaiting = s.waiting != status_.waiting && s.waiting > 0 && !s.registered && !quietWaiting_;
     status_ = s;
     if (moreWaiting) AddLog(std::to_string(s.waiting) + " readout(s) wait for the server");
     if (observer.status) observer.status(status_);

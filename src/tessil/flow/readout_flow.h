@@ -188,7 +188,7 @@ private:
     bool readingMemory_ = false;
     uint32_t memoryEnd_ = 0;
     bool open_ = false;
-    bool portRetrying_ = false;
+    bool quietWaiting_ = false;  // resending the outbox at Open: no line per readout
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -130,8 +130,8 @@ std::optional<ServerAddress> ParseServerAddress(std::string_view text) {
     while (quad) {
         const size_t dot = host.find('.', start);
         const std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        const size_t digits = part.find_first_not_of(' ') == std::string_view::npos ? 0 : part.size();
-        if (digits == 0 || part.find_first_not_of(" 0123456789") != std::string_view::npos) quad = false;
+        const bool blank = part.find_first_not_of(' ') == std::string_view::npos;
+        if (blank || part.find_first_not_of(" 0123456789") != std::string_view::npos) quad = false;
         else parts.push_back(std::to_string(LenientInt(part)));
         if (dot == std::string_view::npos) break;
         start = dot + 1;

@@ -149,6 +149,7 @@ TEST(ReadoutFlow, ReadoutsOfACrashedRunAreSentAfterTheRestart) {
     }  // gone without Close, as after a crash
     FlowRig again(dir);
     EXPECT_TRUE(again.Logged("2 readout(s) from before wait for the server"));
+    EXPECT_FALSE(again.Logged("1 readout(s) wait for the server"));
     again.transport.Register();
     EXPECT_EQ(again.transport.SentWith("s "),
               (std::vector<std::string>{kCardLine, "s 500124;3600000;0;3960000;6;0;"}));
