@@ -1,0 +1,45 @@
+// Stores what an entry file gave, through the data module's record rules, in one transaction:
+// new runners (with the result values of the current race some files carry), changed runners
+// when the update choice matches runners already in the event, or start times of runners
+// already entered. An error stores nothing. A trial run does all of it and rolls back, and
+// lists what would be added, changed and left alone.
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/prep/entry_file.h"
+
+namespace orv {
+
+struct ImportReport {
+    int count = 0;  // records the file gave
+    int added = 0, changed = 0, unchanged = 0;
+    int startTimes = 0;  // results that got a start time
+    std::vector<std::string> lines;  // "added: ...", "changed: ...", "unchanged: ..." in file order
+};
+
+// Stores the file's records. Throws ImportError (naming the line or element) or DbError.
+ImportReport StoreEntries(TdmData& data, EntryFile& file, const ImportOptions& options);
+
+// The runner of the event that an entry matches for an update: by codenr (when not 0), else
+// by codestr (when not empty or "0"), else by chip number (when not empty or "RENT").
+// Returns the index into `existing`, or -1.
+class RunnerMatcher {
+public:
+    explicit RunnerMatcher(const std::vector<RunnerRow>& existing);
+    int Find(const RunnerRow& entry) const;
+    void Add(const RunnerRow& r, int index);
+
+private:
+    std::unordered_map<int, int> byCodeNr_;
+    std::unordered_map<std::string, int> byCodeStr_, byChip_;
+};
+
+// The existing runner with the entry's fields laid over it: every field the entry fills
+// (a value other than the new-runner default it started from) replaces the stored one; the
+// id stays.
+RunnerRow MergeEntry(const RunnerRow& existing, const RunnerRow& entry, const RunnerRow& defaults);
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+// Rental chips from a chips file: one chip number per line, a used line marked by a leading
+// ".". Runners without a chip, or with the chip "RENT" (any case), get the next unused chip in
+// table order and are marked as renting it.
+#pragma once
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/prep/list_file.h"
+
+namespace orv {
+
+struct ChipsOutcome {
+    int assigned = 0;
+    int missing = 0;
+};
+
+// Assigns and marks the used lines in `chips`; the caller saves the file.
+ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips);
+
+// "Assigned:" n, a line break, "Missing:" m.
+std::string ChipsMessage(const ChipsOutcome& o);
+
+}  // namespace orv

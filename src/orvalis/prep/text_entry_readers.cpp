@@ -1,0 +1,108 @@
+// The column mappings of the three entry text files.
+#include "orvalis/prep/text_entry_readers.h"
+
+#include "common/clock_text.h"
+#include "common/lenient_int.h"
+#include "orvalis/prep/text_fields.h"
+
+namespace orv {
+
+namespace {
+
+// Field k (1-based) when the line holds it.
+bool Has(const std::vector<std::string>& f, size_t k) { return f.size() >= k; }
+
+int64_t ClockOrNumber(const std::vector<std::string>& f, size_t k, size_t line) {
+    const std::string& text = f[k - 1];
+    if (text.find(':') == std::string::npos) return FieldNumber(f, k, line);
+    const int t = ClockStrToTime(text, ',');
+    if (t < 0) throw ImportError("Error in " + LineName(line) + ": field " + std::to_string(k) + " \"" +
+                                 text.substr(0, 40) + "\" is not a time");
+    return t;
+}
+
+}  // namespace
+
+EntryFile ReadZarnFile(const std::vector<std::string>& lines, const ImportOptions& options, const RunnerRow& base) {
+    EntryFile out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto f = LineFields(lines[i]);
+        if (f.size() < 3) continue;
+        ++out.count;
+        const int key = LenientInt(f[0]);
+        if (options.startTimesOnly) {
+            if (!Has(f, 7)) continue;
+            const int t = ClockStrToTime(f[6], ',');
+            if (t < 0) throw ImportError("Error in " + LineName(i) + ": field 7 \"" + f[6].substr(0, 40) +
+                                         "\" is not a time");
+            StartTimeRecord s{key, t, std::nullopt, LineName(i)};
+            if (Has(f, 8)) s.coursenr = FieldNumber(f, 8, i);
+            out.startTimes.push_back(s);
+            continue;
+        }
+        EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
+        RunnerRow& r = e.runner;
+        if (options.numberField == NumberField::Number) r.number = key;
+        else if (options.numberField == NumberField::CodeNr) r.codenr = key;
+        r.chipnr = f[1];
+        r.firstname = f[2];
+        if (Has(f, 4)) r.lastname = f[3];
+        if (Has(f, 5)) r.club = f[4];
+        if (Has(f, 6)) r.class_ = f[5];
+        out.runners.push_back(std::move(e));
+    }
+    return out;
+}
+
+EntryFile ReadOstrelFile(const std::vector<std::string>& lines, const RunnerRow& base) {
+    EntryFile out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto f = LineFields(lines[i]);
+        if (f.size() < 9) continue;
+        ++out.count;
+        EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
+        RunnerRow& r = e.runner;
+        r.codenr = 0;
+        r.codestr = f[0];
+        r.firstname = f[1];
+        r.lastname = f[2];
+        r.chipnr = f[3];
+        r.sex = f[4];
+        r.class_ = f[5];
+        r.club = f[6];
+        r.country = f[7];
+        r.resultlevel = (f[8] == "True" || f[8] == "1") ? 1 : 0;
+        if (Has(f, 10)) r.number = FieldNumber(f, 10, i);
+        if (Has(f, 12)) {
+            e.coursenr = FieldNumber(f, 11, i);
+            e.starttime = ClockOrNumber(f, 12, i);
+        }
+        out.runners.push_back(std::move(e));
+    }
+    return out;
+}
+
+EntryFile ReadCsvEntryFile(const std::vector<std::string>& lines, const RunnerRow& base) {
+    EntryFile out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto f = LineFields(lines[i]);
+        if (f.size() != 9) continue;
+        ++out.count;
+        EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
+        RunnerRow& r = e.runner;
+        r.codenr = 0;
+        r.codestr = f[0];
+        r.firstname = f[1];
+        r.lastname = f[2];
+        r.sex = f[3];
+        r.class_ = f[4];
+        r.country = f[5];
+        r.club = f[6];
+        r.chipnr = f[7];
+        r.group = FieldNumber(f, 9, i);
+        out.runners.push_back(std::move(e));
+    }
+    return out;
+}
+
+}  // namespace orv

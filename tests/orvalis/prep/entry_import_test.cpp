@@ -1,0 +1,442 @@
+// Entry import: each file type's mapping and edge cases, the official IOF examples, trial
+// runs, failing files that store nothing, and updates of runners already entered.
+#include "orvalis/prep/entry_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "orvalis/db/statement.h"
+#include "orvalis/prep/xml_entry_readers.h"
+#include "competitors_fixture.h"
+
+namespace orv {
+namespace {
+
+using test::PrepEvent;
+
+ImportOptions Opt(EntryFileType type, bool test = false) {
+    ImportOptions o;
+    o.type = type;
+    o.test = test;
+    return o;
+}
+
+ImportReport Import(PrepEvent& ev, const std::string& bytes, const ImportOptions& o, const char* name = "in.txt") {
+    return ImportEntryFile(ev.Data(), ev.Write(name, bytes), o, ev.Clk());
+}
+
+std::string ErrorOf(PrepEvent& ev, const std::string& bytes, const ImportOptions& o) {
+    try {
+        Import(ev, bytes, o);
+    } catch (const ImportError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(ZarnImport, FourFieldsGiveExactlyThoseValues) {
+    PrepEvent ev;
+    const auto rep = Import(ev, "1;555;Ann;Kask;OK Ilves;M21\n12;8123456;Mari;Tamm\n3;4\n", Opt(EntryFileType::Zarn));
+    EXPECT_EQ(rep.count, 2);  // the two-field line is skipped and not counted
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(rs[1].number, 12);
+    EXPECT_EQ(rs[1].chipnr, "8123456");
+    EXPECT_EQ(rs[1].firstname, "Mari");
+    EXPECT_EQ(rs[1].lastname, "Tamm");
+    EXPECT_EQ(rs[1].club, "");  // not carried over from the line before
+    EXPECT_EQ(rs[1].class_, "");
+    EXPECT_EQ(rs[0].club, "OK Ilves");
+    EXPECT_EQ(ev.Data().ReadResults(rs[0].id).size(), 2u);  // the record rules ran
+}
+
+TEST(ZarnImport, NumberFieldChoosesTheColumn) {
+    struct Case {
+        const char* name;
+        NumberField field;
+        int number, codenr;
+    };
+    for (const Case& c : {Case{"number", NumberField::Number, 77, 0}, Case{"codenr", NumberField::CodeNr, 0, 77},
+                          Case{"id", NumberField::Id, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        PrepEvent ev;
+        ImportOptions o = Opt(EntryFileType::Zarn);
+        o.numberField = c.field;
+        Import(ev, "77x;1;A;B\n", o);  // field 1 is read leniently
+        EXPECT_EQ(ev.Runners().at(0).number, c.number);
+        EXPECT_EQ(ev.Runners().at(0).codenr, c.codenr);
+    }
+}
+
+TEST(ZarnImport, StartTimesOnlyWithAndWithoutLocalTime) {
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local);
+        PrepEvent ev;
+        auto events = ev.Data().ReadEvents();
+        EventRow day1 = events.at(0);
+        day1.etime = 10 * 3600;
+        ev.Data().UpdateEvent(events.at(0), day1);
+        const RunnerRow r = ev.AddRunner("Mari", "M21", 12);
+        ImportOptions o = Opt(EntryFileType::Zarn);
+        o.startTimesOnly = true;
+        o.localTime = local;
+        const auto rep = Import(ev, "12;x;y;z;w;v;10:31:15,5;7\n99;x;y;z;w;v;10:00:00\n12;x;y\n", o);
+        EXPECT_EQ(rep.count, 3);
+        EXPECT_EQ(rep.startTimes, 1);  // number 99 is passed over silently
+        const auto res = ev.Data().FindResult(r.id, 1);
+        EXPECT_EQ(res->starttime, local ? 187550 : 3787550);
+        EXPECT_EQ(res->coursenr, 7);
+        EXPECT_EQ(ev.Runners().size(), 1u);
+    }
+}
+
+TEST(OstrelImport, StartTimeAsNumberOrClock) {
+    PrepEvent ev;
+    const std::string file =
+        "E1;Ann;Kask;111;F;W21;Club;EST;True\n"
+        "E2;Bob;Saar;222;M;M21;Club;FIN;0;5;3;123400\n"
+        "E3;Cid;Mets;333;M;M21;Club;FIN;1;6;3;00:20:34\n"
+        "short;line\n";
+    const auto rep = Import(ev, file, Opt(EntryFileType::Ostrel));
+    EXPECT_EQ(rep.count, 3);
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 3u);
+    EXPECT_EQ(rs[0].codestr, "E1");
+    EXPECT_EQ(rs[0].resultlevel, 1);
+    EXPECT_EQ(rs[0].number, 0);
+    EXPECT_EQ(rs[0].country, "EST");
+    EXPECT_EQ(ev.Data().FindResult(rs[0].id, 1)->starttime, -1);
+    EXPECT_EQ(rs[1].number, 5);
+    EXPECT_EQ(rs[1].resultlevel, 0);
+    EXPECT_EQ(ev.Data().FindResult(rs[1].id, 1)->starttime, 123400);
+    EXPECT_EQ(ev.Data().FindResult(rs[2].id, 1)->starttime, 123400);
+    EXPECT_EQ(ev.Data().FindResult(rs[2].id, 1)->coursenr, 3);
+    EXPECT_EQ(ev.Data().FindResult(rs[2].id, 1)->number, 6);
+}
+
+TEST(CsvImport, OnlyNineFieldLines) {
+    PrepEvent ev;
+    const std::string file =
+        "S1;Ann;Kask;F;W21;EST;\"Club; A\";5001;3\n"
+        "S2;Bob;Saar;M;M21;EST;Club;5002\n"
+        "S3;Bob;Saar;M;M21;EST;Club;5002;1;extra\n";
+    const auto rep = Import(ev, file, Opt(EntryFileType::CsvExcel));
+    EXPECT_EQ(rep.count, 0);  // the quoted ";" makes the first line ten fields
+    const auto rep2 = Import(ev, "S1;Ann;Kask;F;W21;EST;Club;5001;3\n", Opt(EntryFileType::CsvExcel));
+    EXPECT_EQ(rep2.count, 1);
+    const auto r = ev.Runners().at(0);
+    EXPECT_EQ(r.codestr, "S1");
+    EXPECT_EQ(r.sex, "F");
+    EXPECT_EQ(r.chipnr, "5001");
+    EXPECT_EQ(r.group, 3);
+}
+
+TEST(TextImport, EncodingsAreStoredAsUtf8) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"utf8", "1;1;Tõnu;Õun\n"}, Case{"bom", "\xEF\xBB\xBF" "1;1;Tõnu;Õun\r\n"},
+                          Case{"cp1257", "1;1;T\xF5nu;\xD5un\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        PrepEvent ev;
+        Import(ev, c.bytes, Opt(EntryFileType::Zarn));
+        EXPECT_EQ(ev.Runners().at(0).firstname, "Tõnu");
+        EXPECT_EQ(ev.Runners().at(0).lastname, "Õun");
+    }
+}
+
+TEST(TextImport, BadInputStoresNothingAndNamesTheLine) {
+    struct Case {
+        const char* name;
+        EntryFileType type;
+        std::string bytes;
+        std::string message;
+    };
+    const std::string longLine = "S1;Ann;Kask;F;W21;EST;Club;5001;" + std::string(100000, '7') + "x\n";
+    const Case cases[] = {
+        {"not_whole", EntryFileType::CsvExcel, "S1;A;B;F;W21;EST;C;1;2\nS2;A;B;F;W21;EST;C;1;12a\n",
+         "Error in line 2: field 9 \"12a\" is not a whole number"},
+        {"blank_number", EntryFileType::CsvExcel, "S1;A;B;F;W21;EST;C;1; \n", "Error in line 1: field 9 \" \" is not a whole number"},
+        {"ostrel_number", EntryFileType::Ostrel, "E;A;B;1;M;M21;C;EST;0;x\n", "Error in line 1: field 10 \"x\" is not a whole number"},
+        {"binary", EntryFileType::Zarn, std::string("1;2;3\0\x01\x02", 8), "Not a text file: byte 6 is a zero byte"},
+        {"xml_as_text", EntryFileType::Zarn, "<?xml version=\"1.0\"?>\n<a>1;2;3</a>\n",
+         "The file is an XML file, not a text entry file"},
+        {"undefined_byte", EntryFileType::Zarn, "1;2;\x81\n", "Byte 5 (0x81) is not a character of code page CP1257"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepEvent ev;
+        EXPECT_EQ(ErrorOf(ev, c.bytes, Opt(c.type)), c.message);
+        EXPECT_TRUE(ev.Runners().empty());
+    }
+    PrepEvent ev;
+    EXPECT_EQ(ErrorOf(ev, longLine, Opt(EntryFileType::CsvExcel)).substr(0, 30), "Error in line 1: field 9 \"7777");
+    EXPECT_EQ(Import(ev, "", Opt(EntryFileType::Zarn)).count, 0);
+    EXPECT_THROW(ImportEntryFile(ev.Data(), ev.Dir() + "/missing.txt", Opt(EntryFileType::Zarn), ev.Clk()), ImportError);
+}
+
+TEST(TextImport, TrialRunCountsAndStoresNothing) {
+    PrepEvent ev;
+    std::string file;
+    for (int i = 1; i <= 50; ++i) file += std::to_string(i) + ";" + std::to_string(1000 + i) + ";A" + std::to_string(i) + ";B\n";
+    const auto rep = Import(ev, file, Opt(EntryFileType::Zarn, true));
+    EXPECT_EQ(rep.count, 50);
+    EXPECT_EQ(rep.added, 50);
+    EXPECT_TRUE(ev.Runners().empty());
+    Statement s = ev.Data().ResultsDb().Prepare("SELECT COUNT(*) FROM Result");
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Int(0), 0);
+}
+
+const char* kIofEntries = R"(<?xml version="1.0" encoding="UTF-8"?>
+<EntryList xmlns="http://www.orienteering.org/datastandard/3.0" iofVersion="3.0">
+  <Event><Name>Test</Name></Event>
+  <PersonEntry>
+    <Person sex="F">
+      <Id type="EST">1</Id><Id type="EST">4711</Id><Id type="IOF">0815</Id>
+      <Name><Family>Kask</Family><Given>Ann</Given></Name>
+      <BirthDate>1990-02-28</BirthDate>
+      <Nationality code="EST">Estonia</Nationality>
+      <Contact type="MobilePhoneNumber">+372 555</Contact>
+      <Contact type="EmailAddress">ann@example.org</Contact>
+    </Person>
+    <Organisation><Name>OK Ilves</Name></Organisation>
+    <ControlCard>8123456</ControlCard>
+    <Class><Name>W21</Name></Class>
+    <Class><Name>W35</Name></Class>
+    <RaceNumber>1</RaceNumber><RaceNumber>3</RaceNumber>
+    <AssignedFee><Fee modifyTime="2024-04-02T10:00:00+03:00"><Name>Entry</Name><Amount>12.5</Amount></Fee></AssignedFee>
+    <ServiceRequest><Service><Name>ChipRent</Name></Service>
+      <AssignedFee><Fee><Name>Rent</Name><Amount>3</Amount></Fee></AssignedFee></ServiceRequest>
+    <EntryTime>2024-04-01T18:20:05+03:00</EntryTime>
+  </PersonEntry>
+  <PersonEntry>
+    <Person sex="X"><Id type="IOF">5</Id><Name><Family>Saar</Family><Given>Bob</Given></Name></Person>
+  </PersonEntry>
+</EntryList>)";
+
+TEST(IofImport, PersonEntryMapping) {
+    PrepEvent ev;
+    const auto rep = Import(ev, kIofEntries, Opt(EntryFileType::Iof3), "in.xml");
+    EXPECT_EQ(rep.count, 2);
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 2u);
+    const RunnerRow& a = rs[0];
+    EXPECT_EQ(a.codenr, 4711);  // the last Id of the type
+    EXPECT_EQ(a.codestr, "815");
+    EXPECT_EQ(a.firstname, "Ann");
+    EXPECT_EQ(a.lastname, "Kask");
+    EXPECT_EQ(a.sex, "F");
+    EXPECT_EQ(a.class_, "W21");
+    EXPECT_EQ(a.club, "OK Ilves");
+    EXPECT_EQ(a.country, "EST");
+    EXPECT_EQ(a.chipnr, "8123456");
+    EXPECT_EQ(a.fee, 1250);
+    EXPECT_EQ(a.feedate, (Date{2024, 4, 2}));
+    EXPECT_EQ(a.startdays, "X-X-------");
+    EXPECT_EQ(a.birthday, (Date{1990, 2, 28}));
+    EXPECT_TRUE(a.chip_rent);
+    EXPECT_EQ(a.ChipRentFee, 300);
+    EXPECT_EQ(a.entrydate, (Date{2024, 4, 1}));
+    EXPECT_EQ(a.contact_phone, "+372 555");
+    EXPECT_EQ(a.email, "ann@example.org");
+    EXPECT_EQ(a.group, 1);  // the default start group
+    // Without class, fee and Id of the configured types: empty values, no failure.
+    const RunnerRow& b = rs[1];
+    EXPECT_EQ(b.codenr, 0);
+    EXPECT_EQ(b.codestr, "5");
+    EXPECT_EQ(b.sex, "");
+    EXPECT_EQ(b.class_, "");
+    EXPECT_EQ(b.fee, 0);
+    EXPECT_EQ(b.startdays, "XXXXXXXXXX");
+    EXPECT_FALSE(b.chip_rent);
+}
+
+TEST(IofImport, OfficialExamples) {
+    const char* src = std::getenv("ORV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const std::string path = std::string(src) + "/../shared/iof/v3/EntryList1.xml";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    PrepEvent ev;
+    const auto rep = ImportEntryFile(ev.Data(), path, Opt(EntryFileType::Iof3), ev.Clk());
+    EXPECT_EQ(rep.count, 3);
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 3u);
+    EXPECT_EQ(rs[0].firstname, "George");
+    EXPECT_EQ(rs[0].lastname, "Wood");
+    EXPECT_EQ(rs[0].club, "OC Back and Forth");
+    EXPECT_EQ(rs[0].chipnr, "794021");
+    EXPECT_EQ(rs[0].class_, "Men Elite");
+    EXPECT_EQ(rs[0].entrydate, (Date{2011, 7, 14}));
+    EXPECT_EQ(rs[1].chipnr, "");
+    EXPECT_EQ(rs[2].club, "");
+    EXPECT_EQ(rs[2].class_, "Open");
+    // The second example is a team entry list: no PersonEntry, nothing stored.
+    PrepEvent ev2;
+    EXPECT_EQ(ImportEntryFile(ev2.Data(), std::string(src) + "/../shared/iof/v3/EntryList2.xml",
+                              Opt(EntryFileType::Iof3), ev2.Clk()).count, 0);
+}
+
+TEST(IofImport, BadDocumentsStoreNothing) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string start;  // of the message
+    };
+    const std::string head = "<EntryList><PersonEntry><Person><Name><Given>A</Given></Name></Person></PersonEntry>";
+    const Case cases[] = {
+        {"bad_date", head + "<PersonEntry><Person><BirthDate>2023-02-30</BirthDate></Person></PersonEntry></EntryList>",
+         "Error in PersonEntry 2: \"2023-02-30\" is not a valid date"},
+        {"race_11", head + "<PersonEntry><RaceNumber>11</RaceNumber></PersonEntry></EntryList>",
+         "Error in PersonEntry 2: race number \"11\" is not one of 1 to 10"},
+        {"amount", head + "<PersonEntry><AssignedFee><Fee><Amount>12a</Amount></Fee></AssignedFee></PersonEntry></EntryList>",
+         "Error in PersonEntry 2: amount \"12a\" is not a number"},
+        {"truncated", head + "<PersonEntry><Person>", "The entry file is not well-formed XML"},
+        {"wrong_type", "<ResultList/>", "Not an IOF XML 3.0 entry list"},
+        {"empty", "", "The entry file is not well-formed XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepEvent ev;
+        const std::string msg = ErrorOf(ev, c.xml, Opt(EntryFileType::Iof3));
+        EXPECT_EQ(msg.substr(0, c.start.size()), c.start) << msg;
+        EXPECT_TRUE(ev.Runners().empty());
+    }
+}
+
+TEST(IofImport, ExternalEntitiesAreNeverResolved) {
+    PrepEvent ev;
+    const std::string secret = ev.Write("secret.txt", "TOPSECRET");
+    const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE EntryList [<!ENTITY x SYSTEM \"file://" + secret +
+                            "\">]>\n<EntryList><PersonEntry><Person><Name><Given>&x;</Given></Name></Person>"
+                            "</PersonEntry></EntryList>";
+    Import(ev, xml, Opt(EntryFileType::Iof3), "x.xml");
+    ASSERT_EQ(ev.Runners().size(), 1u);
+    EXPECT_EQ(ev.Runners()[0].firstname.find("TOPSECRET"), std::string::npos);
+}
+
+const char* kQesta2008 = R"(<?xml version="1.0" encoding="windows-1257"?>
+<QestaExport ver="2008">
+ <Qesta>
+  <EntryPerson><PersonName><Given> Early </Given><Family>Bird</Family></PersonName><ClassName>M21</ClassName>
+   <CodeEOL>7x</CodeEOL></EntryPerson>
+  <QestaEntry><Payment><Total>20</Total><Date>03.04.2024</Date></Payment><BankRef>RF77</BankRef>
+   <Date>2024-04-01</Date><Tele phoneNumber="5551234"/><Email>a@b.ee</Email></QestaEntry>
+  <EntryPerson><PersonName><Given>T)" "\xF5" R"(nu</Given><Family>Kask</Family></PersonName><ClassName>M21</ClassName>
+   <Club> OK Ilves </Club><CountryId value="FIN"/><BirthDate><Date>1980-00-12</Date></BirthDate><Sex>M</Sex>
+   <CodeEOL>123</CodeEOL><CodeINT>X9</CodeINT><EntryDays>X0X</EntryDays><ChipCard> 8001 </ChipCard>
+   <Price>12,50</Price><PaymentOK>1</PaymentOK><RentChip>1</RentChip><Price_rent>2.5</Price_rent>
+   <PersonalCode>38001120000</PersonalCode></EntryPerson>
+ </Qesta>
+</QestaExport>)";
+
+TEST(QestaImport, Layout2008) {
+    PrepEvent ev;
+    const auto rep = Import(ev, kQesta2008, Opt(EntryFileType::Qesta), "q.xml");
+    EXPECT_EQ(rep.count, 2);
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 2u);
+    const RunnerRow& early = rs[0];
+    EXPECT_EQ(early.firstname, "Early");
+    EXPECT_EQ(early.codenr, 7);
+    EXPECT_EQ(early.bankref, "");
+    EXPECT_EQ(early.contact_phone, "");
+    EXPECT_FALSE(early.entrydate.has_value());
+    EXPECT_FALSE(early.feedate.has_value());
+    const RunnerRow& r = rs[1];
+    EXPECT_EQ(r.firstname, "Tõnu");
+    EXPECT_EQ(r.club, "OK Ilves");
+    EXPECT_EQ(r.country, "FIN");
+    EXPECT_EQ(r.birthday, (Date{1980, 1, 12}));
+    EXPECT_EQ(r.codenr, 123);
+    EXPECT_EQ(r.codestr, "X9");
+    EXPECT_EQ(r.startdays, "X0X");
+    EXPECT_EQ(r.chipnr, "8001");
+    EXPECT_EQ(r.fee, 1250);
+    EXPECT_EQ(r.feedate, (Date{2024, 4, 3}));
+    EXPECT_EQ(r.entrydate, (Date{2024, 4, 1}));
+    EXPECT_TRUE(r.chip_rent);
+    EXPECT_EQ(r.ChipRentFee, 250);
+    EXPECT_EQ(r.bankref, "RF77");
+    EXPECT_EQ(r.contact_phone, "5551234");
+    EXPECT_EQ(r.email, "a@b.ee");
+    EXPECT_EQ(r.personalnr, "38001120000");
+}
+
+TEST(QestaImport, OlderLayoutAndImpossibleBirthDate) {
+    PrepEvent ev;
+    const std::string older =
+        "<Export><Qesta><QestaEntry><PhoneNumber>555</PhoneNumber></QestaEntry>"
+        "<EntryPerson><PersonName><Given>A</Given><Family>B</Family></PersonName><ClassShortName>W21</ClassShortName>"
+        "<ClubId> Ilves </ClubId><Country>FIN</Country><BirthDate>1990-01-01</BirthDate><Code>42</Code>"
+        "<CCardId>77</CCardId></EntryPerson></Qesta></Export>";
+    Import(ev, older, Opt(EntryFileType::Qesta), "q.xml");
+    const RunnerRow r = ev.Runners().at(0);
+    EXPECT_EQ(r.class_, "W21");
+    EXPECT_EQ(r.club, "Ilves");
+    EXPECT_EQ(r.country, "");  // the older layout has no country
+    EXPECT_FALSE(r.birthday.has_value());
+    EXPECT_EQ(r.codenr, 42);
+    EXPECT_EQ(r.chipnr, "77");
+    EXPECT_EQ(r.contact_phone, "");
+    EXPECT_EQ(r.entrydate, (Date{2024, 5, 17}));  // today
+
+    PrepEvent ev2;
+    const std::string bad =
+        "<Export ver=\"2008\"><Qesta><EntryPerson><PersonName><Given>A</Given></PersonName></EntryPerson>"
+        "<EntryPerson><BirthDate>2023-02-30</BirthDate></EntryPerson></Qesta></Export>";
+    const std::string msg = ErrorOf(ev2, bad, Opt(EntryFileType::Qesta));
+    EXPECT_NE(msg.find("<EntryPerson><BirthDate>2023-02-30</BirthDate></EntryPerson>"), std::string::npos) << msg;
+    EXPECT_TRUE(ev2.Runners().empty());
+    EXPECT_EQ(ErrorOf(ev2, "<EntryList/>", Opt(EntryFileType::Qesta)), "Not a Qesta entry list: EntryList holds no Qesta element");
+}
+
+TEST(UpdateImport, MatchesByCodeThenChip) {
+    PrepEvent ev;
+    RunnerRow kept = ev.AddRunner("Ann", "W21", 5, "8001");
+    RunnerRow byChip = ev.AddRunner("Bob", "M21", 6, "8002");
+    RunnerRow before = kept;
+    kept.codenr = 4711;
+    kept.country = "FIN";
+    ev.Data().UpdateRunner(before, kept);
+    ImportOptions o = Opt(EntryFileType::Zarn);
+    o.numberField = NumberField::CodeNr;
+    o.update = true;
+    // Ann by code (new club), Bob by chip (same values), Cid new.
+    const std::string file = "4711;8001;Ann;Tamm;New Club;W21\n0;8002;Bob;Tamm;;M21\n0;8003;Cid;Mets;;M21\n";
+    const auto trial = Import(ev, file, [&] { auto t = o; t.test = true; return t; }());
+    EXPECT_EQ(trial.added, 1);
+    EXPECT_EQ(trial.changed, 1);
+    EXPECT_EQ(trial.unchanged, 1);
+    EXPECT_EQ(ev.Runners().size(), 2u);
+    const auto rep = Import(ev, file, o);
+    EXPECT_EQ(rep.lines.at(0), "changed: Ann Tamm, W21, code 4711, chip 8001");
+    ASSERT_EQ(ev.Runners().size(), 3u);
+    const RunnerRow ann = *ev.Data().ReadRunner(kept.id);
+    EXPECT_EQ(ann.club, "New Club");
+    EXPECT_EQ(ann.country, "FIN");  // not in the file: kept
+    EXPECT_EQ(ann.number, 5);
+    EXPECT_EQ(ev.Data().ReadRunner(byChip.id)->firstname, "Bob");
+    // A second import of the same file changes nothing and adds nothing.
+    const auto again = Import(ev, file, o);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.changed, 0);
+    EXPECT_EQ(again.unchanged, 3);
+}
+
+TEST(DecimalAmount, Forms) {
+    EXPECT_EQ(DecimalAmount("150"), 15000);
+    EXPECT_EQ(DecimalAmount("12.5"), 1250);
+    EXPECT_EQ(DecimalAmount("7,25"), 725);
+    EXPECT_EQ(DecimalAmount("1.500"), 150);
+    EXPECT_EQ(DecimalAmount("-3"), -300);
+    EXPECT_EQ(DecimalAmount("12a"), std::nullopt);
+    EXPECT_EQ(DecimalAmount("1.234"), std::nullopt);
+    EXPECT_EQ(DecimalAmount(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orv
