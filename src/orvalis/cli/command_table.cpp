@@ -15,6 +15,11 @@ int RunDraw(const std::vector<std::string>& args);
 int RunCheckStarts(const std::vector<std::string>& args);
 int RunResult(const std::vector<std::string>& args);
 int RunAutoprint(const std::vector<std::string>& args);
+int RunImport(const std::vector<std::string>& args);
+int RunNumbers(const std::vector<std::string>& args);
+int RunChips(const std::vector<std::string>& args);
+int RunVacants(const std::vector<std::string>& args);
+int RunRunnersDb(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
@@ -57,6 +62,20 @@ const std::vector<Command>& Commands() {
          RunResult},
         {"autoprint", "print the classes with new results automatically (one check, or a check every interval)",
          "EVENT_DIR --race R [--once] [--pdf DIR] [--program-dir DIR]", RunAutoprint},
+        {"import", "import an entry file (prints the count; --test stores nothing, --update changes runners already entered)",
+         "EVENT_DIR FILE --type qesta|zarn|ostrel|csv|iof3 [--number-field number|codenr|id] [--start-times] "
+         "[--local-time] [--race R] [--code-nr-id EST] [--code-str-id IOF] [--encoding CP1257] [--update] [--test] "
+         "[--program-dir DIR]",
+         RunImport},
+        {"numbers", "hand out bib numbers from the event's numbers.txt",
+         "EVENT_DIR --first N [--by class|course|club|name|group] [--classes A,B|--all-classes] [--program-dir DIR]",
+         RunNumbers},
+        {"chips", "hand out rental chips from a chips file to runners without a chip or with RENT",
+         "EVENT_DIR CHIPS_FILE [--program-dir DIR]", RunChips},
+        {"vacants", "add vacant places to a class", "EVENT_DIR --class C --count N [--name TEXT] [--program-dir DIR]",
+         RunVacants},
+        {"runnersdb", "fill the runners database from a competitor list or the federation's service, or search it",
+         "import FILE | fetch URL | search TEXT [--limit N] [--program-dir DIR]", RunRunnersDb},
     };
     return commands;
 }

@@ -12,7 +12,9 @@
 #include "orvalis/db/statement.h"
 #include "orvalis/db/table_writer.h"
 #include "orvalis/db/transaction.h"
+#include "orvalis/prep/competitor_envelope.h"
 #include "orvalis/prep/entry_file.h"
+#include "orvalis/prep/entry_import.h"
 #include "orvalis/prep/text_fields.h"
 #include "orvalis/prep/xml_load.h"
 
@@ -192,6 +194,10 @@ MergeReport MergeCompetitorList(Database& db, std::string_view listXml) {
     }
     tx.Commit();
     return report;
+}
+
+MergeReport ImportCompetitorListFile(Database& db, const std::string& path) {
+    return MergeCompetitorList(db, UnpackCompetitorList(ReadEntryFileBytes(path)));
 }
 
 }  // namespace orv

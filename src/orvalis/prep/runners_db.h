@@ -49,6 +49,9 @@ struct MergeReport {
 // Throws ImportError (naming the competitor) or DbError; nothing is stored then.
 MergeReport MergeCompetitorList(Database& db, std::string_view listXml);
 
+// Reads a competitor list file (the list itself or an envelope), unpacks and merges it.
+MergeReport ImportCompetitorListFile(Database& db, const std::string& path);
+
 // Creates the case-free name indexes the searches use (once per file).
 void EnsureRunnersDbSearchIndexes(Database& db);
 
