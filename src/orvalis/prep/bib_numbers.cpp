@@ -52,12 +52,14 @@ std::vector<RunnerInOrder> RunnersInOrder(TdmData& data, NumberOrder order, cons
     return out;
 }
 
-// Numbers the runners from the current line on; false when the list ran out.
+// Numbers the runners from the current line on (-1: none left); false when a runner that
+// needs a number finds no line.
 bool NumberRunners(TdmData& data, ListFile& list, int& line, const std::vector<RunnerInOrder>& runners, size_t from,
                    size_t to, int& assigned) {
     for (size_t i = from; i < to; ++i) {
         auto before = data.ReadRunner(runners[i].runnerId);
         if (!before || before->number != 0) continue;
+        if (line < 0) return false;
         RunnerRow after = *before;
         std::string& text = list.lines[static_cast<size_t>(line)];
         after.number = *WholeNumber(text);
@@ -65,7 +67,6 @@ bool NumberRunners(TdmData& data, ListFile& list, int& line, const std::vector<R
         text.insert(0, "*");
         ++assigned;
         line = NextFree(list, line + 1);
-        if (line < 0) return false;
     }
     return true;
 }
@@ -98,10 +99,6 @@ NumbersOutcome AssignNumbers(TdmData& data, ListFile& list, NumberOrder order, i
     if (order == NumberOrder::Class) {
         for (size_t c = 0; c < classes.size() && ok; ++c) {
             line = c == 0 ? line : startLine("Class=" + classes[c], NextFree(list, 0));
-            if (line < 0) {
-                ok = false;
-                break;
-            }
             const auto runners = RunnersInOrder(data, order, classes[c]);
             ok = NumberRunners(data, list, line, runners, 0, runners.size(), out.assigned);
         }
@@ -111,10 +108,6 @@ NumbersOutcome AssignNumbers(TdmData& data, ListFile& list, NumberOrder order, i
             size_t end = i;
             while (end < runners.size() && runners[end].coursenr == runners[i].coursenr) ++end;
             line = startLine("Number for Course #=" + std::to_string(runners[i].coursenr), NextFree(list, 0));
-            if (line < 0) {
-                ok = false;
-                break;
-            }
             ok = NumberRunners(data, list, line, runners, i, end, out.assigned);
             i = end;
         }

@@ -24,7 +24,8 @@ using AskFirstNumber = std::function<std::optional<int>(const std::string& label
 
 struct NumbersOutcome {
     int assigned = 0;
-    std::string error;  // kNumbersEmptyMessage when the list ran out or the first number is not in it
+    // kNumbersEmptyMessage when the first number is not a free line or a runner found no line left.
+    std::string error;
 };
 
 // The first line of the list that is not used and holds a number; -1 when none.
