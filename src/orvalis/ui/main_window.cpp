@@ -33,6 +33,7 @@
 #include "orvalis/ui/report_viewer.h"
 #include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/select_class_dialog.h"
+#include "orvalis/ui/competitor_commands.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/server_window.h"
@@ -163,6 +164,7 @@ void TfResMain::BuildMenus() {
     bar->addAction(resultLists);
     bar->addSeparator();
     bar->addAction(close);
+    new CompetitorCommands(*this);
 }
 
 void TfResMain::SetDays(int days) {

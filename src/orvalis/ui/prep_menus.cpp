@@ -7,6 +7,7 @@
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/start_check.h"
+#include "orvalis/ui/competitor_commands.h"
 #include "orvalis/ui/course_window.h"
 #include "orvalis/ui/draw_window.h"
 #include "orvalis/ui/main_window.h"
@@ -22,24 +23,6 @@ namespace {
 
 QString EventDir(TfResMain& main) { return QString::fromStdString(main.Paths().eventDir); }
 
-// A top-level menu by its title; a missing one is put before the menu `before`.
-QMenu* TopMenu(QMenuBar* bar, const QString& title, const QString& before) {
-    QAction* beforeAction = nullptr;
-    for (QAction* a : bar->actions()) {
-        if (a->menu() && a->text() == title) return a->menu();
-        if (a->text() == before) beforeAction = a;
-    }
-    auto* menu = new QMenu(title, bar);
-    bar->insertMenu(beforeAction, menu);
-    return menu;
-}
-
-QMenu* SubMenu(QMenu* parent, const QString& title) {
-    for (QAction* a : parent->actions())
-        if (a->menu() && a->text() == title) return a->menu();
-    return parent->addMenu(title);
-}
-
 QStringList ChooseClasses(TfResMain& main) {
     TfSelectClass dlg(*main.Data(), EventDir(main), &main);
     return dlg.Run(true) ? dlg.SelectedClasses() : QStringList{};
@@ -49,10 +32,10 @@ QStringList ChooseClasses(TfResMain& main) {
 
 void AddPreparationMenus(TfResMain& main) {
     QMenuBar* bar = main.menuBar();
-    QMenu* setup = TopMenu(bar, "&Setup", "&Results");
+    QMenu* setup = MenuNamed(bar, "&Setup", "&Results");
     setup->addAction("&Courses", &main, [&main] { ShowCourses(main); });
-    QMenu* secretariat = TopMenu(bar, "S&ecretariat", "&Results");
-    QMenu* times = SubMenu(secretariat, "Start times");
+    QMenu* secretariat = MenuNamed(bar, "S&ecretariat", "&Results");
+    QMenu* times = SubMenuNamed(secretariat, "Start times");
     times->addAction("Planning", &main, [&main] { ShowStartPlanner(main); });
     times->addAction("&Draw start list", &main, [&main] { DrawStartLists(main); });
     times->addAction("Check start lists", &main, [&main] { CheckStartLists(main); })

@@ -14,10 +14,16 @@
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/ui/auto_results.h"
+#include "orvalis/ui/competitors_window.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/draw_window.h"
 #include "orvalis/ui/enter_result.h"
 #include "orvalis/ui/event_setup_dialog.h"
+#include "orvalis/ui/import_dialog.h"
+#include "orvalis/ui/online_dialog.h"
+#include "orvalis/ui/prep_dialogs.h"
+#include "orvalis/ui/runners_db_window.h"
+#include "orvalis/ui/select_class_dialog.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/prep_menus.h"
 #include "orvalis/ui/report_list.h"
@@ -133,6 +139,51 @@ int SecretariatWindows(TfResMain& main, const QString& dir) {
     return n;
 }
 
+// The competitors window with its pages, the import dialog, the runners database, the
+// competitor list download, the class and race selections.
+int SaveCompetitorWindows(TfResMain& main, const QString& dir) {
+    int n = 0;
+    TdmData& data = *main.Data();
+    const QString eventDir = QString::fromStdString(main.Paths().eventDir);
+    auto* competitors = new TfCompetitors(data, {eventDir, QString::fromStdString(main.Paths().programDir),
+                                                 main.Setup()->Settings()},
+                                          SystemClock::Instance());
+    main.AddChild(competitors);
+    if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) sub->setGeometry(10, 10, 980, 680);
+    competitors->Grid().selectRow(3);
+    if (auto* tabs = competitors->findChild<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            n += Save(main, dir, "competitors_" + tabs->tabText(i).toLower()) ? 1 : 0;
+        }
+    }
+    TfImportFromFile import(data, eventDir, "CP1257", SystemClock::Instance(), &main);
+    import.show();
+    n += Save(import, dir, "import_from_file") ? 1 : 0;
+    import.hide();
+    TfRunnersDb archive(data.RunnersDb(), {}, &main);
+    archive.Reload();
+    archive.show();
+    n += Save(archive, dir, "runners_db") ? 1 : 0;
+    archive.hide();
+    TfOnline online(data.RunnersDb(), QUrl("http://127.0.0.1:9/eteenused/eolservice.php?ask=COMPETITORLIST"), {},
+                    QString::fromStdString(main.Paths().eventDir + "setup.ini"), &main);
+    online.show();
+    n += Save(online, dir, "online") ? 1 : 0;
+    online.hide();
+    TfSelectClass select(data, eventDir, &main);
+    select.Available().item(1)->setSelected(true);
+    select.MoveSelected();
+    select.show();
+    n += Save(select, dir, "select_class") ? 1 : 0;
+    select.hide();
+    TfSelectDays days(data.Races(), "X0", &main);
+    days.show();
+    n += Save(days, dir, "select_days") ? 1 : 0;
+    days.hide();
+    return n;
+}
+
 }  // namespace
 
 int RunScreenshotTour(TfResMain& main, const QString& dir) {
@@ -206,6 +257,7 @@ int RunScreenshotTour(TfResMain& main, const QString& dir) {
             draw.hide();
         }
     }
+    if (main.Data()) n += SaveCompetitorWindows(main, dir);
     return n;
 }
 

@@ -33,7 +33,7 @@ RunResult Cli(const std::string& args) {
     return r;
 }
 
-class PrepCli : public ::testing::Test {
+class CompetitorsCli : public ::testing::Test {
 protected:
     test::TempDir dir;
     std::string ev = dir.File("ev"), prog = dir.File("prog");
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(PrepCli, ImportNumbersChipsVacants) {
+TEST_F(CompetitorsCli, ImportNumbersChipsVacants) {
     ASSERT_EQ(Cli("new " + ev + P()).status, 0);
     const char* src = std::getenv("ORV_SOURCE_DIR");
     RunResult r = Cli("import " + ev + " " + std::string(src) + "/../shared/iof/v3/EntryList1.xml --type iof3" + P());
@@ -74,7 +74,7 @@ TEST_F(PrepCli, ImportNumbersChipsVacants) {
     EXPECT_EQ(s.Int(0), 2);
 }
 
-TEST_F(PrepCli, ErrorsNameTheLineAndStoreNothing) {
+TEST_F(CompetitorsCli, ErrorsNameTheLineAndStoreNothing) {
     ASSERT_EQ(Cli("new " + ev + P()).status, 0);
     Write("bad.csv", "S1;Ann;Kask;F;M21;EST;Club;1;3\nS2;Bob;Saar;M;M21;EST;Club;2;12a\n");
     RunResult r = Cli("import " + ev + " " + dir.File("bad.csv") + " --type csv" + P());
@@ -87,7 +87,7 @@ TEST_F(PrepCli, ErrorsNameTheLineAndStoreNothing) {
     EXPECT_NE(r.output.find("numbers.txt"), std::string::npos) << r.output;
 }
 
-TEST_F(PrepCli, RunnersDbImportAndSearch) {
+TEST_F(CompetitorsCli, RunnersDbImportAndSearch) {
     Write("list.xml",
           "<CompetitorList><Competitor><Person><PersonName><Family>Tamm</Family><Given>Mari</Given></PersonName>"
           "<PersonId>10</PersonId></Person><ClubId>Ilves</ClubId></Competitor></CompetitorList>");

@@ -1,0 +1,44 @@
+// The main window's competitor commands: "S&ecretariat" → "&Competitors" (F4), and under
+// "Start times" the "Numbers file", "Assign Numbers" (Class, Course, Club, Name, Group) and
+// "Assign Chips"; "&Tools" → "Databases" → "Runners DB". The menus are found by their titles
+// (or created), so other windows' entries of the same menus stay beside these.
+#pragma once
+#include <QObject>
+#include <QString>
+
+#include "orvalis/prep/bib_numbers.h"
+
+class QMenu;
+class QMenuBar;
+
+namespace orv {
+
+class TfResMain;
+class TfCompetitors;
+
+// The menu of the bar (or the submenu of a menu) with the given title; created when missing,
+// a new top menu before `before` when that exists.
+QMenu* MenuNamed(QMenuBar* bar, const QString& title, const QString& before = {});
+QMenu* SubMenuNamed(QMenu* menu, const QString& title);
+
+class CompetitorCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit CompetitorCommands(TfResMain& main);
+
+    void ShowCompetitors();
+    void ShowRunnersDb();
+    void NumbersFile();
+    void AssignNumbers(NumberOrder order);
+    void AssignChips();
+
+signals:
+    // A competitors window was opened (other modules connect its results signals).
+    void CompetitorsOpened(TfCompetitors* window);
+
+private:
+    QString EventFile(const char* name) const;
+    TfResMain& main_;
+};
+
+}  // namespace orv
