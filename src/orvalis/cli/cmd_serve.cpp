@@ -1,13 +1,22 @@
-// orvalis-cli serve: the data server without a window, until SIGINT or SIGTERM.
+// orvalis-cli serve: the data server without a window, until SIGINT or SIGTERM; with
+// --web-port also the web service.
+#include <QCoreApplication>
+
 #include <iostream>
 
+#include "common/clock.h"
 #include "orvalis/cli/cli_command.h"
+#include "orvalis/server_net/data_server.h"
 #include "orvalis/server_net/headless_server.h"
+#include "orvalis/shell/program_dir.h"
+#include "orvalis/web/qt/web_service_start.h"
 
 namespace orv::cli {
 
 int RunServe(const std::vector<std::string>& args) {
-    ParsedArgs a = ParseArgs(args, {"--race", "--port", "--address", "--max-clients", "--push", "--log", "--log-size", "--allow"},
+    ParsedArgs a = ParseArgs(args,
+                             {"--race", "--port", "--address", "--max-clients", "--push", "--log", "--log-size",
+                              "--allow", "--web-port", "--web-root", "--program-dir"},
                              {"--debug"});
     if (a.positional.size() != 1) throw UsageError{"serve needs exactly one EVENT_DIR"};
     HeadlessOptions o;
@@ -27,6 +36,26 @@ int RunServe(const std::vector<std::string>& args) {
         o.allowedClients = *allow;
     }
     o.debug = a.Flag("--debug");
+    if (a.Value("--web-port")) {
+        const int webPort = static_cast<int>(a.Number("--web-port", 8081, 0, 65535));
+        const std::optional<std::string> webRoot = a.Value("--web-root");
+        const std::optional<std::string> programDirOption = a.Value("--program-dir");
+        const std::string eventDir = o.eventDir;
+        o.companion = [=](DataServer& server, ServerLog& log) -> std::unique_ptr<QObject> {
+            try {
+                const std::string programDir = PrepareProgramDir(ProcessProgramDirInputs(programDirOption));
+                // The shipped pages beside the program fill in what the program directory lacks.
+                SeedProgramDir((QCoreApplication::applicationDirPath() + "/share").toStdString(), programDir);
+                WebServiceConfig c = WebServiceConfigFor(eventDir, programDir, server.Race());
+                c.port = static_cast<quint16>(webPort);
+                c.address = server.Address();
+                if (webRoot) c.documentRoot = *webRoot;
+                return StartWebService(std::move(c), SystemClock::Instance(), server, log);
+            } catch (const std::exception& e) {
+                throw HeadlessError(e.what());
+            }
+        };
+    }
     try {
         return RunHeadlessServer(o, std::cout);
     } catch (const HeadlessError& e) {

@@ -37,7 +37,7 @@ const std::vector<Command>& Commands() {
         {"calc-places", "compute and store the places of a race", "EVENT_DIR --race R [--program-dir DIR]", RunCalcPlaces},
         {"serve", "run the data server that stations and speaker clients connect to",
          "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] "
-         "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug]",
+         "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug] [--web-port P [--web-root DIR] [--program-dir DIR]]",
          RunServe},
         {"courses", "import, export, list and edit the courses of a race; assign moves classes to a course",
          "import|export|list|change-control|distance-to-start|assign EVENT_DIR [FILE] --race R "

@@ -53,6 +53,8 @@ public:
     void SetShowLog(bool on) { ctx_->showLog = on; }
     void SetDebug(bool on) { ctx_->debug = on; }
     void SetPush(bool on) { ctx_->push = on; }
+    // The notifications of the workers (for listeners such as the web service).
+    PushHub& Hub() { return ctx_->hub; }
 
     // Hands a notification ("Z ..." without line end) made outside the workers, e.g. by a
     // manual result entry, to the push clients; nothing when pushing is off. Thread-safe.

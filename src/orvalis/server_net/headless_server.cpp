@@ -134,14 +134,18 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
         out << "listening on " << server.Address().toString().toStdString() << ":" << server.Port() << " race " << race
             << std::endl;
     }
+    std::unique_ptr<QObject> companion;
+    if (o.companion) companion = o.companion(server, log);
     QSocketNotifier notifier(stopPipe.ReadFd(), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         notifier.setEnabled(false);
         log.LogLine("Server stopping");
+        companion.reset();
         server.Stop();
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
+    companion.reset();
     server.Stop();
     log.SetSink({});
     db.Close();

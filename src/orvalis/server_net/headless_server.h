@@ -3,12 +3,19 @@
 // come from the event's "setup.ini" and the race from "event.ini" (ActiveDay); options
 // override them.
 #pragma once
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+class QObject;
+
 namespace orv {
+
+class DataServer;
+class ServerLog;
 
 struct HeadlessOptions {
     std::string eventDir;
@@ -21,6 +28,9 @@ struct HeadlessOptions {
     std::optional<int> logSizeMb;               // cap of the log file
     std::optional<std::string> allowedClients;  // "A,B,C/24"
     bool debug = false;
+    // A service started beside the data server once it listens (the web service), ended
+    // before the data server stops. May throw HeadlessError.
+    std::function<std::unique_ptr<QObject>(DataServer& server, ServerLog& log)> companion;
 };
 
 // A start-up failure (no event database, unknown race, port in use).

@@ -28,6 +28,22 @@ void PushHub::Publish(const std::string& line, const SessionWorker* except) {
     }
 }
 
+int PushHub::Listen(Listener listener) {
+    std::lock_guard lock(mutex_);
+    listeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void PushHub::Unlisten(int id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void PushHub::Announce(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, listener] : listeners_) listener(line);
+}
+
 size_t PushHub::Size() const {
     std::lock_guard lock(mutex_);
     return workers_.size();

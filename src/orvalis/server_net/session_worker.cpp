@@ -141,10 +141,14 @@ void SessionWorker::HandleLine(const std::string& line) {
         emit clientInfoChanged();
     }
     // The notification goes out before the reply: the other push clients get it queued now,
-    // a requester that is a push client itself gets it first on its own line.
-    if (!r.notification.empty() && ctx_->push) {
-        ctx_->hub.Publish(r.notification, this);
-        if (pushing_) SendLine(r.notification);
+    // a requester that is a push client itself gets it first on its own line. Listeners
+    // (the web service) get every notification, also while pushes are off.
+    if (!r.notification.empty()) {
+        ctx_->hub.Announce(r.notification);
+        if (ctx_->push) {
+            ctx_->hub.Publish(r.notification, this);
+            if (pushing_) SendLine(r.notification);
+        }
     }
     for (const std::string& l : r.lines) SendLine(l);
     // Out at once rather than on the next turn of the event loop: the station is waiting.

@@ -25,6 +25,25 @@ const char* Env(const char* name) {
     return v ? v : "";
 }
 
+int CopyMissing(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) return 0;
+    int copied = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(from, ec)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directories(target, ec);
+            continue;
+        }
+        if (fs::exists(target)) continue;
+        fs::create_directories(target.parent_path(), ec);
+        if (!fs::copy_file(entry.path(), target, ec) || ec)
+            throw std::runtime_error("Cannot copy " + entry.path().string() + " to " + target.string());
+        ++copied;
+    }
+    return copied;
+}
+
 }  // namespace
 
 ProgramDirInputs ProcessProgramDirInputs(const std::optional<std::string>& override_) {
@@ -65,6 +84,11 @@ void StoreLastEventDir(const std::string& programDir, const std::string& eventDi
     IniFile ini = IniFile::Load(path);
     ini.Set("event", "dir", eventDir);
     ini.Save(path);
+}
+
+int SeedProgramDir(const std::string& shareDir, const std::string& programDir) {
+    return CopyMissing(fs::path(shareDir) / "common", fs::path(programDir) / "common") +
+           CopyMissing(fs::path(shareDir) / "localweb", fs::path(programDir) / "localweb");
 }
 
 }  // namespace orv

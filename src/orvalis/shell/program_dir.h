@@ -30,4 +30,9 @@ std::string PrepareProgramDir(const ProgramDirInputs& in);
 std::string LastEventDir(const std::string& programDir);
 void StoreLastEventDir(const std::string& programDir, const std::string& eventDir);
 
+// Copies every file of shareDir/common into programDir/common and of shareDir/localweb into
+// programDir/localweb that is not there yet (the operator's own edits are never replaced).
+// Returns the number of files copied. Throws std::runtime_error when a copy fails.
+int SeedProgramDir(const std::string& shareDir, const std::string& programDir);
+
 }  // namespace orv

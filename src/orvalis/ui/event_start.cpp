@@ -1,4 +1,4 @@
-// Program directory seeding, results folder preparation, races answer.
+// Results folder preparation, races answer.
 #include "orvalis/ui/event_start.h"
 
 #include <filesystem>
@@ -10,33 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace orv {
-namespace {
-
-int CopyMissing(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (!fs::is_directory(from, ec)) return 0;
-    int copied = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(from, ec)) {
-        const fs::path target = to / fs::relative(entry.path(), from);
-        if (entry.is_directory()) {
-            fs::create_directories(target, ec);
-            continue;
-        }
-        if (fs::exists(target)) continue;
-        fs::create_directories(target.parent_path(), ec);
-        if (!fs::copy_file(entry.path(), target, ec) || ec)
-            throw std::runtime_error("Cannot copy " + entry.path().string() + " to " + target.string());
-        ++copied;
-    }
-    return copied;
-}
-
-}  // namespace
-
-int SeedProgramDir(const std::string& shareDir, const std::string& programDir) {
-    return CopyMissing(fs::path(shareDir) / "common", fs::path(programDir) / "common") +
-           CopyMissing(fs::path(shareDir) / "localweb", fs::path(programDir) / "localweb");
-}
 
 std::string PrepareResultsDir(const std::string& eventDir, const std::string& programDir) {
     const fs::path results = fs::path(eventDir) / "results";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "orvalis/shell/program_dir.h"
+
 namespace orv {
 
 // The directories and race count the start steps settled on.
@@ -38,11 +40,6 @@ struct StartResult {
 // temp and results folders, and the number of races (asked while it is 0). An empty result
 // without error means the operator cancelled. Throws on file errors.
 StartResult PrepareEventStart(const StartInputs& in);
-
-// Copies every file of shareDir/common into programDir/common and of shareDir/localweb into
-// programDir/localweb that is not there yet (the operator's own edits are never replaced).
-// Returns the number of files copied. Throws std::runtime_error when a copy fails.
-int SeedProgramDir(const std::string& shareDir, const std::string& programDir);
 
 // Results directory of the event: eventDir + "results". When missing it is created and
 // "style.css" and "style_p.css" are copied into it from programDir/common (when present).

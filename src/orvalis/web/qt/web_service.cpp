@@ -1,0 +1,251 @@
+// Web service: connections with their keep-alive timer, request routing, file answers and the
+// result stream.
+#include "orvalis/web/qt/web_service.h"
+
+#include <QFile>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtHttpServer/QHttpServerResponder>
+
+#include "common/json_quote.h"
+#include "common/lenient_int.h"
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/server_net/push_hub.h"
+#include "orvalis/web/class_result_source.h"
+#include "orvalis/web/live_results.h"
+#include "orvalis/web/query_text.h"
+#include "orvalis/web/runner_commands.h"
+#include "orvalis/web/static_files.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kRequestsProperty = "orvRequests";
+constexpr const char* kKeepAliveTimer = "orvKeepAlive";
+constexpr int kHeartbeatMs = 15000;
+constexpr qint64 kMaxStaticFileBytes = 16 * 1024 * 1024;
+
+// The listening socket: every accepted connection gets a timer that closes it after 10 s
+// without a request.
+class KeepAliveListener : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto* timer = new QTimer(socket);
+        timer->setObjectName(kKeepAliveTimer);
+        timer->setSingleShot(true);
+        timer->setInterval(kKeepAliveMs);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+        timer->start();
+        addPendingConnection(socket);
+    }
+};
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+WebService::WebService(WebServiceConfig config, const Clock& clock, QObject* parent)
+    : QAbstractHttpServer(parent), config_(std::move(config)), clock_(clock) {
+    heartbeat_.setInterval(kHeartbeatMs);
+    connect(&heartbeat_, &QTimer::timeout, this, &WebService::Heartbeat);
+}
+
+WebService::~WebService() {
+    if (hub_) hub_->Unlisten(listenerId_);
+    for (const QPointer<QTcpSocket>& s : streams_)
+        if (s) s->abort();
+}
+
+bool WebService::Start(std::string* error) {
+    try {
+        tdm_ = std::make_unique<TdmData>(TdmData::Open(config_.eventDir, "", config_.races, clock_));
+        tdm_->SetSettings(config_.dataSettings);
+        tdm_->SetCurrentRace(config_.race);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    auto* listener = new KeepAliveListener(this);
+    if (!listener->listen(config_.address, config_.port)) {
+        if (error) *error = listener->errorString().toStdString();
+        delete listener;
+        return false;
+    }
+    port_ = listener->serverPort();
+    bind(listener);
+    heartbeat_.start();
+    return true;
+}
+
+std::vector<std::string> WebService::AddressLines() const {
+    std::vector<std::string> out;
+    auto line = [this](const QHostAddress& a) {
+        return "WebService: http://" + a.toString().toStdString() + ":" + std::to_string(port_);
+    };
+    if (config_.address != QHostAddress::AnyIPv4 && config_.address != QHostAddress::Any) {
+        out.push_back(line(config_.address));
+        return out;
+    }
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) out.push_back(line(a));
+    return out;
+}
+
+void WebService::Listen(PushHub& hub) {
+    if (hub_) hub_->Unlisten(listenerId_);
+    hub_ = &hub;
+    listenerId_ = hub.Listen([this](const std::string& line) { Notify(line); });
+}
+
+void WebService::Notify(const std::string& line) {
+    QMetaObject::invokeMethod(this, [this, line] { OnNotification(line); }, Qt::QueuedConnection);
+}
+
+void WebService::OnNotification(const std::string& line) {
+    const std::optional<LiveNotification> n = ParseNotification(line);
+    if (!n || !tdm_) return;
+    std::string data;
+    try {
+        data = StreamEventJson(tdm_->ResultsDb(), *n, config_.race, config_.fracLen);
+    } catch (const std::exception&) {
+        // The runner's row could not be read just now: the event still tells the number.
+        data = "{\"nr\":" + std::to_string(n->number) + ",\"kind\":" + std::to_string(n->kind) + "}";
+    }
+    const uint64_t id = nextEventId_++;
+    recent_.push_back({id, SseMessage(id, "result", data)});
+    if (recent_.size() > kStreamReplayEvents) recent_.pop_front();
+    const QByteArray bytes = Bytes(recent_.back().message);
+    std::erase_if(streams_, [](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
+    for (const QPointer<QTcpSocket>& s : streams_) {
+        s->write(bytes);
+        s->flush();
+    }
+}
+
+void WebService::Heartbeat() {
+    std::erase_if(streams_, [](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
+    for (const QPointer<QTcpSocket>& s : streams_) s->write(": ping\n\n");
+}
+
+void WebService::OpenStream(const QHttpServerRequest& request, QTcpSocket* socket) {
+    if (auto* timer = socket->findChild<QTimer*>(kKeepAliveTimer)) timer->stop();
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+    responder.writeHeaders({{"Content-Type", "text/event-stream; charset=utf-8"},
+                            {"Cache-Control", "no-cache"},
+                            {"Connection", "keep-alive"},
+                            {"X-Accel-Buffering", "no"}});
+    responder.writeBody("retry: 2000\n\n");
+    // A client that comes back after a lost connection gets what it missed; a new one may
+    // ask for the recent events with "?since=N".
+    const QByteArray last = request.value("Last-Event-ID");
+    const std::optional<std::string> since = QueryValue(request.url().query(QUrl::FullyEncoded).toStdString(), "since");
+    if (!last.isEmpty() || since) {
+        const int64_t seen = !last.isEmpty()
+                                 ? LenientInt64(std::string_view(last.constData(), static_cast<size_t>(last.size())))
+                                 : LenientInt64(*since);
+        for (const StreamEvent& e : recent_)
+            if (static_cast<int64_t>(e.id) > seen) socket->write(Bytes(e.message));
+    }
+    socket->flush();
+    streams_.emplace_back(socket);
+}
+
+void WebService::Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
+                        const QByteArray& type, int status, bool close) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto code = static_cast<QHttpServerResponder::StatusCode>(status);
+    const QByteArray connection = close ? "close" : "keep-alive";
+    if (request.method() == QHttpServerRequest::Method::Head) {
+        responder.writeStatusLine(code);
+        responder.writeHeaders({{"Content-Type", type},
+                                {"Content-Length", QByteArray::number(body.size())},
+                                {"Connection", connection}});
+        return;
+    }
+    responder.write(body, {{"Content-Type", type}, {"Cache-Control", "no-cache"}, {"Connection", connection}}, code);
+}
+
+void WebService::SendFile(const QHttpServerRequest& request, QTcpSocket* socket, const std::string& path,
+                          bool close) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxStaticFileBytes) {
+        Answer(request, socket, "Not found", "text/plain; charset=utf-8", 404, close);
+        return;
+    }
+    Answer(request, socket, file.readAll(), Bytes(ContentTypeFor(path)), 200, close);
+}
+
+bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const int served = socket->property(kRequestsProperty).toInt() + 1;
+    socket->setProperty(kRequestsProperty, served);
+    if (auto* timer = socket->findChild<QTimer*>(kKeepAliveTimer)) timer->start();
+    const bool close = served >= kMaxRequestsPerConnection;
+    auto finish = [&] {
+        if (close) socket->disconnectFromHost();
+    };
+    const auto method = request.method();
+    if (method != QHttpServerRequest::Method::Get && method != QHttpServerRequest::Method::Head) {
+        Answer(request, socket, "Method not allowed", "text/plain; charset=utf-8", 405, close);
+        finish();
+        return true;
+    }
+    const QUrl url = request.url();
+    const std::string path = url.path(QUrl::FullyEncoded).toStdString();
+    const std::string query = url.query(QUrl::FullyEncoded).toStdString();
+    const QByteArray json = "application/json; charset=utf-8";
+    try {
+        if (path == "/api/stream") {
+            OpenStream(request, socket);
+            return true;
+        }
+        if (path == "/api/event") {
+            Answer(request, socket,
+                   Bytes("{\"race\":" + std::to_string(config_.race) + ",\"races\":" + std::to_string(config_.races) +
+                         ",\"name\":" + JsonQuote(config_.eventName) + "}"),
+                   json, 200, close);
+        } else if (path == "/api/classes") {
+            Answer(request, socket, Bytes(ClassesJson(tdm_->ResultsDb())), json, 200, close);
+        } else if (path == "/api/results") {
+            const std::string klass = QueryValue(query, "class").value_or("");
+            const std::optional<std::string> raceText = QueryValue(query, "race");
+            const int race = raceText ? LenientInt(*raceText) : config_.race;
+            if (race < 1 || race > config_.races) {
+                Answer(request, socket, "{\"error\":\"no such race\"}", json, 400, close);
+            } else {
+                ClassResultSource source(tdm_->ResultsDb());
+                Answer(request, socket, Bytes(ResultsJson(race, klass, ClassResults(source, klass, race, config_.fracLen))),
+                       json, 200, close);
+            }
+        } else {
+            const DocumentAnswer a = query.empty() ? DocumentAnswer{} : HandleRunnerCommand(*tdm_, query);
+            if (a.handled) {
+                Answer(request, socket, Bytes(a.body), a.json ? json : "text/plain; charset=utf-8", 200, close);
+            } else if (const std::optional<std::string> file = ResolveStaticFile(config_.documentRoot, path)) {
+                SendFile(request, socket, *file, close);
+            } else {
+                Answer(request, socket, "Not found", "text/plain; charset=utf-8", 404, close);
+            }
+        }
+    } catch (const std::exception& e) {
+        Answer(request, socket, Bytes(std::string("Err ") + e.what()), "text/plain; charset=utf-8", 500, close);
+    }
+    finish();
+    return true;
+}
+
+void WebService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    Answer(request, socket, "Not found", "text/plain; charset=utf-8", 404, true);
+}
+
+}  // namespace orv

@@ -1,0 +1,91 @@
+// The web service on Qt HttpServer: static files of the document folder ("localweb"), the
+// runner search and update commands in the query string, the live results API
+// (/api/event, /api/classes, /api/results) and the result stream /api/stream (Server-Sent
+// Events fed by the data server's notifications). Keep-alive connections end after 10 s
+// without a request or after 100 requests. Lives on the user-interface thread; Notify may be
+// called from any thread.
+#pragma once
+#include <QHostAddress>
+#include <QPointer>
+#include <QTimer>
+#include <QtHttpServer/QAbstractHttpServer>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "orvalis/db/data_settings.h"
+
+class QTcpSocket;
+
+namespace orv {
+
+class PushHub;
+class TdmData;
+
+struct WebServiceConfig {
+    std::string eventDir;
+    std::string documentRoot;  // the "localweb" folder
+    std::string eventName;
+    int race = 1;
+    int races = 1;
+    int fracLen = 0;  // digits of hundredths in result texts
+    DataSettings dataSettings;
+    QHostAddress address = QHostAddress::AnyIPv4;
+    quint16 port = 8081;
+};
+
+inline constexpr int kKeepAliveMs = 10000;
+inline constexpr int kMaxRequestsPerConnection = 100;
+inline constexpr size_t kStreamReplayEvents = 200;  // events kept for a client that reconnects
+
+class WebService : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    WebService(WebServiceConfig config, const Clock& clock, QObject* parent = nullptr);
+    ~WebService() override;
+
+    // Opens the event database and starts listening; false with the reason in *error.
+    bool Start(std::string* error = nullptr);
+    quint16 Port() const { return port_; }
+    // "WebService: http://ADDRESS:PORT", one per local address the service answers on.
+    std::vector<std::string> AddressLines() const;
+
+    // Listens to the data server's notifications until this service ends.
+    void Listen(PushHub& hub);
+    // A notification line of the data server ("Z …"); any thread.
+    void Notify(const std::string& line);
+    size_t StreamClients() const { return streams_.size(); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct StreamEvent {
+        uint64_t id;
+        std::string message;
+    };
+    void OnNotification(const std::string& line);
+    void OpenStream(const QHttpServerRequest& request, QTcpSocket* socket);
+    void SendFile(const QHttpServerRequest& request, QTcpSocket* socket, const std::string& path, bool close);
+    void Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
+                const QByteArray& type, int status, bool close);
+    void Heartbeat();
+
+    WebServiceConfig config_;
+    const Clock& clock_;
+    std::unique_ptr<TdmData> tdm_;
+    quint16 port_ = 0;
+    PushHub* hub_ = nullptr;
+    int listenerId_ = 0;
+    std::vector<QPointer<QTcpSocket>> streams_;
+    std::deque<StreamEvent> recent_;
+    uint64_t nextEventId_ = 1;
+    QTimer heartbeat_;
+};
+
+}  // namespace orv

@@ -1,0 +1,189 @@
+// Runner search and update of the web service.
+#include "orvalis/web/runner_commands.h"
+
+#include <stdexcept>
+
+#include "common/json_quote.h"
+#include "common/lenient_int.h"
+#include "common/text_case.h"
+#include "common/utf8.h"
+#include "orvalis/db/db_error.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/web/query_text.h"
+
+namespace orv {
+namespace {
+
+constexpr size_t kMaxUpdateParts = 16;
+
+std::string AsciiUpper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string DateText(const std::optional<Date>& d) { return d ? FormatDate(*d) : std::string(); }
+
+// A plain value (country code, date) between quotes as it stands; one holding anything but
+// letters, digits, blanks, "-" and "." is encoded, so that the answer stays valid JSON.
+std::string PlainString(const std::string& text) {
+    for (char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+                           c == '-' || c == '.';
+        if (!plain) return JsonQuote(text);
+    }
+    return "\"" + text + "\"";
+}
+
+// A whole number, strictly: optional sign and digits only.
+int StrictInt(const std::string& column, const std::string& value) {
+    size_t i = (!value.empty() && (value[0] == '-' || value[0] == '+')) ? 1 : 0;
+    if (i >= value.size() || value.size() > 10) throw std::invalid_argument(column + ": not a number: " + value);
+    for (size_t k = i; k < value.size(); ++k)
+        if (value[k] < '0' || value[k] > '9') throw std::invalid_argument(column + ": not a number: " + value);
+    return LenientInt(value);
+}
+
+std::optional<Date> DateValue(const std::string& column, const std::string& value) {
+    if (value.empty()) return std::nullopt;
+    std::optional<Date> d = ParseDate(value);
+    if (!d) throw std::invalid_argument(column + ": not a date (YYYY-MM-DD): " + value);
+    return d;
+}
+
+bool BoolValue(const std::string& column, const std::string& value) {
+    if (value == "1" || EqualsNoCase(value, "true")) return true;
+    if (value.empty() || value == "0" || EqualsNoCase(value, "false")) return false;
+    throw std::invalid_argument(column + ": not 0 or 1: " + value);
+}
+
+struct EditableColumn {
+    const char* name;
+    void (*set)(RunnerRow& r, const std::string& column, const std::string& value);
+};
+
+#define ORV_TEXT_COLUMN(col, field) \
+    {col, [](RunnerRow& r, const std::string&, const std::string& v) { r.field = v; }}
+
+const std::vector<EditableColumn>& Editable() {
+    static const std::vector<EditableColumn> columns{
+        ORV_TEXT_COLUMN("firstname", firstname),
+        ORV_TEXT_COLUMN("lastname", lastname),
+        {"codenr", [](RunnerRow& r, const std::string& c, const std::string& v) { r.codenr = StrictInt(c, v); }},
+        ORV_TEXT_COLUMN("codestr", codestr),
+        ORV_TEXT_COLUMN("chipnr", chipnr),
+        {"birthday", [](RunnerRow& r, const std::string& c, const std::string& v) { r.birthday = DateValue(c, v); }},
+        ORV_TEXT_COLUMN("class", class_),
+        ORV_TEXT_COLUMN("club", club),
+        ORV_TEXT_COLUMN("country", country),
+        ORV_TEXT_COLUMN("address1", address1),
+        ORV_TEXT_COLUMN("address2", address2),
+        ORV_TEXT_COLUMN("zip", zip),
+        ORV_TEXT_COLUMN("postcountry", postcountry),
+        {"chip_rent", [](RunnerRow& r, const std::string& c, const std::string& v) { r.chip_rent = BoolValue(c, v); }},
+        ORV_TEXT_COLUMN("email", email),
+        ORV_TEXT_COLUMN("sex", sex),
+        ORV_TEXT_COLUMN("phone", phone),
+        ORV_TEXT_COLUMN("contact_phone", contact_phone),
+        ORV_TEXT_COLUMN("organization", organization),
+        ORV_TEXT_COLUMN("RunnerNote", RunnerNote),
+        {"number", [](RunnerRow& r, const std::string& c, const std::string& v) { r.number = StrictInt(c, v); }},
+    };
+    return columns;
+}
+
+#undef ORV_TEXT_COLUMN
+
+const EditableColumn* FindEditable(std::string_view name) {
+    for (const EditableColumn& c : Editable())
+        if (EqualsNoCase(c.name, name)) return &c;
+    return nullptr;
+}
+
+DocumentAnswer Err(const std::string& message) { return {true, "Err" + message, false}; }
+
+DocumentAnswer Update(TdmData& tdm, std::string_view query) {
+    const std::vector<QueryPart> parts = SplitQuery(query, kMaxUpdateParts);
+    if (parts.size() <= 2) return {};
+    const int id = LenientInt(parts[0].value);
+    if (id < 1) return Err("");
+    try {
+        const std::optional<RunnerRow> before = tdm.ReadRunner(id);
+        if (!before) return Err(" no runner with id " + std::to_string(id));
+        RunnerRow after = *before;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            const EditableColumn* col = FindEditable(parts[i].name);
+            if (!col) return Err(" not a field that can be changed here: " + parts[i].name);
+            if (!IsValidUtf8(parts[i].value)) return Err(" " + std::string(col->name) + ": not UTF-8 text");
+            col->set(after, col->name, parts[i].value);
+        }
+        tdm.UpdateRunner(*before, after);
+    } catch (const std::exception& e) {
+        return Err(std::string(" ") + e.what());
+    }
+    return {};
+}
+
+DocumentAnswer Search(TdmData& tdm, std::string_view query) {
+    const size_t eq = query.find('=');
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : query.substr(eq + 1);
+    try {
+        return {true, SearchRunners(tdm.ResultsDb(), query[2], value), true};
+    } catch (const std::exception&) {
+        return Err("");
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& EditableRunnerColumns() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const EditableColumn& c : Editable()) out.emplace_back(c.name);
+        return out;
+    }();
+    return names;
+}
+
+std::string SearchRunners(Database& db, char field, std::string_view rawValue) {
+    const std::string value = AsciiUpper(PercentDecode(rawValue, true));
+    std::string condition;
+    switch (field) {
+        case '1': condition = "\"number\"=?1"; break;
+        case '2': condition = "upper(\"lastname\")=?1"; break;
+        case '3': condition = "upper(\"chipnr\")=?1"; break;
+        case '4': condition = "upper(\"club\")=?1"; break;
+        case '5': condition = "upper(\"class\")=?1"; break;
+        default: throw std::invalid_argument("unknown search field");
+    }
+    Statement st = db.Prepare(
+        "SELECT \"id\", \"number\", \"firstname\", \"lastname\", \"chipnr\", \"country\", \"club\", \"class\", "
+        "\"birthday\", \"feedate\" FROM \"Runner\" WHERE " + condition + " ORDER BY \"number\", \"id\"");
+    if (field == '1') st.Bind(1, LenientInt(value));
+    else st.Bind(1, value);
+    std::string out = "[";
+    bool first = true;
+    while (st.Step()) {
+        if (!first) out += ",";
+        first = false;
+        out += "{\"id\":\"" + std::to_string(st.Int(0)) + "\",\"nr\":\"" + std::to_string(st.Int(1)) + "\"";
+        out += ",\"fn\":" + JsonQuote(st.Text(2));
+        out += ",\"ln\":" + JsonQuote(st.Text(3));
+        out += ",\"cn\":" + JsonQuote(st.Text(4));
+        out += ",\"cl\":" + JsonQuote(st.Text(7));
+        out += ",\"cu\":" + JsonQuote(st.Text(6));
+        out += ",\"ca\":" + PlainString(st.Text(5));
+        out += ",\"bd\":" + PlainString(DateText(st.DateAt(8)));
+        out += ",\"pm\":" + PlainString(DateText(st.DateAt(9)));
+        out += "}";
+    }
+    return out + "]";
+}
+
+DocumentAnswer HandleRunnerCommand(TdmData& tdm, std::string_view query) {
+    if (query.substr(0, 2) == "sx") return Update(tdm, query);
+    if (query.size() > 4 && query.substr(0, 2) == "fs") return Search(tdm, query);
+    return {};
+}
+
+}  // namespace orv
