@@ -20,7 +20,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libpugixml-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium
+  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium nodejs
   libcups2-dev cups cups-bsd poppler-utils libgif-dev qt6-webengine-dev)
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -30,11 +30,23 @@ cmd_setup() {
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  sudo_if_needed apt-get update -qq
-  sudo_if_needed apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    sudo_if_needed apt-get update -qq
+    sudo_if_needed apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  setup_web_tests
+}
+
+# The browser tests' npm packages (puppeteer-core), from tests/web/package-lock.json.
+setup_web_tests() {
+  [ -d "$ROOT/tests/web/node_modules/puppeteer-core" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "npm not found: the browser tests will be skipped"
+    return 0
+  fi
+  (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
 cmd_build() {

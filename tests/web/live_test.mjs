@@ -1,0 +1,114 @@
+// Browser test of the web service's pages in headless Chromium: the live results page shows a
+// card readout sent through the data server's protocol, and the check-in desk finds and
+// edits a runner. Usage: node live_test.mjs WEB_PORT DATA_PORT [SCREENSHOT_DIR]
+// Exits 0 when every step passed; prints the failed step otherwise.
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [webPort, dataPort, shotDir] = process.argv.slice(2);
+const base = `http://127.0.0.1:${webPort}`;
+const readout = "s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300";
+
+// Sends lines to the data server and resolves with the reply of the last one.
+function station(lines) {
+  return new Promise((resolve, reject) => {
+    const socket = net.createConnection({ host: "127.0.0.1", port: Number(dataPort) });
+    const replies = [];
+    let buffer = "";
+    const timer = setTimeout(() => { socket.destroy(); reject(new Error("data server does not answer")); }, 10000);
+    socket.on("data", (chunk) => {
+      buffer += chunk.toString("latin1");
+      let nl;
+      while ((nl = buffer.indexOf("\n")) >= 0) {
+        replies.push(buffer.substring(0, nl).replace(/\r$/, ""));
+        buffer = buffer.substring(nl + 1);
+        // greeting + one reply per line sent
+        if (replies.length === lines.length + 1) {
+          clearTimeout(timer);
+          socket.end();
+          resolve(replies[replies.length - 1]);
+        } else if (replies.length >= 1) {
+          socket.write(lines[replies.length - 1] + "\r\n");
+        }
+      }
+    });
+    socket.on("error", reject);
+  });
+}
+
+async function step(name, fn) {
+  try {
+    await fn();
+    console.log("ok   " + name);
+  } catch (e) {
+    console.log("FAIL " + name + ": " + e.message);
+    throw e;
+  }
+}
+
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "orv-chromium-"));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  headless: true,
+  userDataDir,
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"],
+});
+let failed = false;
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  page.setDefaultTimeout(15000);
+
+  await step("live page opens on class H21 and connects to the stream", async () => {
+    await page.goto(base + "/live/#H21", { waitUntil: "load" });
+    await page.waitForFunction(() => document.getElementById("classSelect").value === "H21");
+    await page.waitForSelector("#conn.on");
+  });
+
+  await step("a card readout appears among the newest finishers and in the class", async () => {
+    const reply = await station(["si", readout]);
+    if (!reply.startsWith("S ")) throw new Error("readout answered " + reply);
+    await page.waitForFunction(() => {
+      const row = document.querySelector("#newest tbody tr");
+      return row && row.textContent.includes("First1 Last1") && row.textContent.includes("00:08.20");
+    });
+    await page.waitForFunction(() => {
+      const row = document.querySelector("#results tbody tr");
+      return row && row.cells[0].textContent === "1." && row.cells[1].textContent === "First1 Last1";
+    });
+  });
+  if (shotDir) await page.screenshot({ path: path.join(shotDir, "web_live.png") });
+
+  await step("the check-in desk finds a runner and saves a change", async () => {
+    await page.goto(base + "/", { waitUntil: "load" });
+    await page.select("#field", "2");
+    await page.type("#value", "last3");
+    await page.click("#searchButton");
+    await page.waitForSelector("#editor:not([hidden])");
+    const club = await page.$eval("#e_club", (e) => e.value);
+    if (club !== "Club") throw new Error("club shown as " + club);
+    await page.$eval("#e_club", (e) => { e.value = ""; });
+    await page.type("#e_club", "Tartu & Co \"Õ\"");
+    await page.click("#saveButton");
+    await page.waitForFunction(() => document.getElementById("editMsg").textContent === "Saved.");
+    const stored = await page.evaluate(async () => (await (await fetch("/?fs1=3")).json())[0].cu);
+    if (stored !== "Tartu & Co \"Õ\"") throw new Error("stored club " + stored);
+  });
+
+  await step("a refused change is shown as an error", async () => {
+    await page.$eval("#e_number", (e) => { e.value = "12a"; });
+    await page.click("#saveButton");
+    await page.waitForFunction(() => document.getElementById("editMsg").textContent.startsWith("Not saved"));
+  });
+  if (shotDir) await page.screenshot({ path: path.join(shotDir, "web_checkin.png") });
+} catch (e) {
+  failed = true;
+} finally {
+  await browser.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
