@@ -39,6 +39,7 @@
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
 #include "orvalis/ui/text_window.h"
+#include "orvalis/web/qt/web_service_start.h"
 
 #ifndef ORV_VERSION_MAJOR
 #define ORV_VERSION_MAJOR 0
@@ -107,6 +108,8 @@ void TfResMain::OpenEvent(const EventPaths& paths) {
             return c;
         },
         clock_);
+    server_->SetWebServiceConfig(
+        [this](int race) { return WebServiceConfigFor(paths_.eventDir, paths_.programDir, race); });
     connect(server_, &TfServerMain::RunningChanged, this, [this](bool on) { SetRaceSelectorEnabled(!on); });
     AddChild(server_);
     BuildMenus();

@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "orvalis/web/qt/web_service_start.h"
+
 namespace orv {
 namespace {
 constexpr int kMaxLogLines = 5000;
@@ -44,7 +46,7 @@ TfServerMain::TfServerMain(std::function<DataServerConfig()> config, const Clock
     cbDebug_.setText("Debug");
     cbWebService_.setObjectName("cbWebService");
     cbWebService_.setText("Web service");
-    cbWebService_.setEnabled(false);
+    cbWebService_.setEnabled(false);  // until the window is given the service's settings
     auto* checks = new QVBoxLayout;
     checks->addWidget(&cbServer_);
     checks->addWidget(&cbServerLog_);
@@ -84,6 +86,7 @@ TfServerMain::TfServerMain(std::function<DataServerConfig()> config, const Clock
     connect(&cbDebug_, &QCheckBox::toggled, this, [this](bool on) {
         if (server_) server_->SetDebug(on);
     });
+    connect(&cbWebService_, &QCheckBox::toggled, this, [this] { UpdateWebService(); });
     connect(&lbClients_, &QListView::doubleClicked, this, [this] { RefreshClients(); });
     connect(&lbClients_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
@@ -102,8 +105,33 @@ TfServerMain::TfServerMain(std::function<DataServerConfig()> config, const Clock
 }
 
 TfServerMain::~TfServerMain() {
+    web_.reset();
     StopServer();
     log_.SetSink({});
+}
+
+void TfServerMain::SetWebServiceConfig(std::function<WebServiceConfig(int race)> config) {
+    webConfig_ = std::move(config);
+    cbWebService_.setEnabled(static_cast<bool>(webConfig_));
+}
+
+void TfServerMain::UpdateWebService() {
+    const bool wanted = cbWebService_.isChecked() && Running() && webConfig_;
+    if (!wanted) {
+        if (web_) LogLine(" WebService stopped");
+        web_.reset();
+        return;
+    }
+    if (web_) return;
+    try {
+        web_ = StartWebService(webConfig_(server_->Race()), clock_, *server_, log_);
+    } catch (const std::exception& e) {
+        lastError_ = QString::fromStdString(e.what());
+        LogLine(lastError_);
+        const QSignalBlocker block(cbWebService_);
+        cbWebService_.setChecked(false);
+        if (!quiet_) QMessageBox::critical(this, windowTitle(), lastError_);
+    }
 }
 
 void TfServerMain::OnServerCheck(bool on) {
@@ -138,6 +166,7 @@ bool TfServerMain::StartServer() {
         const QSignalBlocker block(cbServer_);
         cbServer_.setChecked(true);
     }
+    UpdateWebService();
     emit RunningChanged(true);
     return true;
 }
@@ -145,6 +174,8 @@ bool TfServerMain::StartServer() {
 void TfServerMain::StopServer() {
     if (!server_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (web_) LogLine(" WebService stopped");
+    web_.reset();  // before the data server whose notifications it listens to
     try {
         server_->Stop();
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // The server window (TfServerMain): starts and stops the data server with "START Server
-// service", switches its log and debug output, shows the machine's IP addresses, the
+// service", switches its log and debug output, runs the web service beside it ("Web
+// service"), shows the machine's IP addresses, the
 // connected clients (with "Disconnect") and the log, newest line at the top.
 #pragma once
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include "orvalis/server/server_log.h"
 #include "orvalis/server_net/client_list_model.h"
 #include "orvalis/server_net/data_server.h"
+#include "orvalis/web/qt/web_service.h"
 
 namespace orv {
 
@@ -30,6 +32,10 @@ public:
     // Stops it; errors are written to the log.
     void StopServer();
     bool Running() const { return server_ && server_->IsRunning(); }
+    // Enables the "Web service" box: config gives the service's settings for a race.
+    void SetWebServiceConfig(std::function<WebServiceConfig(int race)> config);
+    WebService* Web() { return web_.get(); }
+    QCheckBox& WebServiceCheck() { return cbWebService_; }
     DataServer* Server() { return server_.get(); }
 
     // Rebuilds the client list from the server's connections (newest first).
@@ -59,6 +65,8 @@ protected:
 private:
     void InsertLogText(const QString& line);
     void OnServerCheck(bool on);
+    // Starts or stops the web service as the box and the data server say.
+    void UpdateWebService();
 
     std::function<DataServerConfig()> config_;
     const Clock& clock_;
@@ -66,6 +74,8 @@ private:
     ClientList clients_;
     ClientListModel clientModel_{clients_};
     std::unique_ptr<DataServer> server_;
+    std::function<WebServiceConfig(int race)> webConfig_;
+    std::unique_ptr<WebService> web_;
     QCheckBox cbServer_, cbServerLog_, cbDebug_, cbWebService_;
     QLabel lTCPAddr_;
     QListView lbClients_;

@@ -127,6 +127,55 @@ private slots:
         QVERIFY(lines.value(0).endsWith("second"));
         QVERIFY(lines.value(1).endsWith("first"));
     }
+
+    void webServiceRunsWithTheDataServer() {
+        TfServerMain w([&] { return Config(0, 1); }, clock_);
+        w.SetQuiet(true);
+        QVERIFY(!w.WebServiceCheck().isEnabled());
+        QTemporaryDir web;
+        QFile index(web.path() + "/index.html");
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("<html>desk</html>");
+        index.close();
+        w.SetWebServiceConfig([&](int race) {
+            WebServiceConfig c;
+            c.eventDir = dir_.path().toStdString();
+            c.documentRoot = web.path().toStdString();
+            c.race = race;
+            c.races = 2;
+            c.address = QHostAddress::LocalHost;
+            c.port = 0;
+            return c;
+        });
+        QVERIFY(w.WebServiceCheck().isEnabled());
+        w.WebServiceCheck().setChecked(true);
+        QVERIFY(!w.Web());  // waits for the data server
+        w.ServerCheck().setChecked(true);
+        QVERIFY(w.Running());
+        QVERIFY(w.Web());
+        QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("WebService: http://127.0.0.1:"); }));
+
+        QTcpSocket http;
+        http.connectToHost(QHostAddress::LocalHost, w.Web()->Port());
+        QVERIFY(http.waitForConnected(3000));
+        http.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray answer;
+        QVERIFY(WaitFor([&] {
+            http.waitForReadyRead(10);
+            answer += http.readAll();
+            return answer.contains("</html>");
+        }));
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        QVERIFY(answer.contains("<html>desk</html>"));
+
+        w.ServerCheck().setChecked(false);  // the web service stops with the data server
+        QVERIFY(!w.Web());
+        w.ServerCheck().setChecked(true);
+        QVERIFY(w.Web());
+        w.WebServiceCheck().setChecked(false);
+        QVERIFY(!w.Web());
+        QVERIFY(w.Running());
+    }
 };
 
 QTEST_MAIN(ServerWindowTest)
