@@ -20,6 +20,8 @@ int RunNumbers(const std::vector<std::string>& args);
 int RunChips(const std::vector<std::string>& args);
 int RunVacants(const std::vector<std::string>& args);
 int RunRunnersDb(const std::vector<std::string>& args);
+int RunExport(const std::vector<std::string>& args);
+int RunAnalyse(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
@@ -76,6 +78,17 @@ const std::vector<Command>& Commands() {
          RunVacants},
         {"runnersdb", "fill the runners database from a competitor list or the federation's service, or search it",
          "import FILE | fetch URL | search TEXT [--limit N] [--program-dir DIR]", RunRunnersDb},
+        {"export", "write the IOF XML result list, the base file for drawing, number bibs or the Zarn start list",
+         "iof EVENT_DIR FILE --race R [--classes A,B|--all-classes] [--scope active|overall] [--iof 3|2] [--eol] "
+         "[--compressed] [--id-manager T] [--id-manager-int T] [--codenr-manager fixed|country] | "
+         "draw-base EVENT_DIR FILE --race R [--variant number|starttime|day-result|finishtime|total|abc-final] "
+         "[--finalists N] | bibs EVENT_DIR FILE [--classes A,B] | zarn-start EVENT_DIR FILE --race R [--classes A,B] "
+         "[--id number|id|codenr]; [--code-page CP] [--program-dir DIR]",
+         RunExport},
+        {"analyse", "list the runners of a race who punched many controls together",
+         "EVENT_DIR --race R [--classes A,B|--all-classes] [--by class|course] [--diff S] [--percent P] [--abs on|off] "
+         "[--program-dir DIR]",
+         RunAnalyse},
     };
     return commands;
 }

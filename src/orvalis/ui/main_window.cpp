@@ -36,6 +36,7 @@
 #include "orvalis/ui/competitor_commands.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/event_setup_dialog.h"
+#include "orvalis/ui/export_commands.h"
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
 #include "orvalis/ui/text_window.h"
@@ -149,6 +150,8 @@ void TfResMain::BuildMenus() {
     window->addAction("Data server", this, &TfResMain::ShowServerWindow);
     window->addAction("Cascade", &mdi_, &QMdiArea::cascadeSubWindows);
     window->addAction("Tile", &mdi_, &QMdiArea::tileSubWindows);
+
+    AddExportMenus(*this);
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&About...", this, &TfResMain::ShowAbout);

@@ -1,0 +1,73 @@
+// zlib and Base64 envelope of an export file.
+#include "orvalis/export/compressed_copy.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace orv {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Cannot write " + path + ": " + std::strerror(errno));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("Cannot write " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string Base64Lines(std::string_view bytes, size_t width) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string flat;
+    flat.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (n > 1) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (n > 2) v |= static_cast<unsigned char>(bytes[i + 2]);
+        flat += alphabet[(v >> 18) & 63];
+        flat += alphabet[(v >> 12) & 63];
+        flat += n > 1 ? alphabet[(v >> 6) & 63] : '=';
+        flat += n > 2 ? alphabet[v & 63] : '=';
+    }
+    std::string out;
+    for (size_t i = 0; i < flat.size(); i += width) out += flat.substr(i, width) + "\r\n";
+    return out;
+}
+
+std::string ZlibCompress(std::string_view bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                             static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
+    if (rc != Z_OK) throw std::runtime_error("zlib compression failed (" + std::to_string(rc) + ")");
+    out.resize(size);
+    return out;
+}
+
+std::string WriteCompressedCopy(const std::string& path) {
+    const std::string packed = ZlibCompress(ReadFile(path));
+    const std::filesystem::path beside = std::filesystem::path(path).parent_path() / "temp.zlb";
+    WriteFile(beside.string(), packed);
+    const std::string target = path + "zip.xml";
+    WriteFile(target, "<?xml version=\"1.0\"?>\r\n<CompressedData method=\"zlib\" encoding=\"BASE64\">\r\n" +
+                          Base64Lines(ReadFile(beside.string())) + "</CompressedData>\r\n");
+    return target;
+}
+
+}  // namespace orv

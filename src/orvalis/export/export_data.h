@@ -1,0 +1,70 @@
+// What the IOF XML export reads from the event, in one pass per table: the races, classes
+// with their class days, courses, runners and every result row with its split columns (as
+// far as they are used). It is also the result source the totals list is gathered from.
+#pragma once
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "orvalis/db/rows.h"
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/results/result_source.h"
+
+namespace orv {
+
+// One Result row: the columns the exports read, and the split columns 1..n up to the first
+// unused slot (status 0 or 9).
+struct ExportResultRow {
+    int runnerId = 0;
+    int eday = 0;
+    int number = 0;
+    int coursenr = 0;
+    int starttime = -1, finishtime = -1, time = -1, totaltime = -1;
+    int place = -1;
+    int points = 0;
+    std::vector<SplitColumn> columns;
+};
+
+class ExportData : public ResultSource {
+public:
+    // Reads the event. Throws DbError.
+    explicit ExportData(TdmData& tdm);
+
+    const std::vector<EventRow>& Events() const { return events_; }
+    const EventRow* Event(int race) const;
+    // Zero time of the race in 1/100 s (0 when the race has no row or no time).
+    int ZeroTime(int race) const;
+    const ClassRow* Class(const std::string& shortname) const;
+    // The classes a list of all runners is gathered in: the Class table's order, then the
+    // classes of runners that are not in the table, by name.
+    std::vector<std::string> AllRunnerClasses() const;
+    // The course number of the class on the race, 0 when none.
+    int ClassCourse(int classId, int race) const;
+    // The class short names that run the course on the race, in class order.
+    std::vector<std::string> ClassesOfCourse(int coursenr, int race) const;
+    const CourseRow* Course(int coursenr) const;
+    std::vector<const CourseRow*> CoursesOfRace(int race) const;
+    const RunnerRow* Runner(int id) const;
+    const ExportResultRow* Row(int runnerId, int race) const;
+
+    const std::vector<RunnerInfo>& RunnersOfClass(const std::string& klass) override;
+    const ResultInfo* DayResult(int runnerId, int day, bool withSplits) override;
+    std::vector<ResultInfo> AllResults(int runnerId) override;
+
+private:
+    void LoadResults(Database& db);
+
+    std::vector<EventRow> events_;
+    std::vector<ClassRow> classes_;
+    std::map<std::pair<int, int>, int> classCourse_;  // (class id, race) -> course number
+    std::vector<CourseRow> courses_;
+    std::unordered_map<int, size_t> courseIndex_;  // coursenr -> courses_ index (the first)
+    std::vector<RunnerRow> runners_;
+    std::unordered_map<int, size_t> runnerIndex_;
+    std::map<std::string, std::vector<RunnerInfo>> runnersByClass_;
+    std::unordered_map<int, std::vector<ExportResultRow>> rows_;  // by runner, by race, first row by id
+    ResultInfo dayRow_;
+};
+
+}  // namespace orv

@@ -1,0 +1,218 @@
+// Base file for drawing, number bibs and Zarn start.
+#include "orvalis/export/side_exports.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "common/clock_text.h"
+#include "common/code_page.h"
+#include "common/result_arith.h"
+#include "common/utf8.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/export/export_data.h"
+#include "orvalis/results/gather_results.h"
+#include "orvalis/results/sort_results.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+std::string Tabbed(std::initializer_list<std::string> fields) {
+    std::string out;
+    for (const std::string& f : fields) out += f + "\t";
+    return out + kEol;
+}
+
+// The totals list of every runner of the event for races 1..race, in gathering order.
+ResultList GatherAllTotals(ExportData& data, int race) {
+    ResultList list;
+    for (const std::string& klass : data.AllRunnerClasses()) GatherResults(list, data, klass, ListMode::Total, race, -1, 0);
+    return list;
+}
+
+std::string DrawBaseRows(TdmData& tdm, int race, DrawBaseVariant variant) {
+    Statement s = tdm.ResultsDb().Prepare(
+        "SELECT c.\"id\", c.\"number\", c.\"firstname\", c.\"lastname\", c.\"class\", c.\"club\", c.\"country\", "
+        "r.\"starttime\", r.\"finishtime\", r.\"totaltime\" FROM \"Result\" AS r, \"Runner\" AS c "
+        "WHERE c.\"id\"=r.\"runner_id\" AND r.\"eday\"=?1 ORDER BY r.\"id\"");
+    s.Bind(1, race);
+    const int zero = tdm.ZeroTime(race, true);
+    auto time = [&](int col) { return s.IsNull(col) ? -1 : static_cast<int>(s.Int64(col)); };
+    std::string out;
+    while (s.Step()) {
+        std::string value;
+        switch (variant) {
+            case DrawBaseVariant::Number: value = std::to_string(s.Int(1)); break;
+            case DrawBaseVariant::StartTime: value = std::to_string(AddTimeOfDay(time(7), zero)); break;
+            case DrawBaseVariant::DayResult: value = std::to_string(time(9)); break;
+            default: value = std::to_string(AddTimeOfDay(time(8), zero)); break;
+        }
+        out += Tabbed({std::to_string(s.Int(0)), value, s.Text(4), s.Text(2), s.Text(3), s.Text(5), s.Text(6)});
+    }
+    return out;
+}
+
+std::string TotalRows(ExportData& data, int race) {
+    std::string out;
+    for (const tResult& rec : GatherAllTotals(data, race).records) {
+        const RunnerRow* r = data.Runner(rec.id);
+        if (!r) continue;
+        out += Tabbed({std::to_string(rec.id), std::to_string(rec.times[0].time), r->class_, r->firstname, r->lastname,
+                       r->club, r->country});
+    }
+    return out;
+}
+
+std::string AbcFinalRows(ExportData& data, int race, int q) {
+    ResultList list = GatherAllTotals(data, race);
+    for (tResult& rec : list.records) {
+        const RunnerRow* r = data.Runner(rec.id);
+        rec.klass = Utf8Left(r ? r->class_ : std::string(), 1);
+    }
+    // The exchange sort on (letter, total, race result): equal keys never swap.
+    std::vector<std::string> distinctLetters;
+    std::vector<std::pair<int, int>> pairs;
+    for (const tResult& rec : list.records) {
+        distinctLetters.push_back(rec.klass);
+        pairs.emplace_back(rec.times[0].time, rec.times[race].time);
+    }
+    std::sort(distinctLetters.begin(), distinctLetters.end());
+    distinctLetters.erase(std::unique(distinctLetters.begin(), distinctLetters.end()), distinctLetters.end());
+    std::vector<std::pair<int, int>> sortedPairs = pairs;
+    std::sort(sortedPairs.begin(), sortedPairs.end());
+    sortedPairs.erase(std::unique(sortedPairs.begin(), sortedPairs.end()), sortedPairs.end());
+    std::vector<int64_t> keys;
+    for (size_t i = 0; i < list.records.size(); ++i) {
+        const int64_t letter = std::lower_bound(distinctLetters.begin(), distinctLetters.end(), list.records[i].klass) -
+                               distinctLetters.begin();
+        const int64_t pair = std::lower_bound(sortedPairs.begin(), sortedPairs.end(), pairs[i]) - sortedPairs.begin();
+        keys.push_back((letter << 32) | pair);
+    }
+    const std::vector<int> order = ExchangeSortOrder(std::move(keys));
+
+    std::string out;
+    int g = -1;
+    const std::string* previous = nullptr;
+    for (int index : order) {
+        const tResult& rec = list.records[static_cast<size_t>(index)];
+        g = previous && *previous != rec.klass ? 0 : g + 1;
+        previous = &rec.klass;
+        const RunnerRow* r = data.Runner(rec.id);
+        if (!r) continue;
+        if (g >= 2 * q && r->class_ != rec.klass + "21") continue;
+        const char final = g < q ? 'A' : g < 2 * q ? 'B' : 'C';
+        out += (g < 2 * q ? std::string() : std::to_string(rec.times[0].time)) + ";" + r->firstname + ";" +
+               r->lastname + ";" + r->chipnr + ";" + r->sex + ";" + rec.klass + final + ";" + r->club + ";" +
+               r->country + ";0;" + std::to_string(r->number) + ";" + std::to_string(1001 + g % q) + ";00:00:00" + kEol;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DrawBaseText(TdmData& tdm, int race, DrawBaseVariant variant, int finalists) {
+    if (variant == DrawBaseVariant::AbcFinal && finalists < 1)
+        throw SideExportError("The number of runners per final must be at least 1");
+    if (variant != DrawBaseVariant::Total && variant != DrawBaseVariant::AbcFinal)
+        return DrawBaseRows(tdm, race, variant);
+    ExportData data(tdm);
+    return variant == DrawBaseVariant::Total ? TotalRows(data, race) : AbcFinalRows(data, race, finalists);
+}
+
+std::string KilometreText(int64_t metres) {
+    std::string out = std::to_string(metres / 1000);
+    int64_t rest = metres % 1000;
+    if (rest < 0) rest = -rest;
+    if (rest != 0) {
+        std::string frac = std::to_string(1000 + rest).substr(1);
+        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        out += "." + frac;
+    }
+    return out;
+}
+
+std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes, int races, int startFracLen) {
+    std::string out = "firstname;lastname;club;country;class;number;chipnr;codestr;";
+    for (int d = 1; d <= races; ++d) out += "D" + std::to_string(d) + ";Start;StarNr;ToStart;KM;KP;";
+    out += kEol;
+    std::map<int, int> zero;
+    for (int d = 1; d <= races; ++d) zero[d] = tdm.ZeroTime(d, true);
+    Database& db = tdm.ResultsDb();
+    Statement runners = db.Prepare(
+        "SELECT \"id\", \"firstname\", \"lastname\", \"club\", \"country\", \"class\", \"number\", \"chipnr\", "
+        "\"codestr\" FROM \"Runner\" WHERE \"class\"=?1 ORDER BY \"number\", \"id\"");
+    Statement result = db.Prepare(
+        "SELECT \"starttime\", \"coursenr\" FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1");
+    Statement course = db.Prepare(
+        "SELECT \"startnr\", \"to_start_m\", \"km\", \"kp\" FROM \"Course\" WHERE \"coursenr\"=?1 ORDER BY \"id\" LIMIT 1");
+    for (const std::string& klass : classes) {
+        runners.Reset(true);
+        runners.Bind(1, klass);
+        while (runners.Step()) {
+            for (int c = 1; c <= 8; ++c) out += runners.Text(c) + ";";
+            for (int d = 1; d <= races; ++d) {
+                out += std::to_string(d) + ".;";
+                result.Reset(true);
+                result.Bind(1, runners.Int(0)).Bind(2, d);
+                if (!result.Step()) continue;
+                const int64_t start = result.IsNull(0) ? -1 : result.Int64(0);
+                if (start >= 0 && start < kStatusUnit)
+                    out += TimeToClockStr(AddTimeOfDay(static_cast<int>(start), zero[d]), startFracLen);
+                out += ";";
+                course.Reset(true);
+                course.Bind(1, result.Int(1));
+                if (course.Step())
+                    out += std::to_string(course.Int(0)) + ";" + course.Text(1) + ";" + KilometreText(course.Int64(2)) +
+                           ";" + std::to_string(course.Int(3)) + ";";
+            }
+            out += kEol;
+        }
+    }
+    return out;
+}
+
+std::string ZarnStartText(TdmData& tdm, int race, const std::vector<std::string>& classes, int idChoice) {
+    const char* idColumn = idChoice == 1 ? "c.\"id\"" : idChoice == 2 ? "c.\"codenr\"" : "c.\"number\"";
+    std::string sql = std::string("SELECT ") + idColumn +
+                      ", c.\"chipnr\", c.\"firstname\", c.\"lastname\", c.\"club\", c.\"class\", r.\"starttime\" "
+                      "FROM \"Result\" AS r, \"Runner\" AS c WHERE c.\"id\"=r.\"runner_id\" AND r.\"starttime\">-1 "
+                      "AND r.\"eday\"=?1";
+    if (!classes.empty()) {
+        sql += " AND c.\"class\" IN (";
+        for (size_t i = 0; i < classes.size(); ++i) sql += (i ? ",?" : "?") + std::to_string(i + 2);
+        sql += ")";
+    }
+    sql += " ORDER BY r.\"starttime\", r.\"id\"";
+    Statement s = tdm.ResultsDb().Prepare(sql);
+    s.Bind(1, race);
+    for (size_t i = 0; i < classes.size(); ++i) s.Bind(static_cast<int>(i) + 2, classes[i]);
+    const int zero = tdm.ZeroTime(race, true);
+    std::string out;
+    while (s.Step()) {
+        const int start = static_cast<int>(s.Int64(6));
+        out += s.Text(0) + ";" + s.Text(1) + ";" + s.Text(2) + ";" + s.Text(3) + ";" + s.Text(4) + ";" + s.Text(5) + ";" +
+               TimeToClockStr(AddTimeOfDay(start, zero), 0) + ";" + kEol;
+    }
+    return out;
+}
+
+void WriteSideExport(const std::string& path, const std::string& text, SideFileEncoding encoding,
+                     const std::string& codePage) {
+    std::string bytes;
+    try {
+        bytes = encoding == SideFileEncoding::Utf8WithBom ? "\xEF\xBB\xBF" + text : Utf8ToCodePage(text, codePage);
+    } catch (const CodePageError& e) {
+        throw SideExportError(std::string("The file is not written: ") + e.what());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw SideExportError("Cannot write " + path + ": " + std::strerror(errno));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw SideExportError("Cannot write " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace orv

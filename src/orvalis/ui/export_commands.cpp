@@ -1,0 +1,213 @@
+// Export and analysis commands of the main window.
+#include "orvalis/ui/export_commands.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "orvalis/db/event_database.h"
+#include "orvalis/db/tdm_data.h"
+#include "orvalis/export/punch_analysis.h"
+#include "orvalis/export/side_exports.h"
+#include "orvalis/shell/event_settings.h"
+#include "orvalis/ui/iof_export_dialog.h"
+#include "orvalis/ui/main_window.h"
+#include "orvalis/ui/select_class_dialog.h"
+#include "orvalis/ui/setup_dialog.h"
+#include "orvalis/ui/text_window.h"
+
+namespace orv {
+namespace {
+
+struct Busy {
+    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Busy() { QApplication::restoreOverrideCursor(); }
+};
+
+QMenu* MenuNamed(TfResMain& main, const QString& title) {
+    QAction* window = nullptr;
+    for (QAction* a : main.menuBar()->actions()) {
+        const QString text = a->text().remove('&');
+        if (text == title && a->menu()) return a->menu();
+        if (text == "Window") window = a;
+    }
+    auto* menu = new QMenu(title, &main);
+    if (window) main.menuBar()->insertMenu(window, menu);
+    else main.menuBar()->addMenu(menu);
+    return menu;
+}
+
+std::vector<std::string> Std(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
+QString EventDir(TfResMain& main) { return QString::fromStdString(main.Paths().eventDir); }
+
+// The class selection dialog; nullopt when cancelled.
+std::optional<QStringList> SelectClasses(TfResMain& main) {
+    TfSelectClass select(*main.Data(), EventDir(main), &main);
+    if (!select.Run(true)) return std::nullopt;
+    return select.SelectedClasses();
+}
+
+void Fail(TfResMain& main, const QString& title, const std::exception& e) {
+    QMessageBox::critical(&main, title, QString::fromStdString(e.what()));
+}
+
+void WriteSide(TfResMain& main, const QString& title, const QString& file, const std::string& text,
+               SideFileEncoding encoding) {
+    WriteSideExport(file.toStdString(), text, encoding, main.Setup()->Settings().eTextCodePage);
+    main.SetStatusMessage(title + ": " + file);
+}
+
+}  // namespace
+
+void AddExportMenus(TfResMain& main) {
+    MenuNamed(main, "Results")->addAction("XML IOF ResultList", &main, [&main] { RunIofExport(main); });
+    QMenu* start = MenuNamed(main, "Start times");
+    start->addAction("Base file for drawing", &main, [&main] { RunDrawBase(main); });
+    start->addAction("Number bibs", &main, [&main] { RunNumberBibs(main); });
+    QMenu* orienteering = MenuNamed(main, "Orienteering");
+    orienteering->addAction("Analyse", &main, [&main] { RunAnalysis(main); });
+    orienteering->addAction("Zarn start", &main, [&main] { RunZarnStart(main); });
+}
+
+void RunIofExport(TfResMain& main) {
+    if (!main.Data()) return;
+    TfIOFExport dlg(*main.Data(), EventDir(main), &main);
+    try {
+        dlg.LoadValues();
+    } catch (const std::exception& e) {
+        Fail(main, dlg.windowTitle(), e);
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.Classes().isEmpty()) return;
+    IofExportOptions o = dlg.Options(main.ActiveDay());
+    const ProgramSettings& ps = main.Setup()->Settings();
+    const EventSettings es = EventSettings::Load(main.Paths().eventDir);
+    o.timeFracLen = ps.seTimeFracLen;
+    o.startFracLen = ps.seStartFracLen;
+    o.eventId = es.eEventID;
+    o.eventName = es.eEventName;
+    o.organizer = es.eOrganizer;
+    o.homepage = es.eEventHomepage;
+    o.programVersion = TfResMain::VersionText().section(' ', 0, 0).toStdString();
+    o.createTime = SystemClock::Instance().Now();
+    o.onClass = [&main](const std::string& klass) {
+        main.SetStatusMessage(QString::fromStdString(klass));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    try {
+        {
+            Busy busy;
+            WriteIofResultList(*main.Data(), o, dlg.FileName().toStdString());
+        }
+        QMessageBox::information(&main, dlg.windowTitle(), "File is created!");
+    } catch (const std::exception& e) {
+        Fail(main, dlg.windowTitle(), e);
+    }
+}
+
+void RunAnalysis(TfResMain& main) {
+    if (!main.Data()) return;
+    const std::optional<QStringList> classes = SelectClasses(main);
+    if (!classes || classes->isEmpty()) return;
+    const ProgramSettings& ps = main.Setup()->Settings();
+    AnalysisSettings s;
+    s.byCourse = ps.rbAnalCourse;
+    s.diffSeconds = ps.seAnalDiff;
+    s.percent = ps.seAnalPercent;
+    s.absDiff = ps.cbAnalAbs;
+    std::vector<std::string> lines;
+    try {
+        Busy busy;
+        lines = AnalysePunches(main.Data()->ResultsDb(), Std(*classes), main.ActiveDay(), s,
+                               [&main](const std::string& k) { main.SetStatusMessage(QString::fromStdString(k)); });
+    } catch (const std::exception& e) {
+        Fail(main, "Analyse", e);
+        return;
+    }
+    if (lines.empty()) {
+        main.SetStatusMessage("Analyse: no runners ran together");
+        return;
+    }
+    QStringList text;
+    for (const std::string& l : lines) text << QString::fromStdString(l);
+    main.AddChild(ShowLinesWindow("Analyse", text, &main));
+}
+
+void RunDrawBase(TfResMain& main) {
+    if (!main.Data()) return;
+    const QStringList variants{"Number", "Starttime", "Day result", "Finishtime", "Total", "AB+C Final"};
+    bool ok = false;
+    const QString variant = QInputDialog::getItem(&main, "Base file for drawing", "Variant", variants, 0, false, &ok);
+    if (!ok) return;
+    const int index = static_cast<int>(variants.indexOf(variant));
+    int finalists = 6;
+    if (index == 5) {
+        const QString q = QInputDialog::getText(&main, "Final", "To final", QLineEdit::Normal, "6", &ok);
+        if (ok) {
+            bool number = false;
+            finalists = q.trimmed().toInt(&number);
+            if (!number || finalists < 1) {
+                QMessageBox::warning(&main, "Final", "The number of runners per final must be a whole number of at least 1.");
+                return;
+            }
+        }
+    }
+    const QString file = QFileDialog::getSaveFileName(&main, "Base file for drawing", EventDir(main), "Text files (*.txt);;All files (*)");
+    if (file.isEmpty()) return;
+    try {
+        Busy busy;
+        WriteSide(main, "Base file for drawing", file,
+                  DrawBaseText(*main.Data(), main.ActiveDay(), static_cast<DrawBaseVariant>(index), finalists),
+                  SideFileEncoding::CodePage);
+    } catch (const std::exception& e) {
+        Fail(main, "Base file for drawing", e);
+    }
+}
+
+void RunNumberBibs(TfResMain& main) {
+    if (!main.Data()) return;
+    const std::optional<QStringList> classes = SelectClasses(main);
+    if (!classes || classes->isEmpty()) return;
+    const QString proposed = QString::fromStdString(JoinPath(JoinPath(main.Paths().eventDir, "results"), "BibExport.csv"));
+    const QString file = QFileDialog::getSaveFileName(&main, "Number bibs", proposed, "CSV files (*.csv);;All files (*)");
+    if (file.isEmpty()) return;
+    try {
+        {
+            Busy busy;
+            WriteSide(main, "Number bibs", file,
+                      NumberBibsText(*main.Data(), Std(*classes), main.Days(), main.Setup()->Settings().seStartFracLen),
+                      SideFileEncoding::Utf8WithBom);
+        }
+        QMessageBox::information(&main, "Number bibs", "File is created!");
+    } catch (const std::exception& e) {
+        Fail(main, "Number bibs", e);
+    }
+}
+
+void RunZarnStart(TfResMain& main) {
+    if (!main.Data()) return;
+    const std::optional<QStringList> classes = SelectClasses(main);
+    if (!classes) return;
+    const QStringList ids{"Number", "ID", "CodeNr"};
+    bool ok = false;
+    const QString id = QInputDialog::getItem(&main, "Zarn start", "Identifier", ids, 0, false, &ok);
+    if (!ok) return;
+    const QString file = QFileDialog::getSaveFileName(&main, "Zarn start", EventDir(main), "Text files (*.txt);;All files (*)");
+    if (file.isEmpty()) return;
+    try {
+        Busy busy;
+        WriteSide(main, "Zarn start", file,
+                  ZarnStartText(*main.Data(), main.ActiveDay(), Std(*classes), static_cast<int>(ids.indexOf(id))),
+                  SideFileEncoding::CodePage);
+    } catch (const std::exception& e) {
+        Fail(main, "Zarn start", e);
+    }
+}
+
+}  // namespace orv
