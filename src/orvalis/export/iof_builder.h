@@ -22,7 +22,27 @@ struct IofScope {
     int lastDay = 1;
 };
 
-void BuildIofV2(pugi::xml_document& doc, ExportData& data, const IofExportOptions& o, IofScope scope);
-void BuildIofV3(pugi::xml_document& doc, ExportData& data, const IofExportOptions& o, IofScope scope);
+// The document is written piece by piece: the builders put the root's attributes and one
+// child at a time (the event, a class) on Root(), and Flush() moves the finished children into
+// the text, so that a large list never lives as one tree.
+class IofSink {
+public:
+    explicit IofSink(const char* rootName);
+    pugi::xml_node Root() { return root_; }
+    // Serializes the children built so far (indented below the root) and frees them.
+    void Flush();
+    // The whole document text in UTF-8, without XML declaration.
+    std::string Text();
+
+private:
+    std::string rootName_;
+    std::string startTag_;
+    std::string body_;
+    pugi::xml_document doc_;
+    pugi::xml_node root_;
+};
+
+void BuildIofV2(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope);
+void BuildIofV3(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope);
 
 }  // namespace orv

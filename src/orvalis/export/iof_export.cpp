@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "orvalis/export/compressed_copy.h"
 #include "orvalis/export/iof_builder.h"
@@ -46,14 +45,9 @@ std::string ToLatin1WithReferences(std::string_view text) {
     return out;
 }
 
-std::string Serialize(const pugi::xml_document& doc, bool iof3) {
-    std::ostringstream s;
-    if (iof3) {
-        doc.save(s, "  ", pugi::format_default, pugi::encoding_utf8);
-        return s.str();
-    }
-    doc.save(s, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + ToLatin1WithReferences(s.str());
+std::string Serialize(IofSink& sink, bool iof3) {
+    if (iof3) return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + sink.Text();
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + ToLatin1WithReferences(sink.Text());
 }
 
 void Save(const std::string& path, const std::string& bytes) {
@@ -70,18 +64,18 @@ std::string CompressedCopyPath(const std::string& path) { return path + "zip.xml
 
 void WriteIofResultList(TdmData& tdm, const IofExportOptions& o, const std::string& path) {
     const IofScope scope{o.overall ? 1 : o.currentDay, o.currentDay};
-    pugi::xml_document doc;
+    IofSink sink("ResultList");
     std::string error;
     try {
         ExportData data(tdm);
         if (o.iof3)
-            BuildIofV3(doc, data, o, scope);
+            BuildIofV3(sink, data, o, scope);
         else
-            BuildIofV2(doc, data, o, scope);
+            BuildIofV2(sink, data, o, scope);
     } catch (const std::exception& e) {
         error = e.what();  // what was built so far is still saved, and said to be incomplete
     }
-    Save(path, Serialize(doc, o.iof3));
+    Save(path, Serialize(sink, o.iof3));
     if (o.compressed) {
         try {
             WriteCompressedCopy(path);

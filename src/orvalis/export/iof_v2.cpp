@@ -21,8 +21,8 @@ bool KnownCountry(const std::string& code) {
 
 class V2Builder {
 public:
-    V2Builder(pugi::xml_document& doc, ExportData& data, const IofExportOptions& o, IofScope scope)
-        : doc_(doc), data_(data), o_(o), scope_(scope) {}
+    V2Builder(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope)
+        : sink_(sink), data_(data), o_(o), scope_(scope), root_(sink.Root()) {}
     void Build();
 
 private:
@@ -40,7 +40,7 @@ private:
     void RaceResult(pugi::xml_node result, const tResult& rec, const RunnerRow& runner, int day);
     void SplitTimes(pugi::xml_node result, const ExportResultRow& row, int base);
 
-    pugi::xml_document& doc_;
+    IofSink& sink_;
     ExportData& data_;
     const IofExportOptions& o_;
     const IofScope scope_;
@@ -48,7 +48,6 @@ private:
 };
 
 void V2Builder::Build() {
-    root_ = doc_.append_child("ResultList");
     root_.append_attribute("status") = "complete";
     if (o_.eol) {
         root_.append_attribute("rlType") = "EOL";
@@ -63,6 +62,7 @@ void V2Builder::Build() {
         if (!cls) continue;
         if (o_.onClass) o_.onClass(klass);
         ClassResult(*cls);
+        sink_.Flush();
     }
 }
 
@@ -204,8 +204,8 @@ void V2Builder::SplitTimes(pugi::xml_node result, const ExportResultRow& row, in
 
 }  // namespace
 
-void BuildIofV2(pugi::xml_document& doc, ExportData& data, const IofExportOptions& o, IofScope scope) {
-    V2Builder(doc, data, o, scope).Build();
+void BuildIofV2(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope) {
+    V2Builder(sink, data, o, scope).Build();
 }
 
 }  // namespace orv

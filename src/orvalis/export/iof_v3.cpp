@@ -16,8 +16,8 @@ std::string SexOf(const std::string& s) {
 
 class V3Builder {
 public:
-    V3Builder(pugi::xml_document& doc, ExportData& data, const IofExportOptions& o, IofScope scope)
-        : doc_(doc), data_(data), o_(o), scope_(scope) {}
+    V3Builder(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope)
+        : sink_(sink), data_(data), o_(o), scope_(scope), root_(sink.Root()) {}
     void Build();
 
 private:
@@ -35,7 +35,7 @@ private:
     void PersonResult(pugi::xml_node parent, const tResult& rec, int totalPlace, const RunnerRow& r);
     void RaceResult(pugi::xml_node pr, const tResult& rec, int totalPlace, const RunnerRow& r, int day);
 
-    pugi::xml_document& doc_;
+    IofSink& sink_;
     ExportData& data_;
     const IofExportOptions& o_;
     const IofScope scope_;
@@ -43,7 +43,6 @@ private:
 };
 
 void V3Builder::Build() {
-    root_ = doc_.append_child("ResultList");
     root_.append_attribute("xmlns") = kNamespace;
     root_.append_attribute("iofVersion") = "3.0";
     const LocalDateTime& t = o_.createTime;
@@ -61,6 +60,7 @@ void V3Builder::Build() {
         if (!cls) continue;
         if (o_.onClass) o_.onClass(klass);
         ClassResult(*cls);
+        sink_.Flush();
     }
 }
 
@@ -191,8 +191,8 @@ void V3Builder::RaceResult(pugi::xml_node pr, const tResult& rec, int totalPlace
 
 }  // namespace
 
-void BuildIofV3(pugi::xml_document& doc, ExportData& data, const IofExportOptions& o, IofScope scope) {
-    V3Builder(doc, data, o, scope).Build();
+void BuildIofV3(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope) {
+    V3Builder(sink, data, o, scope).Build();
 }
 
 }  // namespace orv

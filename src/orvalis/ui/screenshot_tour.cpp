@@ -24,6 +24,7 @@
 #include "orvalis/ui/prep_dialogs.h"
 #include "orvalis/ui/runners_db_window.h"
 #include "orvalis/ui/select_class_dialog.h"
+#include "orvalis/ui/iof_export_dialog.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/prep_menus.h"
 #include "orvalis/ui/report_list.h"
@@ -204,7 +205,22 @@ int RunScreenshotTour(TfResMain& main, const QString& dir) {
         event.hide();
     }
 
+    if (main.Data()) {
+        TfIOFExport iof(*main.Data(), QString::fromStdString(main.Paths().eventDir), &main);
+        iof.LoadValues();
+        QStringList classes;
+        for (const ClassRow& c : main.Data()->ReadClasses()) classes << QString::fromStdString(c.shortname);
+        iof.SetClasses(classes.mid(0, 4));
+        iof.show();
+        n += Save(iof, dir, "iof_export") ? 1 : 0;
+        iof.hide();
+    }
+
     TfServerMain* server = main.ServerWindow();
+    if (server) {
+        server->SetQuiet(true);  // a web port in use is logged, not shown in a box
+        server->WebServiceCheck().setChecked(true);
+    }
     if (server && server->StartServer()) {
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server->Server()->Port());
