@@ -10,6 +10,7 @@
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/web/query_text.h"
+#include "orvalis/web/runner_search_index.h"
 
 namespace orv {
 namespace {
@@ -124,10 +125,11 @@ DocumentAnswer Update(TdmData& tdm, std::string_view query) {
     return {};
 }
 
-DocumentAnswer Search(TdmData& tdm, std::string_view query) {
+DocumentAnswer Search(TdmData& tdm, std::string_view query, RunnerSearchIndex* index) {
     const size_t eq = query.find('=');
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : query.substr(eq + 1);
     try {
+        if (index) return {true, index->Search(tdm.ResultsDb(), query[2], value), true};
         return {true, SearchRunners(tdm.ResultsDb(), query[2], value), true};
     } catch (const std::exception&) {
         return Err("");
@@ -145,8 +147,23 @@ const std::vector<std::string>& EditableRunnerColumns() {
     return names;
 }
 
+std::string RunnerSearchObject(const Statement& st) {
+    std::string out = "{\"id\":\"" + std::to_string(st.Int(0)) + "\",\"nr\":\"" + std::to_string(st.Int(1)) + "\"";
+    out += ",\"fn\":" + JsonQuote(st.Text(2));
+    out += ",\"ln\":" + JsonQuote(st.Text(3));
+    out += ",\"cn\":" + JsonQuote(st.Text(4));
+    out += ",\"cl\":" + JsonQuote(st.Text(7));
+    out += ",\"cu\":" + JsonQuote(st.Text(6));
+    out += ",\"ca\":" + PlainString(st.Text(5));
+    out += ",\"bd\":" + PlainString(DateText(st.DateAt(8)));
+    out += ",\"pm\":" + PlainString(DateText(st.DateAt(9)));
+    return out + "}";
+}
+
+std::string SearchValue(std::string_view rawValue) { return AsciiUpper(PercentDecode(rawValue, true)); }
+
 std::string SearchRunners(Database& db, char field, std::string_view rawValue) {
-    const std::string value = AsciiUpper(PercentDecode(rawValue, true));
+    const std::string value = SearchValue(rawValue);
     std::string condition;
     switch (field) {
         case '1': condition = "\"number\"=?1"; break;
@@ -156,33 +173,23 @@ std::string SearchRunners(Database& db, char field, std::string_view rawValue) {
         case '5': condition = "upper(\"class\")=?1"; break;
         default: throw std::invalid_argument("unknown search field");
     }
-    Statement st = db.Prepare(
-        "SELECT \"id\", \"number\", \"firstname\", \"lastname\", \"chipnr\", \"country\", \"club\", \"class\", "
-        "\"birthday\", \"feedate\" FROM \"Runner\" WHERE " + condition + " ORDER BY \"number\", \"id\"");
+    Statement st = db.Prepare(std::string(kRunnerSearchColumns) + " WHERE " + condition + " ORDER BY \"number\", \"id\"");
     if (field == '1') st.Bind(1, LenientInt(value));
     else st.Bind(1, value);
     std::string out = "[";
-    bool first = true;
     while (st.Step()) {
-        if (!first) out += ",";
-        first = false;
-        out += "{\"id\":\"" + std::to_string(st.Int(0)) + "\",\"nr\":\"" + std::to_string(st.Int(1)) + "\"";
-        out += ",\"fn\":" + JsonQuote(st.Text(2));
-        out += ",\"ln\":" + JsonQuote(st.Text(3));
-        out += ",\"cn\":" + JsonQuote(st.Text(4));
-        out += ",\"cl\":" + JsonQuote(st.Text(7));
-        out += ",\"cu\":" + JsonQuote(st.Text(6));
-        out += ",\"ca\":" + PlainString(st.Text(5));
-        out += ",\"bd\":" + PlainString(DateText(st.DateAt(8)));
-        out += ",\"pm\":" + PlainString(DateText(st.DateAt(9)));
-        out += "}";
+        if (out.size() > 1) out += ",";
+        out += RunnerSearchObject(st);
     }
     return out + "]";
 }
 
-DocumentAnswer HandleRunnerCommand(TdmData& tdm, std::string_view query) {
-    if (query.substr(0, 2) == "sx") return Update(tdm, query);
-    if (query.size() > 4 && query.substr(0, 2) == "fs") return Search(tdm, query);
+DocumentAnswer HandleRunnerCommand(TdmData& tdm, std::string_view query, RunnerSearchIndex* index) {
+    if (query.substr(0, 2) == "sx") {
+        if (index) index->Invalidate();
+        return Update(tdm, query);
+    }
+    if (query.size() > 4 && query.substr(0, 2) == "fs") return Search(tdm, query, index);
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 
 namespace orv {
@@ -18,14 +19,25 @@ struct DocumentAnswer {
     bool json = false;     // the body is a JSON array
 };
 
+class RunnerSearchIndex;
+
 // Runs a search or update command found in the query string (the text after "?"); any
-// other query string is left to the server.
-DocumentAnswer HandleRunnerCommand(TdmData& tdm, std::string_view query);
+// other query string is left to the server. With an index the search is answered from it
+// (and an update invalidates it).
+DocumentAnswer HandleRunnerCommand(TdmData& tdm, std::string_view query, RunnerSearchIndex* index = nullptr);
 
 // The search of one field: '1' number, '2' last name, '3' chip number, '4' club, '5' class;
 // value as sent (percent-decoded here). The JSON array in start-number order. Throws
 // DbError, std::invalid_argument for an unknown field.
 std::string SearchRunners(Database& db, char field, std::string_view value);
+
+// What the search reads of a runner, and one runner's answer object from a row of it.
+inline constexpr const char* kRunnerSearchColumns =
+    "SELECT \"id\", \"number\", \"firstname\", \"lastname\", \"chipnr\", \"country\", \"club\", \"class\", "
+    "\"birthday\", \"feedate\" FROM \"Runner\"";
+std::string RunnerSearchObject(const Statement& row);
+// The search text as compared: percent-decoded, letters in upper case.
+std::string SearchValue(std::string_view rawValue);
 
 // The Runner columns the update command may change, in table order.
 const std::vector<std::string>& EditableRunnerColumns();

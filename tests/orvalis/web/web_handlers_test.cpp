@@ -7,11 +7,13 @@
 #include <fstream>
 
 #include "event_fixture.h"
+#include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/web/class_result_source.h"
 #include "orvalis/web/live_results.h"
 #include "orvalis/web/query_text.h"
 #include "orvalis/web/runner_commands.h"
+#include "orvalis/web/runner_search_index.h"
 #include "orvalis/web/static_files.h"
 
 namespace orv {
@@ -60,9 +62,11 @@ protected:
         fx_.AddRunner("Ülle", "tamm", "D21", "North", 7);
         quoted_ = fx_.AddRunner("A<b>", "O\"Brien & Co", "D21", "Club/\\", 20);
     }
+    // The answer of the search statement; the in-memory index must give the same.
     std::string Search(const std::string& query) {
         const DocumentAnswer a = HandleRunnerCommand(fx_.Data(), query);
         EXPECT_TRUE(a.handled) << query;
+        EXPECT_EQ(HandleRunnerCommand(fx_.Data(), query, &index_).body, a.body) << query;
         return a.body;
     }
     RunnerRow Runner(int id) { return *fx_.Data().ReadRunner(id); }
@@ -78,6 +82,7 @@ protected:
     }
 
     test::EventFixture fx_;
+    RunnerSearchIndex index_;
     int tamm1_ = 0, quoted_ = 0;
 };
 
@@ -142,6 +147,13 @@ TEST_F(RunnerCommandsTest, UpdateChangesAllowedColumnsThroughTheRecordRules) {
     EXPECT_EQ(fx_.Data().FindResult(tamm1_, 2)->number, 42);
     EXPECT_EQ(Runner(tamm1_).lastname, "\xC3\x95un");
     EXPECT_EQ(Search("fs1=42").find("\"bd\":\"1990-04-05\""), Search("fs1=42").find("\"bd\""));
+
+    // The index sees a change made through another connection.
+    EXPECT_NE(Search("fs2=%C3%95un").find("\"nr\":\"42\""), std::string::npos);
+    Database other = ConnectResultsDatabase(fx_.Dir());
+    other.Exec("UPDATE Runner SET lastname='Kask' WHERE number=42");
+    EXPECT_NE(Search("fs2=kask").find("\"nr\":\"42\""), std::string::npos);
+    EXPECT_EQ(Search("fs2=%C3%95un"), "[]");
 
     // SQL text in a value is stored as text, nothing else happens.
     const std::string sql = "x%22%3B DROP TABLE Runner%3B--";

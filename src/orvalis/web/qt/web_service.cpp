@@ -228,7 +228,7 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
                        json, 200, close);
             }
         } else {
-            const DocumentAnswer a = query.empty() ? DocumentAnswer{} : HandleRunnerCommand(*tdm_, query);
+            const DocumentAnswer a = query.empty() ? DocumentAnswer{} : HandleRunnerCommand(*tdm_, query, &searchIndex_);
             if (a.handled) {
                 Answer(request, socket, Bytes(a.body), a.json ? json : "text/plain; charset=utf-8", 200, close);
             } else if (const std::optional<std::string> file = ResolveStaticFile(config_.documentRoot, path)) {

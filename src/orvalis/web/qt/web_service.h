@@ -18,6 +18,7 @@
 
 #include "common/clock.h"
 #include "orvalis/db/data_settings.h"
+#include "orvalis/web/runner_search_index.h"
 
 class QTcpSocket;
 
@@ -79,6 +80,7 @@ private:
     WebServiceConfig config_;
     const Clock& clock_;
     std::unique_ptr<TdmData> tdm_;
+    RunnerSearchIndex searchIndex_;
     quint16 port_ = 0;
     PushHub* hub_ = nullptr;
     int listenerId_ = 0;
