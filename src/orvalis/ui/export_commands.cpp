@@ -14,6 +14,7 @@
 #include "orvalis/shell/event_settings.h"
 #include "orvalis/ui/iof_export_dialog.h"
 #include "orvalis/ui/main_window.h"
+#include "orvalis/ui/menu_lookup.h"
 #include "orvalis/ui/select_class_dialog.h"
 #include "orvalis/ui/setup_dialog.h"
 #include "orvalis/ui/text_window.h"
@@ -25,19 +26,6 @@ struct Busy {
     Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Busy() { QApplication::restoreOverrideCursor(); }
 };
-
-QMenu* MenuNamed(TfResMain& main, const QString& title) {
-    QAction* window = nullptr;
-    for (QAction* a : main.menuBar()->actions()) {
-        const QString text = a->text().remove('&');
-        if (text == title && a->menu()) return a->menu();
-        if (text == "Window") window = a;
-    }
-    auto* menu = new QMenu(title, &main);
-    if (window) main.menuBar()->insertMenu(window, menu);
-    else main.menuBar()->addMenu(menu);
-    return menu;
-}
 
 std::vector<std::string> Std(const QStringList& list) {
     std::vector<std::string> out;
@@ -67,13 +55,13 @@ void WriteSide(TfResMain& main, const QString& title, const QString& file, const
 }  // namespace
 
 void AddExportMenus(TfResMain& main) {
-    MenuNamed(main, "Results")->addAction("XML IOF ResultList", &main, [&main] { RunIofExport(main); });
-    QMenu* start = MenuNamed(main, "Start times");
-    start->addAction("Base file for drawing", &main, [&main] { RunDrawBase(main); });
-    start->addAction("Number bibs", &main, [&main] { RunNumberBibs(main); });
-    QMenu* orienteering = MenuNamed(main, "Orienteering");
-    orienteering->addAction("Analyse", &main, [&main] { RunAnalysis(main); });
+    QMenu* times = SubMenu(TopMenu(main.menuBar(), "S&ecretariat", "&Results"), "Start times");
+    times->addAction("Base file for drawing", &main, [&main] { RunDrawBase(main); });
+    times->addAction("Number bibs", &main, [&main] { RunNumberBibs(main); });
+    QMenu* orienteering = SubMenu(TopMenu(main.menuBar(), "&Tools", "&Window"), "Orienteering");
+    orienteering->addAction("XML IOF ResultList", &main, [&main] { RunIofExport(main); });
     orienteering->addAction("Zarn start", &main, [&main] { RunZarnStart(main); });
+    orienteering->addAction("Analyse", &main, [&main] { RunAnalysis(main); });
 }
 
 void RunIofExport(TfResMain& main) {
@@ -158,7 +146,7 @@ void RunDrawBase(TfResMain& main) {
             }
         }
     }
-    const QString file = QFileDialog::getSaveFileName(&main, "Base file for drawing", EventDir(main), "Text files (*.txt);;All files (*)");
+    const QString file = QFileDialog::getSaveFileName(&main, "Save to file", EventDir(main), "Text files (*.txt)");
     if (file.isEmpty()) return;
     try {
         Busy busy;
@@ -175,7 +163,7 @@ void RunNumberBibs(TfResMain& main) {
     const std::optional<QStringList> classes = SelectClasses(main);
     if (!classes || classes->isEmpty()) return;
     const QString proposed = QString::fromStdString(JoinPath(JoinPath(main.Paths().eventDir, "results"), "BibExport.csv"));
-    const QString file = QFileDialog::getSaveFileName(&main, "Number bibs", proposed, "CSV files (*.csv);;All files (*)");
+    const QString file = QFileDialog::getSaveFileName(&main, "Export to file", proposed, "CSV files (*.csv)");
     if (file.isEmpty()) return;
     try {
         {

@@ -1,6 +1,6 @@
-// The main window's export and analysis commands over the export code: "XML IOF ResultList"
-// (menu "Results"), "Base file for drawing" and "Number bibs" (menu "Start times"),
-// "Analyse" and "Zarn start" (menu "Orienteering"). Errors are shown in message boxes.
+// The main window's export and analysis commands over the export code: "Base file for
+// drawing" and "Number bibs" (Secretariat → Start times), "XML IOF ResultList", "Zarn start"
+// and "Analyse" (Tools → Orienteering). Errors are shown in message boxes.
 #pragma once
 #include <QString>
 
@@ -8,7 +8,7 @@ namespace orv {
 
 class TfResMain;
 
-// Adds the commands to the main window's menus (a missing menu is added before "Window").
+// Adds the commands to the main window's menus (missing menus are added).
 void AddExportMenus(TfResMain& main);
 
 void RunIofExport(TfResMain& main);

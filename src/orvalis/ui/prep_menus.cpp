@@ -11,6 +11,7 @@
 #include "orvalis/ui/course_window.h"
 #include "orvalis/ui/draw_window.h"
 #include "orvalis/ui/main_window.h"
+#include "orvalis/ui/menu_lookup.h"
 #include "orvalis/ui/select_class_dialog.h"
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
