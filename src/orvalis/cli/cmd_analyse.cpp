@@ -33,7 +33,7 @@ int RunAnalyse(const std::vector<std::string>& args) {
     std::vector<std::string> classes;
     if (a.Value("--classes")) {
         if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
-        classes = SplitComma(*a.Value("--classes"));
+        classes = SplitCommaList(*a.Value("--classes"));
     } else {
         for (const ClassRow& c : tdm.ReadClasses()) classes.push_back(c.shortname);
     }

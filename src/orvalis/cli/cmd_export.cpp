@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> ChosenClasses(const ParsedArgs& a, TdmData& tdm, bool allByDefault) {
     if (a.Value("--classes")) {
         if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
-        return SplitComma(*a.Value("--classes"));
+        return SplitCommaList(*a.Value("--classes"));
     }
     std::vector<std::string> all;
     if (!allByDefault && !a.Flag("--all-classes")) return all;

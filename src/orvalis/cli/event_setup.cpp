@@ -2,7 +2,6 @@
 #include "orvalis/cli/event_setup.h"
 
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 
 #include "orvalis/shell/event_settings.h"
@@ -31,15 +30,6 @@ OpenedEvent PrepareEvent(const std::string& eventDir, std::optional<int> races,
     ev.races = settings.days;
     ev.programDir = PrepareProgramDir(ProcessProgramDirInputs(programDir));
     return ev;
-}
-
-std::vector<std::string> SplitComma(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty()) out.push_back(item);
-    return out;
 }
 
 TdmData OpenEventData(const OpenedEvent& event, const Clock& clock) {

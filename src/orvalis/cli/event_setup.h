@@ -4,7 +4,6 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "common/clock.h"
 #include "orvalis/db/tdm_data.h"
@@ -27,9 +26,6 @@ OpenedEvent PrepareEvent(const std::string& eventDir, std::optional<int> races,
 // An existing event only (reports, preparation, exports): a mistyped folder must not become a
 // new empty event. Throws std::runtime_error when the folder has no "results.abs".
 OpenedEvent OpenExistingEvent(const std::string& eventDir, const std::optional<std::string>& programDir);
-
-// "A,B,C" as its non-empty items.
-std::vector<std::string> SplitComma(const std::string& text);
 
 // Opens the data module on a prepared event.
 TdmData OpenEventData(const OpenedEvent& event, const Clock& clock);
