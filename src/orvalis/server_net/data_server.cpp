@@ -70,6 +70,7 @@ bool DataServer::Start(std::string* error) {
 bool DataServer::IsRunning() const { return listener_ && listener_->isListening(); }
 
 size_t DataServer::Notify(const std::string& line) {
+    ctx_->hub.Announce(line);  // the web service's result stream, also while pushes are off
     if (!ctx_->push) return 0;
     ctx_->hub.Publish(line);
     return ctx_->hub.Size();
