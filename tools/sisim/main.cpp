@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,24 @@ struct Options {
     int gapMs = 10;
 };
 
+// A whole number in [min, max] or an error that names the option and the range.
+long long WholeNumber(const std::string& what, const std::string& text, long long min, long long max) {
+    long long v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || v < min || v > max)
+        throw std::invalid_argument(what + " needs a whole number from " + std::to_string(min) + " to " +
+                                    std::to_string(max) + ", not \"" + text + "\"");
+    return v;
+}
+
+// An optional count after a script command ("nak 3"); def when none is given.
+int CountArgument(std::istringstream& in, const std::string& cmd, int def, int max) {
+    std::string word;
+    if (!(in >> word)) return def;
+    return static_cast<int>(WholeNumber(cmd, word, 1, max));
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -124,14 +143,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         } else if (a == "--legacy") o.config.extended = false;
         else if (a == "--extended") o.config.extended = true;
-        else if (a == "--model") o.config.model = std::stoi(next());
+        else if (a == "--model") o.config.model = static_cast<int>(WholeNumber(a, next(), 0, 15));
         else if (a == "--control") o.config.readout = false;
-        else if (a == "--code") o.config.code = static_cast<uint16_t>(std::stoi(next()));
+        else if (a == "--code") o.config.code = static_cast<uint16_t>(WholeNumber(a, next(), 1, 1023));
         else if (a == "--autosend") o.config.autoSend = true;
         else if (a == "--compact") o.config.compact = true;
         else if (a == "--firmware") o.config.firmware = next();
-        else if (a == "--serial") o.config.serial = static_cast<uint32_t>(std::stoul(next()));
-        else if (a == "--gap-ms") o.gapMs = std::stoi(next());
+        else if (a == "--serial") o.config.serial = static_cast<uint32_t>(WholeNumber(a, next(), 0, 0xFFFFFFFFLL));
+        else if (a == "--gap-ms") o.gapMs = static_cast<int>(WholeNumber(a, next(), 0, 10000));
         else throw std::invalid_argument("unknown option " + a);
     }
     return true;
@@ -239,15 +258,11 @@ int main(int argc, char** argv) {
                         in >> tenths;
                         sim.Punch(card, static_cast<uint32_t>(t), static_cast<uint8_t>(tenths));
                     } else if (cmd == "nak") {
-                        int n = 1;
-                        in >> n;
-                        sim.InjectNak(n);
+                        sim.InjectNak(CountArgument(in, cmd, 1, 1000));
                     } else if (cmd == "corrupt") {
                         sim.CorruptNext();
                     } else if (cmd == "split") {
-                        int n = 2;
-                        in >> n;
-                        sim.SplitNext(n);
+                        sim.SplitNext(CountArgument(in, cmd, 2, 1000));
                     } else if (cmd == "pull") {
                         sim.PullOnNextRead();
                     } else if (cmd == "status") {

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+#include <string>
+
 #include "common/status_text.h"
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/ui/event_start.h"
@@ -35,17 +38,30 @@ int Fail(const QString& text) {
     return 1;
 }
 
+constexpr const char* kUsage =
+    "usage: orvalis [EVENT_DIR] [--program-dir DIR]\n"
+    "  Opens the event folder EVENT_DIR (without one: the start dialog with the last event).\n"
+    "  --program-dir DIR  the program directory (default: the working directory when it holds\n"
+    "                     \"common\" or \"runners.abs\", else ~/.local/share/orvalis)\n"
+    "  -h, --help         this text\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     orv::PrepareWebEngine();
     QApplication app(argc, argv);
     app.setApplicationName("Orvalis");
     const Args args = ParseArgs(app.arguments());
     try {
         orv::StartInputs in;
-        in.programDir = orv::PrepareProgramDir(orv::ProcessProgramDirInputs(args.programDir));
-        orv::SeedProgramDir((QCoreApplication::applicationDirPath() + "/share").toStdString(), in.programDir);
+        in.programDir = orv::OpenProgramDir(args.programDir);
         in.eventDir = args.eventDir;
         in.askEventDir = [](const std::string& last) -> std::optional<std::string> {
             orv::TfStartForm start(QString::fromStdString(last));

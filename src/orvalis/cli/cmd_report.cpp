@@ -1,5 +1,6 @@
 // orvalis-cli report: write result, split and total lists, the HTML index, start lists and
 // minute lists of an event, as the report dialog does; and calc-places ("Calc. place").
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -22,6 +23,39 @@
 namespace orv::cli {
 
 namespace {
+
+// Options of the other family of lists are refused rather than silently ignored.
+void RefuseForeignOptions(const ParsedArgs& a, bool startList) {
+    static const std::vector<std::string> startOnly{"--report", "--time-format"};
+    static const std::vector<std::string> resultOnly{"--by", "--first", "--level", "--all-results", "--prizes"};
+    for (const std::string& name : startList ? resultOnly : startOnly) {
+        if (a.Value(name) || a.Flag(name))
+            throw UsageError{name + (startList ? " applies to result lists only" : " applies to start and minute lists only")};
+    }
+    if (auto columns = a.Value("--columns"); columns && columns->find_first_not_of(" ,") == std::string::npos)
+        throw UsageError{"--columns needs at least one column name"};
+}
+
+// The classes named in a comma list, each checked against the event's classes.
+std::vector<std::string> ChosenClasses(const std::string& list, const std::vector<std::string>& known) {
+    std::vector<std::string> chosen = SplitCommaList(list);
+    if (chosen.empty()) throw UsageError{"--classes needs at least one class name"};
+    for (const std::string& name : chosen)
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            throw UsageError{"the event has no class \"" + name + "\""};
+    return chosen;
+}
+
+// A column list of the option, with the valid names in the message when one is unknown.
+std::vector<ReportColumn> ColumnsOption(const std::string& list, const std::vector<ReportColumn>& defaults) {
+    try {
+        return ColumnsFromList(list, defaults);
+    } catch (const ResultsError& e) {
+        std::string names;
+        for (const ReportColumn& c : defaults) names += (names.empty() ? "" : ", ") + c.name;
+        throw UsageError{std::string(e.what()) + " (columns: " + names + ")"};
+    }
+}
 
 std::vector<ReportColumn> DefaultResultSet(const std::string& kind) {
     std::string list = "Pos.,Nr,Name,Club,Result,-time";
@@ -50,6 +84,7 @@ int RunReport(const std::vector<std::string>& args) {
     const std::string kind = a.positional[0];
     static const std::set<std::string> kinds{"results", "splits", "total", "index", "startlist", "minutes"};
     if (!kinds.count(kind)) throw UsageError{"unknown list kind " + kind};
+    RefuseForeignOptions(a, kind == "startlist" || kind == "minutes");
 
     OpenedEvent ev = OpenExistingEvent(a.positional[1], a.Value("--program-dir"));
     const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
@@ -62,15 +97,12 @@ int RunReport(const std::vector<std::string>& args) {
     const ReportSettings settings = ReportSettingsFrom(ps, es, ev.programDir);
     ReportPlace place;
     place.eventDir = ev.eventDir;
-    place.programDir = ev.programDir;
-    place.EnsureFolder(place.ResultsDir());
+    place.programDir = ev.programDir;  // the writers make their folder when they write
 
-    std::vector<std::string> classes;
+    std::vector<std::string> classes = data.ClassNames();
     if (a.Value("--classes")) {
         if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
-        classes = SplitCommaList(*a.Value("--classes"));
-    } else {
-        classes = data.ClassNames();
+        classes = ChosenClasses(*a.Value("--classes"), classes);
     }
     const IniFile form = IniFile::Load(ReportFormPath(ev.eventDir));
     std::vector<std::string> written;
@@ -89,7 +121,7 @@ int RunReport(const std::vector<std::string>& args) {
         if (tf != "HH:MM:SS" && tf != "HH:MM") throw UsageError{"--time-format is HH:MM:SS or HH:MM"};
         o.shortTime = tf == "HH:MM";
         if (a.Value("--columns")) {
-            auto listed = ColumnsFromList(*a.Value("--columns"), DefaultStartColumns(false));
+            auto listed = ColumnsOption(*a.Value("--columns"), DefaultStartColumns(false));
             o.columns = StartColumnsByIdentity(listed);
         } else if (auto saved = ReadSavedColumns(form, "Start", kStartColumnCount)) {
             o.columns = StartColumnsByIdentity(*saved);
@@ -116,7 +148,7 @@ int RunReport(const std::vector<std::string>& args) {
             o.level = static_cast<int>(a.Number("--level", 0, 0, 65535));
         }
         if (a.Value("--columns"))
-            o.columns = ColumnsFromList(*a.Value("--columns"), DefaultResultColumns(false));
+            o.columns = ColumnsOption(*a.Value("--columns"), DefaultResultColumns(false));
         else if (auto saved = ReadSavedColumns(form, "Results", kResultColumnCount))
             o.columns = *saved;
         else

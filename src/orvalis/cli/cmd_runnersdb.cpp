@@ -44,7 +44,7 @@ int RunRunnersDb(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args, {"--program-dir", "--limit"}, {});
     if (a.positional.size() != 2) throw UsageError{"runnersdb needs import FILE, fetch URL or search TEXT"};
     const std::string& what = a.positional[0];
-    const std::string programDir = PrepareProgramDir(ProcessProgramDirInputs(a.Value("--program-dir")));
+    const std::string programDir = OpenProgramDir(a.Value("--program-dir"));
     Database db = OpenRunnersDatabase(programDir);
     if (what == "import") {
         PrintMerge(ImportCompetitorListFile(db, a.positional[1]));

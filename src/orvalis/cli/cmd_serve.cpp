@@ -43,9 +43,7 @@ int RunServe(const std::vector<std::string>& args) {
         const std::string eventDir = o.eventDir;
         o.companion = [=](DataServer& server, ServerLog& log) -> std::unique_ptr<QObject> {
             try {
-                const std::string programDir = PrepareProgramDir(ProcessProgramDirInputs(programDirOption));
-                // The shipped pages beside the program fill in what the program directory lacks.
-                SeedProgramDir((QCoreApplication::applicationDirPath() + "/share").toStdString(), programDir);
+                const std::string programDir = OpenProgramDir(programDirOption);
                 WebServiceConfig c = WebServiceConfigFor(eventDir, programDir, server.Race());
                 c.port = static_cast<quint16>(webPort);
                 c.address = server.Address();
@@ -57,8 +55,9 @@ int RunServe(const std::vector<std::string>& args) {
         };
     }
     try {
+        o.programDir = OpenProgramDir(a.Value("--program-dir"));
         return RunHeadlessServer(o, std::cout);
-    } catch (const HeadlessError& e) {
+    } catch (const std::runtime_error& e) {
         std::cerr << "orvalis-cli serve: " << e.what() << "\n";
         return 1;
     }

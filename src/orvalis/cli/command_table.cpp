@@ -26,20 +26,24 @@ int RunAnalyse(const std::vector<std::string>& args);
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
         {"new", "create an event folder with its database and settings",
-         "EVENT_DIR [--races N] [--program-dir DIR]", RunNew},
+         "EVENT_DIR [--races N (default 1)] [--program-dir DIR]", RunNew},
         {"generate", "fill a new event with made-up classes, courses, runners and (optionally) results",
-         "EVENT_DIR --runners N [--races R] [--classes C] [--seed S] [--results] [--result-percent P] "
+         "EVENT_DIR --runners N [--races R (default 1)] [--classes C (default 12)] [--seed S (default 1)] "
+         "[--results] [--result-percent P (default 75)] "
          "[--program-dir DIR]",
          RunGenerate},
         {"report", "write a start, result, split or total list, or the whole web index, as HTML",
-         "results|splits|total|index|startlist|minutes EVENT_DIR --race R [--classes A,B,...|--all-classes] "
+         "results|splits|total|index|startlist|minutes EVENT_DIR [--race R (default 1)] [--classes A,B,...|--all-classes] "
          "[--by class|course] [--columns LIST] [--all-results] [--first N] [--prizes] [--level N] [--page-breaks] "
-         "[--report N] [--time-format HH:MM:SS|HH:MM] [--program-dir DIR]",
+         "[--report N (start lists 0-3, 7, default 0; minute lists 4-6, default 4)] "
+         "[--time-format HH:MM:SS|HH:MM (start and minute lists)] [--program-dir DIR]",
          RunReport},
-        {"calc-places", "compute and store the places of a race", "EVENT_DIR --race R [--program-dir DIR]", RunCalcPlaces},
+        {"calc-places", "compute and store the places of a race", "EVENT_DIR [--race R (default 1)] [--program-dir DIR]",
+         RunCalcPlaces},
         {"serve", "run the data server that stations and speaker clients connect to",
-         "EVENT_DIR [--race R] [--port P] [--address A] [--max-clients N] [--push on|off] [--log FILE] "
-         "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug] [--web-port P [--web-root DIR] [--program-dir DIR]]",
+         "EVENT_DIR [--race R (default: the event's active race)] [--port P (default 6001 or setup.ini)] "
+         "[--address A (default: every interface)] [--max-clients N (default 6)] [--push on|off] [--log FILE] "
+         "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug] [--web-port P [--web-root DIR]] [--program-dir DIR]",
          RunServe},
         {"courses", "import, export, list and edit the courses of a race; assign moves classes to a course",
          "import|export|list|change-control|distance-to-start|assign EVENT_DIR [FILE] --race R "

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "orvalis/db/event_database.h"
 #include "orvalis/shell/event_settings.h"
 #include "orvalis/shell/program_dir.h"
 
@@ -11,15 +12,25 @@ namespace orv::cli {
 
 OpenedEvent PrepareEvent(const std::string& eventDir, std::optional<int> races,
                          const std::optional<std::string>& programDir) {
-    std::error_code ec;
-    std::filesystem::create_directories(eventDir, ec);
-    if (!std::filesystem::is_directory(eventDir))
-        throw std::runtime_error("cannot create the event directory " + eventDir);
+    namespace fs = std::filesystem;
     OpenedEvent ev;
+    ev.programDir = OpenProgramDir(programDir);  // first: a bad --program-dir leaves no event folder
+    std::error_code ec;
+    const bool madeDir = !fs::exists(eventDir, ec);
+    fs::create_directories(eventDir, ec);
+    if (!fs::is_directory(eventDir, ec)) throw std::runtime_error("cannot create the event directory " + eventDir);
     ev.eventDir = eventDir;
     EventSettings settings = EventSettings::Load(eventDir);
     if (settings.days <= 0) {
-        settings.days = races.value_or(1);
+        // A new event: its database must open before "event.ini" claims the folder.
+        const int days = races.value_or(1);
+        try {
+            OpenResultsDatabase(eventDir, days);
+        } catch (...) {
+            if (madeDir) fs::remove_all(eventDir, ec);
+            throw;
+        }
+        settings.days = days;
         settings.activeDay = 1;
         settings.SaveRaces(eventDir);
         ev.created = true;
@@ -28,7 +39,6 @@ OpenedEvent PrepareEvent(const std::string& eventDir, std::optional<int> races,
                                  std::to_string(*races));
     }
     ev.races = settings.days;
-    ev.programDir = PrepareProgramDir(ProcessProgramDirInputs(programDir));
     return ev;
 }
 

@@ -1,6 +1,7 @@
 // Create-if-missing opening of "results.abs" and "runners.abs" with the structure check.
 #include "orvalis/db/event_database.h"
 
+#include <sqlite3.h>
 #include <strings.h>
 
 #include "orvalis/db/db_error.h"
@@ -37,10 +38,21 @@ std::string StructureDifference(Database& db, const TableDef& table) {
     return {};
 }
 
-[[noreturn]] void ThrowOpenError(const std::exception& e) {
+// A file that cannot be opened or written is not a damaged one: say which it is, with the path.
+[[noreturn]] void ThrowOpenError(const std::exception& e, const std::string& path) {
     int code = 0;
     if (auto* d = dynamic_cast<const DbError*>(&e)) code = d->EngineCode();
-    throw DbError(DbErrorKind::Corrupt, std::string(kOpenErrorText) + e.what(), code);
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            throw DbError(DbErrorKind::Other,
+                          "Cannot open " + path +
+                              " for writing: the file or its folder is read-only or cannot be opened (" + e.what() + ")",
+                          code);
+        default:
+            throw DbError(DbErrorKind::Corrupt, std::string(kOpenErrorText) + e.what(), code);
+    }
 }
 
 }  // namespace
@@ -64,9 +76,10 @@ void EnsureTables(Database& db, const std::vector<TableDef>& tables) {
 }
 
 Database OpenResultsDatabase(std::string_view eventDir, int races, DatabaseOptions options) {
+    const std::string path = JoinPath(eventDir, kResultsFileName);
     try {
         options.create = true;
-        Database db(JoinPath(eventDir, kResultsFileName), options);
+        Database db(path, options);
         EnsureTables(db, ResultsDbTables());
         Statement count = db.Prepare("SELECT COUNT(*) FROM \"Event\"");
         count.Step();
@@ -82,18 +95,19 @@ Database OpenResultsDatabase(std::string_view eventDir, int races, DatabaseOptio
         }
         return db;
     } catch (const std::exception& e) {
-        ThrowOpenError(e);
+        ThrowOpenError(e, path);
     }
 }
 
 Database OpenRunnersDatabase(std::string_view programDir, DatabaseOptions options) {
+    const std::string path = JoinPath(programDir, kRunnersFileName);
     try {
         options.create = true;
-        Database db(JoinPath(programDir, kRunnersFileName), options);
+        Database db(path, options);
         EnsureTables(db, RunnersDbTables());
         return db;
     } catch (const std::exception& e) {
-        ThrowOpenError(e);
+        ThrowOpenError(e, path);
     }
 }
 

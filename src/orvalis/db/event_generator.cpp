@@ -13,9 +13,10 @@ namespace orv {
 
 namespace {
 
-constexpr std::array kFirstNames = {"Mari",  "Jaan",  "Kati",  "Peeter", "Liis",   "Andres", "Kadri", "Toomas",
-                                    "Anna",  "Mihkel", "Eva",  "Karl",   "Laura",  "Martin", "Sofia", "Oskar",
-                                    "Maria", "Rasmus", "Helen", "Siim",  "Emma",   "Juhan",  "Triin", "Marek"};
+constexpr std::array kMenFirstNames = {"Jaan", "Peeter", "Andres", "Toomas", "Mihkel", "Karl",
+                                       "Martin", "Oskar", "Rasmus", "Siim", "Juhan", "Marek"};
+constexpr std::array kWomenFirstNames = {"Mari", "Kati", "Liis", "Kadri", "Anna", "Eva",
+                                         "Laura", "Sofia", "Maria", "Helen", "Emma", "Triin"};
 constexpr std::array kLastNames = {"Tamm",  "Saar",   "Sepp",   "Mägi",   "Kask",  "Kukk",   "Rebane", "Ilves",
                                    "Pärn",  "Koppel", "Lepik",  "Kuusk",  "Raud",  "Oja",    "Lõhmus", "Kallas",
                                    "Nurk",  "Laur",   "Vaher",  "Org",    "Jõgi",  "Kangur", "Põder",  "Luik"};
@@ -65,7 +66,7 @@ void SetupRaces(TdmData& data, Rng& rng) {
         e.place = rng.Pick(kPlaces);
         e.edate = Date{2026, 6, 10 + e.eday};
         e.etime = 10 * 3600;
-        e.coursemaster = std::string(rng.Pick(kFirstNames)) + " " + rng.Pick(kLastNames);
+        e.coursemaster = std::string(rng.Pick(kMenFirstNames)) + " " + rng.Pick(kLastNames);
         e.maxtime = 3 * 3600;
         data.UpdateEvent(before, e);
     }
@@ -206,13 +207,14 @@ GenerateReport GenerateEvent(TdmData& data, const GenerateOptions& o) {
         for (int k = 0; k < batch && done < o.runners; ++k, ++done) {
             const size_t cls = static_cast<size_t>(rng.Between(0, static_cast<int>(plans.size()) - 1));
             RunnerRow r = data.NewRunner();
-            r.firstname = rng.Pick(kFirstNames);
+            const bool man = plans[cls].code[0] == 'H';
+            r.firstname = man ? rng.Pick(kMenFirstNames) : rng.Pick(kWomenFirstNames);
             r.lastname = rng.Pick(kLastNames);
             r.club = rng.Pick(kClubs);
             r.class_ = plans[cls].code;
             r.chipnr = ChipNumber(rng);
             r.number = done + 1;
-            r.sex = plans[cls].code[0] == 'H' ? "M" : "F";
+            r.sex = man ? "M" : "F";
             r.birthday = Date{rng.Between(1940, 2016), rng.Between(1, 12), rng.Between(1, 28)};
             r.codenr = 10000 + done;
             data.InsertRunner(r);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "common/lenient_int.h"
+#include "common/utf8.h"
 #include "orvalis/results/result_record.h"
 
 namespace orv {
@@ -81,6 +82,17 @@ std::vector<ReportColumn> ColumnsFromList(std::string_view list, const std::vect
             out.push_back(c);
         }
     return out;
+}
+
+std::vector<ReportColumn> FitHeaders(std::vector<ReportColumn> columns, const std::vector<int>& skip,
+                                     const std::vector<int>& extraFor, int extra) {
+    auto listed = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (ReportColumn& c : columns) {
+        if (!c.ticked || listed(skip, c.id)) continue;
+        const int need = static_cast<int>(Utf8Length(c.name)) + (listed(extraFor, c.id) ? extra : 0);
+        c.width = std::max(c.width, need);
+    }
+    return columns;
 }
 
 }  // namespace orv

@@ -40,4 +40,10 @@ ReportColumn ParseColumnEntry(std::string_view entry);
 // unticked. Throws ResultsError naming an unknown column.
 std::vector<ReportColumn> ColumnsFromList(std::string_view list, const std::vector<ReportColumn>& defaults);
 
+// The columns with every ticked column at least as wide as its header text plus `extra`
+// characters for the columns listed in `extraFor` (a race digit after "StartTime"); ids in
+// `skip` keep their width (columns whose header is not their name).
+std::vector<ReportColumn> FitHeaders(std::vector<ReportColumn> columns, const std::vector<int>& skip = {},
+                                     const std::vector<int>& extraFor = {}, int extra = 0);
+
 }  // namespace orv

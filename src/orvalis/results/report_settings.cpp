@@ -5,6 +5,7 @@
 
 #include "orvalis/results/html_page.h"
 #include "orvalis/results/result_record.h"
+#include "orvalis/shell/program_dir.h"
 
 namespace orv {
 
@@ -19,13 +20,12 @@ std::string ReportPlace::WebDir() const { return PathJoin(eventDir, "web"); }
 void ReportPlace::EnsureFolder(const std::string& dir) const {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_directory(dir, ec)) return;
     fs::create_directories(dir, ec);
     if (ec) throw ResultsError("Cannot create folder " + dir + ": " + ec.message());
-    for (const char* sheet : {"style.css", "style_p.css"}) {
-        const fs::path from = fs::path(PathJoin(PathJoin(programDir, "common"), sheet));
-        const fs::path to = fs::path(dir) / sheet;
-        if (!fs::exists(to, ec)) fs::copy_file(from, to, ec);  // a failed copy is ignored
+    try {
+        CopyStyleSheets(dir, programDir);  // also into a folder an earlier run left without them
+    } catch (const std::runtime_error& e) {
+        throw ResultsError(e.what());
     }
 }
 

@@ -1,10 +1,12 @@
 // Writing of result, split and total lists.
 #include "orvalis/results/result_list_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "common/res_common.h"
+#include "common/utf8.h"
 #include "orvalis/results/gather_results.h"
 #include "orvalis/results/html_page.h"
 #include "orvalis/results/placing_pass.h"
@@ -59,12 +61,26 @@ std::string PositionText(int pos, bool legs, bool len2) {
 class ResultListBuilder {
 public:
     ResultListBuilder(ReportData& data, const ReportSettings& s, const ReportPlace& place, const ResultListOptions& o)
-        : data_(data), s_(s), place_(place), o_(o), table_(s.resInTable), pass_(o.by) {}
+        : data_(data), s_(s), place_(place), o_(Fitted(o)), table_(s.resInTable), pass_(o.by) {}
 
     std::vector<std::string> Run();
 
 private:
+    // No header is cut: a column is at least as wide as its name (the race and split columns
+    // have headers of their own).
+    static ResultListOptions Fitted(ResultListOptions o) {
+        o.columns = FitHeaders(std::move(o.columns), {kColRace, kColSplits});
+        return o;
+    }
     bool Total() const { return o_.mode == ListMode::Total; }
+    std::string RaceText(const tResult& rec, int day) const {
+        return Res(rec.times[day].time) + PlaceToStr(rec.times[day].place, 0, 2);
+    }
+    int RaceWidth(const ReportColumn& c) const {
+        const int header = static_cast<int>(Utf8Length(c.name) + 1 + std::to_string(o_.day).size());  // "Race 3"
+        return std::max({c.width, raceWidth_, header});
+    }
+    void MeasureRaceTexts();
     bool SplitMode() const { return o_.mode == ListMode::Splits || o_.mode == ListMode::SplitPages; }
     bool Details() const { return o_.web && s_.runnerDetails; }
     std::string Res(int v) const { return ResultToStr(v, s_.timeFracLen); }
@@ -84,7 +100,7 @@ private:
     ReportData& data_;
     const ReportSettings& s_;
     const ReportPlace& place_;
-    const ResultListOptions& o_;
+    const ResultListOptions o_;
     const bool table_;
     HeaderTexts header_;
     std::string headerText_;
@@ -94,6 +110,7 @@ private:
     bool blockOpen_ = false;
     int prizeCount_ = 0;
     int zero_ = 0;  // the day's zero time
+    int raceWidth_ = 0;  // the widest race cell of a total list ("1:02:03(123)")
     ResultList list_;
     PlacingPass pass_;
     WebExport webexport_;
@@ -124,8 +141,8 @@ void ResultListBuilder::BuildColumnHeader() {
             if (Total()) {
                 for (int d = 1; d <= o_.day; ++d) {
                     const std::string t = c.name + " " + std::to_string(d);
-                    h += table_ ? "<td>" + HtmlEscape(t) + "</td>" : HtmlEscape(PadText(t, c.width, false)) + " ";
-                    if (beforeSplits && !table_) len += std::max(c.width, 0) + 1;
+                    h += table_ ? "<td>" + HtmlEscape(t) + "</td>" : HtmlEscape(PadText(t, RaceWidth(c), false)) + " ";
+                    if (beforeSplits && !table_) len += std::max(RaceWidth(c), 0) + 1;
                 }
             }
             h += " ";
@@ -142,6 +159,14 @@ void ResultListBuilder::BuildColumnHeader() {
     }
     headerText_ = h;
     indent_ = len;
+}
+
+void ResultListBuilder::MeasureRaceTexts() {
+    for (const tResult& rec : list_.records) {
+        for (int d = 1; d <= o_.day; ++d) {
+            raceWidth_ = std::max(raceWidth_, static_cast<int>(Utf8Length(RaceText(rec, d))));
+        }
+    }
 }
 
 void ResultListBuilder::AddNavigation(HtmlPage& page) const {
@@ -271,9 +296,9 @@ std::string ResultListBuilder::Row(const tResult& rec, const RunnerInfo& r, cons
             case kColRace: {
                 if (Total()) {
                     for (int d = 1; d <= o_.day; ++d) {
-                        const std::string t = Res(rec.times[d].time) + PlaceToStr(rec.times[d].place, 0, 2);
+                        const std::string t = RaceText(rec, d);
                         row += table_ ? "<td align=right>" + HtmlEscape(t) + "</td>"
-                                      : HtmlEscape(PadText(t, c.width, false)) + " ";
+                                      : HtmlEscape(PadText(t, RaceWidth(c), false)) + " ";
                     }
                 }
                 row += " ";
@@ -371,7 +396,6 @@ std::vector<std::string> ResultListBuilder::Run() {
     const int level = o_.subResult ? o_.level : -1;
     const std::string exportPath = PathJoin(place_.eventDir, "webexport.txt");
     if (Details()) webexport_.Load(exportPath);
-    BuildColumnHeader();
     AddNavigation(page);
 
     zero_ = data_.ZeroTime(o_.day);
@@ -385,6 +409,8 @@ std::vector<std::string> ResultListBuilder::Run() {
         if (SplitMode()) RankSplits(list_, r.first, r.last, data_.CourseControlCount(r.coursenr));
         if (Total()) RankDays(list_, r.first, r.last, o_.day);
     }
+    if (Total()) MeasureRaceTexts();
+    BuildColumnHeader();
 
     const std::string dir = o_.web ? place_.WebDir() : place_.ResultsDir();
     place_.EnsureFolder(dir);

@@ -26,11 +26,19 @@ namespace {
 class StartListBuilder {
 public:
     StartListBuilder(ReportData& data, const ReportSettings& s, const ReportPlace& place, const StartListOptions& o)
-        : data_(data), s_(s), place_(place), o_(o), classSet_(o.classes.begin(), o.classes.end()) {}
+        : data_(data), s_(s), place_(place), o_(Fitted(o)), classSet_(o.classes.begin(), o.classes.end()) {}
 
     std::string Run();
 
 private:
+    // No header is cut: a column is at least as wide as its name ("StartTime" + race digit on
+    // the lists of every race).
+    static StartListOptions Fitted(StartListOptions o) {
+        const bool allDays = o.report == 1 || o.report == 2;
+        o.columns = FitHeaders(std::move(o.columns), {}, {kStStartTime},
+                               allDays ? static_cast<int>(std::to_string(o.days).size()) : 0);
+        return o;
+    }
     int Zero(int race) {
         auto it = zeros_.find(race);
         if (it == zeros_.end()) it = zeros_.emplace(race, data_.ZeroTime(race)).first;
@@ -53,7 +61,7 @@ private:
     ReportData& data_;
     const ReportSettings& s_;
     const ReportPlace& place_;
-    const StartListOptions& o_;
+    const StartListOptions o_;
     std::set<std::string> classSet_;
     std::map<int, int> zeros_;
     std::string header_;

@@ -19,6 +19,7 @@ class ServerLog;
 
 struct HeadlessOptions {
     std::string eventDir;
+    std::string programDir;  // prepared program directory ("localweb", shared lists)
     std::optional<int> race;
     std::optional<int> port;
     std::optional<std::string> address;

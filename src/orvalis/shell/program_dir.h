@@ -22,17 +22,31 @@ ProgramDirInputs ProcessProgramDirInputs(const std::optional<std::string>& overr
 std::string ChooseProgramDir(const ProgramDirInputs& in);
 
 // Chooses the program directory and creates it with its "temp" and "common" folders when
-// missing. Throws std::runtime_error when it cannot be created.
+// missing. A directory named with --program-dir may be created, but not its missing parents
+// (a mistyped path must not leave a tree of folders behind). Throws std::runtime_error when it
+// cannot be created.
 std::string PrepareProgramDir(const ProgramDirInputs& in);
-
-// The last event directory stored in the program directory's "setup.ini" (section event,
-// key dir); the program directory itself when none is stored.
-std::string LastEventDir(const std::string& programDir);
-void StoreLastEventDir(const std::string& programDir, const std::string& eventDir);
 
 // Copies every file of shareDir/common into programDir/common and of shareDir/localweb into
 // programDir/localweb that is not there yet (the operator's own edits are never replaced).
 // Returns the number of files copied. Throws std::runtime_error when a copy fails.
 int SeedProgramDir(const std::string& shareDir, const std::string& programDir);
+
+// The shipped defaults beside the running program: <folder of the executable>/share.
+std::string ShippedShareDir();
+
+// What every program and command does to get its program directory: prepare it and seed it
+// with the shipped defaults. Throws std::runtime_error.
+std::string OpenProgramDir(const std::optional<std::string>& override_);
+
+// Copies the style sheets "style.css" and "style_p.css" of programDir/common into dir when
+// they are missing there (existing copies are the operator's and stay). Throws
+// std::runtime_error when a sheet exists in the program directory but cannot be copied.
+void CopyStyleSheets(const std::string& dir, const std::string& programDir);
+
+// The last event directory stored in the program directory's "setup.ini" (section event,
+// key dir); the program directory itself when none is stored.
+std::string LastEventDir(const std::string& programDir);
+void StoreLastEventDir(const std::string& programDir, const std::string& eventDir);
 
 }  // namespace orv

@@ -10,17 +10,12 @@
 namespace fs = std::filesystem;
 
 namespace orv {
-
 std::string PrepareResultsDir(const std::string& eventDir, const std::string& programDir) {
     const fs::path results = fs::path(eventDir) / "results";
     std::error_code ec;
-    if (fs::is_directory(results, ec)) return WithTrailingSlash(results.string());
     fs::create_directories(results, ec);
     if (!fs::is_directory(results, ec)) throw std::runtime_error("Cannot create " + results.string());
-    for (const char* name : {"style.css", "style_p.css"}) {
-        const fs::path from = fs::path(programDir) / "common" / name;
-        if (fs::exists(from, ec)) fs::copy_file(from, results / name, fs::copy_options::skip_existing, ec);
-    }
+    CopyStyleSheets(results.string(), programDir);
     return WithTrailingSlash(results.string());
 }
 
@@ -56,7 +51,7 @@ StartResult PrepareEventStart(const StartInputs& in) {
     }
     std::error_code ec;
     if (eventDir.empty() || !fs::is_directory(eventDir, ec)) {
-        result.error = "Event directory is missing";
+        result.error = "Event directory is missing" + (eventDir.empty() ? std::string() : ": " + eventDir);
         return result;
     }
     eventDir = fs::absolute(eventDir, ec).lexically_normal().string();

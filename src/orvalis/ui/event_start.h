@@ -41,8 +41,8 @@ struct StartResult {
 // without error means the operator cancelled. Throws on file errors.
 StartResult PrepareEventStart(const StartInputs& in);
 
-// Results directory of the event: eventDir + "results". When missing it is created and
-// "style.css" and "style_p.css" are copied into it from programDir/common (when present).
+// Results directory of the event: eventDir + "results", created when missing; "style.css" and
+// "style_p.css" are copied into it from programDir/common when they are missing there.
 // Returns the directory. Throws std::runtime_error when it cannot be created.
 std::string PrepareResultsDir(const std::string& eventDir, const std::string& programDir);
 

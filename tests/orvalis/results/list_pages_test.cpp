@@ -278,7 +278,7 @@ TEST_F(ListPages, StartListOverAllRacesAndByCourse) {
     o.days = 2;
     std::string page = ReadFile(WriteStartList(data, settings_, place_, o));
     // one line per runner with both races' start times (10:11 then 11:09 for Liis Lepp)
-    EXPECT_NE(page.find("  202 Liis Lepp                      10:11    11:09    \r\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("  202 Liis Lepp                      10:11      11:09      \r\n"), std::string::npos) << page;
     o.report = 3;
     o.day = 2;
     o.classes = {"H21", "D21"};

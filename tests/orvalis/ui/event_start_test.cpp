@@ -83,7 +83,7 @@ TEST(EventStart, MissingEventDirectoryEndsWithTheMessage) {
     in.eventDir = (d.root / "nope").string();
     const StartResult r = PrepareEventStart(in);
     EXPECT_FALSE(r.paths);
-    EXPECT_EQ(r.error, "Event directory is missing");
+    EXPECT_EQ(r.error, "Event directory is missing: " + *in.eventDir);
 }
 
 TEST(EventStart, NewEventAsksForRacesUntilANumberComes) {
