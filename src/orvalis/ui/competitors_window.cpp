@@ -546,7 +546,7 @@ void TfCompetitors::CopyByCode() {
 void TfCompetitors::RequestResults(bool edit) {
     if (!current_) return;
     if (edit) emit EditResultRequested(current_->number, data_.CurrentRace());
-    else emit CompetitorResultsRequested(current_->id);
+    else emit CompetitorResultsRequested(current_->number, data_.CurrentRace());
 }
 
 }  // namespace orv

@@ -86,8 +86,8 @@ public:
     void SetQuiet(bool q) { quiet_ = q; }
 
 signals:
-    // Results → "Competitor results" (Ctrl+R): show the runner's result records.
-    void CompetitorResultsRequested(int runnerId);
+    // Results → "Competitor results" (Ctrl+R): show the result records of the runner's number in the race.
+    void CompetitorResultsRequested(int number, int race);
     // Results → "Edit result" (Ctrl+E): manual result entry for the runner's number and the race.
     void EditResultRequested(int number, int race);
     // Runners were added or changed (other windows may refresh).

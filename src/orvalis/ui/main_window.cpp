@@ -34,6 +34,7 @@
 #include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/select_class_dialog.h"
 #include "orvalis/ui/competitor_commands.h"
+#include "orvalis/ui/competitors_window.h"
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/export_commands.h"
@@ -170,7 +171,13 @@ void TfResMain::BuildMenus() {
     bar->addAction(resultLists);
     bar->addSeparator();
     bar->addAction(close);
-    new CompetitorCommands(*this);
+    auto* competitors = new CompetitorCommands(*this);
+    connect(competitors, &CompetitorCommands::CompetitorsOpened, this, [this](TfCompetitors* w) {
+        connect(w, &TfCompetitors::CompetitorResultsRequested, this,
+                [this](int number, int race) { OpenRunnerResults(number, race); });
+        connect(w, &TfCompetitors::EditResultRequested, this,
+                [this](int number, int race) { OpenEnterResult(number, race); });
+    });
 }
 
 void TfResMain::SetDays(int days) {
