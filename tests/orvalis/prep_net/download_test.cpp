@@ -150,7 +150,9 @@ private slots:
         const auto out = DownloadCompetitorList(QUrl(svc.Base() + "/svc?ask=COMPETITORLIST"), ListFile());
         QVERIFY(!out.ok);
         QVERIFY(out.error.startsWith("Failed : "));
-        QVERIFY(svc.requests.size() <= 8);
+        // Cut after our limit of 5 redirects, far below Qt's own 50; the network layer may resend a
+        // request once when the server closes a connection early, so a few extra requests may show.
+        QVERIFY(svc.requests.size() < 20);
     }
 };
 
