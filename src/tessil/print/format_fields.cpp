@@ -9,14 +9,14 @@ namespace {
 
 constexpr int kMaxWidth = 200;  // a width beyond a ticket line is a broken layout, not a wish
 
-struct Spec {
+struct Conversion {
     std::string text;  // the conversion as written, e.g. "%-8s"
     char kind = 0;     // 'd', 's' or 'f'
 };
 
 // Reads one conversion starting after '%' at pos; advances pos past it.
-Spec ReadSpec(std::string_view fmt, size_t& pos) {
-    Spec s;
+Conversion ReadConversion(std::string_view fmt, size_t& pos) {
+    Conversion s;
     s.text = "%";
     while (pos < fmt.size() && (fmt[pos] == '-' || fmt[pos] == '0' || fmt[pos] == ' ' || fmt[pos] == '+'))
         s.text += fmt[pos++];
@@ -44,7 +44,7 @@ Spec ReadSpec(std::string_view fmt, size_t& pos) {
     return s;
 }
 
-std::string Apply(const Spec& s, const FormatValue& v, std::string_view fmt) {
+std::string Apply(const Conversion& s, const FormatValue& v, std::string_view fmt) {
     char buf[512];
     if (s.kind == 'd' && std::holds_alternative<int>(v)) {
         std::snprintf(buf, sizeof buf, s.text.c_str(), std::get<int>(v));
@@ -75,7 +75,7 @@ std::string Run(std::string_view fmt, const std::vector<FormatValue>& values) {
             ++pos;
             continue;
         }
-        const Spec s = ReadSpec(fmt, pos);
+        const Conversion s = ReadConversion(fmt, pos);
         if (next >= values.size()) throw FormatError("too many conversions in \"" + std::string(fmt) + "\"");
         out += Apply(s, values[next], fmt);
         ++next;
