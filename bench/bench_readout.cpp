@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_event.h"
 #include "common/clock.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
@@ -73,23 +74,7 @@ struct BenchEvent {
         root = fs::temp_directory_path() / ("orv_bench_readout_" + std::to_string(rd()));
         dir = (root / "event").string();
         fs::create_directories(dir);
-        pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                orv::TdmData data = orv::TdmData::Open(dir, "", 1, orv::SystemClock::Instance());
-                orv::GenerateOptions o;
-                o.runners = kRunners;
-                o.classes = kClasses;
-                o.seed = 2026;
-                orv::GenerateEvent(data, o);
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        orv::bench::GenerateInChild(dir, 1, kRunners, kClasses, 2026);
         LoadRunners();
     }
     ~BenchEvent() {
@@ -98,13 +83,7 @@ struct BenchEvent {
     }
     void LoadRunners() {
         orv::Database db = orv::ConnectResultsDatabase(dir);
-        std::map<int, std::vector<int>> courses;
-        orv::Statement c = db.Prepare("SELECT * FROM Course WHERE eday=1");
-        while (c.Step()) {
-            std::vector<int> codes;
-            for (int i = 1; i <= c.Int("kp"); ++i) codes.push_back(std::abs(c.Int("c" + std::to_string(i))));
-            courses[c.Int("coursenr")] = codes;
-        }
+        const std::map<int, std::vector<int>> courses = orv::bench::CourseControls(db, 1);
         orv::Statement st = db.Prepare(
             "SELECT v.chipnr, r.coursenr, r.starttime FROM Runner v JOIN Result r ON r.runner_id=v.id AND r.eday=1 "
             "WHERE r.starttime >= 0 AND v.chipnr <> '' ORDER BY r.id");

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_event.h"
 #include "common/clock.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
@@ -56,23 +57,7 @@ struct BenchEvent {
         dir = (root / "event").string();
         fs::create_directories(dir);
         // Generated in a child process, so its memory does not count towards the server's.
-        pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                orv::TdmData data = orv::TdmData::Open(dir, "", kRaces, orv::SystemClock::Instance());
-                orv::GenerateOptions o;
-                o.runners = kRunners;
-                o.classes = kClasses;
-                o.seed = 2026;
-                orv::GenerateEvent(data, o);
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        orv::bench::GenerateInChild(dir, kRaces, kRunners, kClasses, 2026);
         BuildReadouts();
     }
     ~BenchEvent() {
@@ -84,16 +69,7 @@ struct BenchEvent {
     // course's controls in order and extra punches to make 20-30 punches.
     void BuildReadouts() {
         orv::Database db = orv::ConnectResultsDatabase(dir);
-        std::map<int, std::vector<int>> courses;
-        {
-            orv::Statement st = db.Prepare("SELECT * FROM Course WHERE eday=1");
-            while (st.Step()) {
-                std::vector<int> c;
-                const int kp = st.Int("kp");
-                for (int i = 1; i <= kp; ++i) c.push_back(std::abs(st.Int("c" + std::to_string(i))));
-                courses[st.Int("coursenr")] = c;
-            }
-        }
+        const std::map<int, std::vector<int>> courses = orv::bench::CourseControls(db, 1);
         // A card two runners share always reads the first of them: such cards are left out.
         orv::Statement st = db.Prepare(
             "SELECT v.chipnr, r.coursenr, r.starttime, r.id FROM Runner v JOIN Result r ON r.runner_id=v.id AND "
