@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,12 +26,12 @@
 
 #include "bench_event.h"
 #include "common/clock.h"
+#include "bench_server_thread.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
-#include "orvalis/server_net/data_server.h"
 #include "tessil/flow/qt/station_session.h"
 #include "tessil/flow/readout_protocol.h"
 
@@ -136,41 +135,6 @@ std::string SimCommand(const Runner& r) {
                std::to_string(CardTime(r.kind, r.start + 60 * static_cast<int>(i + 1)));
     return cmd + "\n";
 }
-
-// The data server in its own thread with an event loop, as the main window runs it.
-class ServerThread {
-public:
-    ServerThread(const std::string& dir, int port) : log_(orv::SystemClock::Instance()) {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
-        orv::ServerSettings s;
-        s.port = port;
-        s.maxClients = 4;
-        s.showLog = false;
-        Run([&] {
-            server_ = new orv::DataServer({dir, 1, s, QHostAddress::LocalHost}, log_, clients_, orv::SystemClock::Instance());
-            server_->Start();
-            port_ = server_->Port();
-        });
-    }
-    ~ServerThread() {
-        Run([&] { delete server_; });
-        thread_.quit();
-        thread_.wait();
-    }
-    void Run(const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
-    }
-    int Port() const { return port_; }
-
-private:
-    QThread thread_;
-    QObject anchor_;
-    orv::ServerLog log_;
-    orv::ClientList clients_;
-    orv::DataServer* server_ = nullptr;
-    int port_ = 0;
-};
 
 // sisim as a child process: commands on its standard input, its output read and dropped by a thread.
 class Sim {
@@ -307,7 +271,7 @@ void BM_CardToReply(benchmark::State& state) {
     std::map<int, int> unread;
     for (auto _ : state) {
         if (withServer) {
-            ServerThread server(Event().dir, 0);
+            orv::bench::ServerThread server(Event().dir, 0, 4);
             ms = ReadCards(server.Port(), true, failed, unread);
         } else {
             ms = ReadCards(1, false, failed, unread);  // nothing listens on port 1
@@ -329,14 +293,14 @@ void BM_OutboxDrain(benchmark::State& state) {
     for (auto _ : state) {
         int port = 0;
         {
-            ServerThread probe(ev.dir, 0);  // a free port, closed again below
+            orv::bench::ServerThread probe(ev.dir, 0, 4);  // a free port, closed again below
             port = probe.Port();
         }
         // The server's own single-station rate for the same readouts.
         std::vector<std::string> lines;
         for (int i = 0; i < kDrain; ++i) lines.push_back(orv::BuildReadoutLine(Record(ev.runners[static_cast<size_t>(i) % ev.runners.size()])));
         {
-            ServerThread server(ev.dir, 0);
+            orv::bench::ServerThread server(ev.dir, 0, 4);
             orv::test::LineClient c(server.Port());
             c.ReadLine();
             c.Ask("si");
@@ -355,7 +319,7 @@ void BM_OutboxDrain(benchmark::State& state) {
         session.Start("", false);
         for (int i = 0; i < kDrain; ++i) flow.SendRecord(Record(ev.runners[static_cast<size_t>(i) % ev.runners.size()]));
         Spin([&] { return false; }, 200);
-        ServerThread server(ev.dir, port);
+        orv::bench::ServerThread server(ev.dir, port, 4);
         Spin([&] { return flow.Status().registered; }, 15000);
         const auto t0 = SteadyClock::now();
         Spin([&] { return flow.Status().waiting == 0; }, 120000);

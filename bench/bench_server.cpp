@@ -4,12 +4,11 @@
 // time. Reports readouts per second, reply latency (p50, p99, max) and the server process's
 // resident memory.
 // The raw limit is the same durability (WAL, synchronous=FULL) doing single-row UPDATEs
-// of the Result row shape, one transaction each, measured before and after each server run;
-// server/raw is the ratio of the two rates.
+// of the Result row shape, one transaction each, measured in slices alternating with the
+// server's; server/raw is the ratio of the two rates.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "bench_event.h"
+#include "bench_server_thread.h"
 #include "common/clock.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
@@ -38,7 +38,6 @@
 #include "orvalis/db/transaction.h"
 #include "orvalis/server/dispatcher.h"
 #include "orvalis/server/group_commit.h"
-#include "orvalis/server_net/data_server.h"
 
 namespace {
 
@@ -208,45 +207,10 @@ void BM_DispatchReadouts(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchReadouts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The server in its own thread with an event loop, as the main window would run it.
-class ServerThread {
-public:
-    explicit ServerThread(const std::string& dir, int maxClients) : log_(orv::SystemClock::Instance()) {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
-        orv::ServerSettings s;
-        s.port = 0;
-        s.maxClients = maxClients;
-        s.showLog = false;
-        Run([&] {
-            server_ = new orv::DataServer({dir, 1, s, QHostAddress::LocalHost}, log_, clients_, orv::SystemClock::Instance());
-            server_->Start();
-            port_ = server_->Port();
-        });
-    }
-    ~ServerThread() {
-        Run([&] { delete server_; });
-        thread_.quit();
-        thread_.wait();
-    }
-    void Run(const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
-    }
-    int Port() const { return port_; }
-    orv::ServerLog& Log() { return log_; }
-
-private:
-    QThread thread_;
-    QObject anchor_;
-    orv::ServerLog log_;
-    orv::ClientList clients_;
-    orv::DataServer* server_ = nullptr;
-    int port_ = 0;
-};
-
 // Station side of the measurement, run in its own process (the bench binary started again
 // with --stations): `stations` connections send the readouts of the file as fast as the
-// replies come for the given time, then one line "done bad p50 p99 max" is printed.
+// replies come for the given time, then print "done bad count" and every reply latency in
+// milliseconds, one per line.
 int RunStations(int port, int stations, double seconds, const std::string& readoutFile) {
     std::vector<std::string> readouts;
     {
@@ -281,24 +245,21 @@ int RunStations(int port, int stations, double seconds, const std::string& reado
         });
     }
     for (auto& t : threads) t.join();
-    std::vector<double> latencies;
-    for (auto& l : perStation) latencies.insert(latencies.end(), l.begin(), l.end());
-    std::sort(latencies.begin(), latencies.end());
-    auto pct = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
-    };
-    std::printf("%lld %lld %.3f %.3f %.3f\n", total.load(), bad.load(), pct(0.50), pct(0.99),
-                latencies.empty() ? 0.0 : latencies.back());
+    size_t count = 0;
+    for (const auto& l : perStation) count += l.size();
+    std::printf("%lld %lld %zu\n", total.load(), bad.load(), count);
+    for (const auto& l : perStation)
+        for (double ms : l) std::printf("%.4f\n", ms);
     return 0;
 }
 
 struct StationRun {
     long long done = 0, bad = 0;
-    double p50 = 0, p99 = 0, max = 0;
+    std::vector<double> latencies;  // milliseconds
 };
 
-// Starts the station process against the port and waits for its summary line.
-StationRun StationProcess(int port, int stations, const std::string& readoutFile) {
+// Starts the station process against the port for the given time and reads its report.
+StationRun StationProcess(int port, int stations, double seconds, const std::string& readoutFile) {
     int out[2];
     if (pipe(out) != 0) std::abort();
     const pid_t pid = fork();
@@ -306,7 +267,7 @@ StationRun StationProcess(int port, int stations, const std::string& readoutFile
         dup2(out[1], 1);
         close(out[0]);
         const std::string portText = std::to_string(port), count = std::to_string(stations),
-                          secs = std::to_string(kRunSeconds);
+                          secs = std::to_string(seconds);
         execl("/proc/self/exe", "bench_server", "--stations", portText.c_str(), count.c_str(), secs.c_str(),
               readoutFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -314,44 +275,69 @@ StationRun StationProcess(int port, int stations, const std::string& readoutFile
     close(out[1]);
     StationRun r;
     FILE* f = fdopen(out[0], "r");
-    if (!f || std::fscanf(f, "%lld %lld %lf %lf %lf", &r.done, &r.bad, &r.p50, &r.p99, &r.max) != 5) r.bad = -1;
+    size_t count = 0;
+    if (f && std::fscanf(f, "%lld %lld %zu", &r.done, &r.bad, &count) == 3) {
+        r.latencies.resize(count);
+        for (double& ms : r.latencies)
+            if (std::fscanf(f, "%lf", &ms) != 1) r.bad = -1;
+    } else {
+        r.bad = -1;
+    }
     if (f) std::fclose(f);
     int status = 0;
     waitpid(pid, &status, 0);
     return r;
 }
 
+// The disk's flush time drifts by a factor of two within seconds on a shared virtual machine,
+// so the raw limit and the server are measured in alternating slices, each from an empty
+// write-ahead log; each side's rate is its mean over the slices, and the spread of the
+// slices' ratios is reported beside their overall ratio.
+constexpr int kRounds = 4;
+constexpr double kRawSlice = 1.5;
+constexpr double kServerSlice = 2.5;
+
 void BM_ServerReadouts(benchmark::State& state) {
     BenchEvent& ev = Event();
     const int stations = static_cast<int>(state.range(0));
-    StationRun run;
-    double rss = 0;
-    // The raw limit is measured right before and right after, so both see the same disk (its
-    // flush time varies a lot on a shared machine); their mean is the reference.
-    double rawRate = 0;
+    long long done = 0, bad = 0;
+    std::vector<double> latencies, ratios;
+    double rss = 0, rawRate = 0, serverRate = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const double before = RawUpdateRate(3.0);
-        Checkpoint(ev.dir);
-        state.ResumeTiming();
-        {
-            ServerThread server(ev.dir, stations + 1);
-            run = StationProcess(server.Port(), stations, ev.ReadoutFile());
-            rss = RssMb();
+        orv::bench::ServerThread server(ev.dir, 0, stations + 1);
+        for (int round = 0; round < kRounds; ++round) {
+            state.PauseTiming();
+            const double raw = RawUpdateRate(kRawSlice);
+            Checkpoint(ev.dir);
+            state.ResumeTiming();
+            StationRun run = StationProcess(server.Port(), stations, kServerSlice, ev.ReadoutFile());
+            done += run.done;
+            bad = run.bad < 0 || bad < 0 ? -1 : bad + run.bad;
+            latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
+            const double rate = static_cast<double>(run.done) / kServerSlice;
+            rawRate += raw / kRounds;
+            serverRate += rate / kRounds;
+            if (raw > 0) ratios.push_back(rate / raw);
         }
-        state.PauseTiming();
-        rawRate = (before + RawUpdateRate(3.0)) / 2;
-        state.ResumeTiming();
+        rss = RssMb();
     }
-    const double rate = static_cast<double>(run.done) / kRunSeconds;
-    state.counters["readouts_per_s"] = rate;
-    state.counters["failed"] = static_cast<double>(run.bad);
-    state.counters["p50_ms"] = run.p50;
-    state.counters["p99_ms"] = run.p99;
-    state.counters["max_ms"] = run.max;
+    std::sort(latencies.begin(), latencies.end());
+    std::sort(ratios.begin(), ratios.end());
+    auto pct = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    };
+    state.counters["readouts_per_s"] = serverRate;
+    state.counters["failed"] = static_cast<double>(bad);
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p99_ms"] = pct(0.99);
+    state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
     state.counters["rss_MB"] = rss;
     state.counters["raw_updates_per_s"] = rawRate;
-    if (rawRate > 0) state.counters["server_raw_ratio"] = rate / rawRate;
+    if (rawRate > 0) state.counters["server_raw_ratio"] = serverRate / rawRate;
+    if (!ratios.empty()) {
+        state.counters["slice_ratio_min"] = ratios.front();
+        state.counters["slice_ratio_max"] = ratios.back();
+    }
 }
 BENCHMARK(BM_ServerReadouts)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

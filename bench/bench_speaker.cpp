@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -21,12 +20,12 @@
 #include <random>
 #include <thread>
 
+#include "bench_server_thread.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
-#include "orvalis/server_net/data_server.h"
 #include "vocamo/client/push_messages.h"
 #include "vocamo/client/speaker_connection.h"
 #include "vocamo/client/tcp_line_transport.h"
@@ -68,40 +67,6 @@ void BM_BoardRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardRebuild)->Unit(benchmark::kMicrosecond);
 
-// The data server on its own thread with an event loop.
-class Server {
-public:
-    explicit Server(const std::string& dir) : log_(orv::SystemClock::Instance()) {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
-        orv::ServerSettings s;
-        s.port = 0;
-        s.push = true;
-        s.showLog = false;
-        s.maxClients = 40;
-        Run([&] {
-            server_ = new orv::DataServer({dir, 1, s, QHostAddress::LocalHost}, log_, clients_, orv::SystemClock::Instance());
-            if (!server_->Start()) std::abort();
-            port_ = server_->Port();
-        });
-    }
-    ~Server() {
-        Run([&] { delete server_; });
-        thread_.quit();
-        thread_.wait();
-    }
-    int Port() const { return port_; }
-
-private:
-    void Run(const std::function<void()>& fn) { QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection); }
-    QThread thread_;
-    QObject anchor_;
-    orv::ServerLog log_;
-    orv::ClientList clients_;
-    orv::DataServer* server_ = nullptr;
-    int port_ = 0;
-};
-
 void BM_PushToBoard(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / ("vocamo_bench_" + std::to_string(std::random_device{}()));
     const std::string dir = (root / "event").string();
@@ -129,7 +94,7 @@ void BM_PushToBoard(benchmark::State& state) {
             readouts.push_back({st.Int(0), "s " + st.Text(1) + ";-1;0;" + std::to_string(3600000 + start + 360000) + ";8;0"});
         }
     }
-    Server server(dir);
+    orv::bench::ServerThread server(dir, 0, 40, true);
     const std::string port = std::to_string(server.Port());
 
     // The speaker: every class loaded into a board, then the push connection.
