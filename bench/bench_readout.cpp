@@ -26,7 +26,7 @@
 
 #include "bench_event.h"
 #include "common/clock.h"
-#include "bench_server_thread.h"
+#include "../tests/support/server_thread.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
@@ -271,7 +271,7 @@ void BM_CardToReply(benchmark::State& state) {
     std::map<int, int> unread;
     for (auto _ : state) {
         if (withServer) {
-            orv::bench::ServerThread server(Event().dir, 0, 4);
+            orv::test::ServerThread server(Event().dir, orv::test::LoopbackSettings(0, 4));
             ms = ReadCards(server.Port(), true, failed, unread);
         } else {
             ms = ReadCards(1, false, failed, unread);  // nothing listens on port 1
@@ -293,14 +293,14 @@ void BM_OutboxDrain(benchmark::State& state) {
     for (auto _ : state) {
         int port = 0;
         {
-            orv::bench::ServerThread probe(ev.dir, 0, 4);  // a free port, closed again below
+            orv::test::ServerThread probe(ev.dir, orv::test::LoopbackSettings(0, 4));  // a free port, closed again below
             port = probe.Port();
         }
         // The server's own single-station rate for the same readouts.
         std::vector<std::string> lines;
         for (int i = 0; i < kDrain; ++i) lines.push_back(orv::BuildReadoutLine(Record(ev.runners[static_cast<size_t>(i) % ev.runners.size()])));
         {
-            orv::bench::ServerThread server(ev.dir, 0, 4);
+            orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, 4));
             orv::test::LineClient c(server.Port());
             c.ReadLine();
             c.Ask("si");
@@ -319,7 +319,7 @@ void BM_OutboxDrain(benchmark::State& state) {
         session.Start("", false);
         for (int i = 0; i < kDrain; ++i) flow.SendRecord(Record(ev.runners[static_cast<size_t>(i) % ev.runners.size()]));
         Spin([&] { return false; }, 200);
-        orv::bench::ServerThread server(ev.dir, port, 4);
+        orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(port, 4));
         Spin([&] { return flow.Status().registered; }, 15000);
         const auto t0 = SteadyClock::now();
         Spin([&] { return flow.Status().waiting == 0; }, 120000);

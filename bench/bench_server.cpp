@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench_event.h"
-#include "bench_server_thread.h"
+#include "../tests/support/server_thread.h"
 #include "common/clock.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
@@ -304,7 +304,7 @@ void BM_ServerReadouts(benchmark::State& state) {
     std::vector<double> latencies, ratios;
     double rss = 0, rawRate = 0, serverRate = 0;
     for (auto _ : state) {
-        orv::bench::ServerThread server(ev.dir, 0, stations + 1);
+        orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, stations + 1));
         for (int round = 0; round < kRounds; ++round) {
             state.PauseTiming();
             const double raw = RawUpdateRate(kRawSlice);

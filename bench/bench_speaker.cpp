@@ -20,7 +20,7 @@
 #include <random>
 #include <thread>
 
-#include "bench_server_thread.h"
+#include "../tests/support/server_thread.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
@@ -94,7 +94,8 @@ void BM_PushToBoard(benchmark::State& state) {
             readouts.push_back({st.Int(0), "s " + st.Text(1) + ";-1;0;" + std::to_string(3600000 + start + 360000) + ";8;0"});
         }
     }
-    orv::bench::ServerThread server(dir, 0, 40, true);
+    orv::test::ServerThread server(dir, orv::test::LoopbackSettings(0, 40, true));
+    if (!server.StartError().empty()) std::abort();
     const std::string port = std::to_string(server.Port());
 
     // The speaker: every class loaded into a board, then the push connection.

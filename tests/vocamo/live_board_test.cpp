@@ -10,6 +10,7 @@
 
 #include "event_fixture.h"
 #include "line_client.h"
+#include "../support/server_thread.h"
 #include "orvalis/server_net/data_server.h"
 #include "vocamo/client/push_messages.h"
 #include "vocamo/client/speaker_connection.h"
@@ -21,39 +22,12 @@ namespace orv::vocamo {
 namespace {
 
 // The data server on its own thread with an event loop, as in the server window.
-class LiveServer {
+class LiveServer : public test::ServerThread {
 public:
-    explicit LiveServer(const std::string& dir) : log_(SystemClock::Instance()) {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
-        ServerSettings settings;
-        settings.port = 0;
-        settings.push = true;
-        settings.showLog = false;
-        Run([&] {
-            server_ = new DataServer({dir, 1, settings, QHostAddress::LocalHost}, log_, clients_, SystemClock::Instance());
-            std::string error;
-            if (!server_->Start(&error)) ADD_FAILURE() << error;
-            port_ = server_->Port();
-        });
+    explicit LiveServer(const std::string& dir) : ServerThread(dir, test::LoopbackSettings(0, ServerSettings{}.maxClients, true)) {
+        if (!StartError().empty()) ADD_FAILURE() << StartError();
     }
-    ~LiveServer() {
-        Run([&] { delete server_; });
-        thread_.quit();
-        thread_.wait();
-    }
-    std::string Port() const { return std::to_string(port_); }
-
-private:
-    void Run(const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
-    }
-    QThread thread_;
-    QObject anchor_;
-    ServerLog log_;
-    ClientList clients_;
-    DataServer* server_ = nullptr;
-    int port_ = 0;
+    std::string Port() const { return std::to_string(ServerThread::Port()); }
 };
 
 TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "../../support/server_thread.h"
 #include "event_fixture.h"
 #include "line_client.h"
 #include "orvalis/server_net/client_list_model.h"
@@ -23,59 +24,19 @@ namespace {
 
 using test::LineClient;
 
-// Runs a DataServer in its own thread with an event loop, as the window's thread would.
-class ServerHarness {
+// The server on a port the system picks; a server that does not start fails the test.
+class ServerHarness : public test::ServerThread {
 public:
-    ServerHarness(const std::string& dir, ServerSettings settings, int race = 1) : log_(SystemClock::Instance()) {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
-        settings.port = 0;
-        Run([&] {
-            DataServerConfig cfg{dir, race, settings, QHostAddress::LocalHost};
-            server_ = new DataServer(cfg, log_, clients_, SystemClock::Instance());
-            std::string error;
-            if (!server_->Start(&error)) ADD_FAILURE() << error;
-            port_ = server_->Port();
-        });
-    }
-    ~ServerHarness() {
-        Stop();
-        thread_.quit();
-        thread_.wait();
-    }
-    void Stop() {
-        Run([&] {
-            delete server_;
-            server_ = nullptr;
-        });
-    }
-    void Run(const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(&anchor_, [&] { fn(); }, Qt::BlockingQueuedConnection);
-    }
-    int Port() const { return port_; }
-    DataServer& Server() { return *server_; }
-    ServerLog& Log() { return log_; }
-    ClientList& Clients() { return clients_; }
-    // Waits until the client list has n entries.
-    bool WaitClients(size_t n, int ms = 3000) {
-        for (int i = 0; i < ms / 10; ++i) {
-            if (clients_.Size() == n) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    bool LogHas(const std::string& text) {
-        auto lines = log_.Lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    ServerHarness(const std::string& dir, ServerSettings settings, int race = 1)
+        : ServerThread(dir, OnAnyPort(std::move(settings)), race) {
+        if (!StartError().empty()) ADD_FAILURE() << StartError();
     }
 
 private:
-    QThread thread_;
-    QObject anchor_;
-    ServerLog log_;
-    ClientList clients_;
-    DataServer* server_ = nullptr;
-    int port_ = 0;
+    static ServerSettings OnAnyPort(ServerSettings s) {
+        s.port = 0;
+        return s;
+    }
 };
 
 constexpr const char* kGreeting = "O*V Welcome to ResultService";
