@@ -302,6 +302,36 @@ TEST_F(IofExportTest, CompressedCopyDecodesBack) {
     EXPECT_EQ(unpacked, original);
 }
 
+// The writer's exact bytes, as kept in tests/orvalis/export/expected: layout, escaping of
+// text and attribute values (quotes, "<", "&", a tab), the non-Latin names in UTF-8 for 3.0
+// and as character references in ISO-8859-1 for 2.0.3.
+TEST_F(IofExportTest, WritesTheExpectedBytes) {
+    TdmData& t = fx_.Data();
+    RunnerRow before = *t.ReadRunner(cid_);
+    RunnerRow after = before;
+    after.country = "L\"&<'>\tV";
+    after.codenr = 7;
+    t.UpdateRunner(before, after);
+    struct Case {
+        const char* file;
+        bool iof3, eol, overall;
+        int day;
+    } cases[] = {
+        {"iof3_overall.xml", true, false, true, 2},
+        {"iof2_eol_overall.xml", false, true, true, 2},
+        {"iof2_active.xml", false, false, false, 1},
+    };
+    const char* src = std::getenv("ORV_SOURCE_DIR");
+    const fs::path expected = fs::path(src ? src : ".") / "tests" / "orvalis" / "export" / "expected";
+    for (const Case& c : cases) {
+        IofExportOptions o = Options(c.iof3, c.eol, c.overall, c.day);
+        o.codenrFromCountry = true;
+        o.idManagerInt = "I\"O&F<\t>";
+        const std::string path = Export(o, c.file);
+        EXPECT_EQ(ReadAll(path), ReadAll((expected / c.file).string())) << c.file;
+    }
+}
+
 TEST_F(IofExportTest, UnwritableFileIsAnError) {
     const std::string path = (fs::path(fx_.Dir()) / "no" / "such" / "dir" / "x.xml").string();
     try {
