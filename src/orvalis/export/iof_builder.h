@@ -1,10 +1,9 @@
-// The two IOF XML document builders over the exported event data; both append to a pugixml
-// document, so that what was built before an error can still be saved.
+// The two IOF XML document builders over the exported event data; both write through the
+// streaming XML writer, so that what was written before an error stays in the file.
 #pragma once
-#include <pugixml.hpp>
-
 #include "orvalis/export/export_data.h"
 #include "orvalis/export/iof_export.h"
+#include "orvalis/export/xml_writer.h"
 #include "orvalis/results/result_record.h"
 
 namespace orv {
@@ -22,27 +21,12 @@ struct IofScope {
     int lastDay = 1;
 };
 
-// The document is written piece by piece: the builders put the root's attributes and one
-// child at a time (the event, a class) on Root(), and Flush() moves the finished children into
-// the text, so that a large list never lives as one tree.
-class IofSink {
-public:
-    explicit IofSink(const char* rootName);
-    pugi::xml_node Root() { return root_; }
-    // Serializes the children built so far (indented below the root) and frees them.
-    void Flush();
-    // The whole document text in UTF-8, without XML declaration.
-    std::string Text();
-
-private:
-    std::string rootName_;
-    std::string startTag_;
-    std::string body_;
-    pugi::xml_document doc_;
-    pugi::xml_node root_;
-};
-
-void BuildIofV2(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope);
-void BuildIofV3(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope);
+// Each document is written in two steps: the root element's start tag, whose attributes come
+// from the options alone (so that even a failed reading of the event leaves a well-formed
+// file), then the event and the classes into it. The root stays open: the caller closes it.
+void StartIofV2(XmlWriter& xml, const IofExportOptions& o);
+void WriteIofV2(XmlWriter& xml, ExportData& data, const IofExportOptions& o, IofScope scope);
+void StartIofV3(XmlWriter& xml, const IofExportOptions& o);
+void WriteIofV3(XmlWriter& xml, ExportData& data, const IofExportOptions& o, IofScope scope);
 
 }  // namespace orv

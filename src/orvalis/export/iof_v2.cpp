@@ -21,40 +21,46 @@ bool KnownCountry(const std::string& code) {
 
 class V2Builder {
 public:
-    V2Builder(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope)
-        : sink_(sink), data_(data), o_(o), scope_(scope), root_(sink.Root()) {}
+    V2Builder(XmlWriter& xml, ExportData& data, const IofExportOptions& o, IofScope scope)
+        : xml_(xml), data_(data), o_(o), scope_(scope) {}
     void Build();
 
 private:
-    void Text(pugi::xml_node parent, const char* name, const std::string& text) {
-        parent.append_child(name).text().set(text.c_str());
+    void NatId(const char* name, std::string_view value) {
+        xml_.Start(name);
+        xml_.Attribute("type", "nat");
+        xml_.Attribute("idManager", o_.idManager);
+        if (!value.empty()) xml_.Text(value);
+        xml_.End();
     }
-    void NatId(pugi::xml_node n) {
-        n.append_attribute("type") = "nat";
-        n.append_attribute("idManager") = o_.idManager.c_str();
+    // <name><inner>text</inner></name>
+    void Wrapped(const char* name, const char* inner, std::string_view text) {
+        xml_.Start(name);
+        xml_.Element(inner, text);
+        xml_.End();
+    }
+    void Status(std::string_view word) {
+        xml_.Start("CompetitorStatus");
+        xml_.Attribute("value", word);
+        xml_.End();
     }
     void Event();
     void CourseData();
     void ClassResult(const ClassRow& cls);
-    void PersonResult(pugi::xml_node parent, const tResult& rec, int totalPlace, const RunnerRow& runner);
-    void RaceResult(pugi::xml_node result, const tResult& rec, const RunnerRow& runner, int day);
-    void SplitTimes(pugi::xml_node result, const ExportResultRow& row, int base);
+    void PersonResult(const tResult& rec, int totalPlace, const RunnerRow& runner);
+    void RaceResult(const tResult& rec, const RunnerRow& runner, int day);
+    void SplitTimes(const ExportResultRow& row, int base);
 
-    IofSink& sink_;
+    XmlWriter& xml_;
     ExportData& data_;
     const IofExportOptions& o_;
     const IofScope scope_;
-    pugi::xml_node root_;
 };
 
 void V2Builder::Build() {
-    root_.append_attribute("status") = "complete";
-    if (o_.eol) {
-        root_.append_attribute("rlType") = "EOL";
-        root_.append_attribute("producer") = "OV";
-        root_.append_attribute("version") = o_.programVersion.c_str();
-    }
-    root_.append_child("IOFVersion").append_attribute("version") = "2.0.3";
+    xml_.Start("IOFVersion");
+    xml_.Attribute("version", "2.0.3");
+    xml_.End();
     Event();
     if (o_.eol) CourseData();
     for (const std::string& klass : o_.classes) {
@@ -62,150 +68,177 @@ void V2Builder::Build() {
         if (!cls) continue;
         if (o_.onClass) o_.onClass(klass);
         ClassResult(*cls);
-        sink_.Flush();
     }
 }
 
 void V2Builder::Event() {
-    pugi::xml_node ev = root_.append_child("Event");
+    xml_.Start("Event");
     const bool multi = data_.Events().size() > 1 && o_.overall;
-    ev.append_attribute("eventForm") = multi ? "IndMultiDay" : "IndSingleDay";
-    pugi::xml_node id = ev.append_child("EventId");
-    id.text().set(o_.eventId.c_str());
-    NatId(id);
-    Text(ev, "Name", o_.eventName);
-    ev.append_child("EventClassificationId");
+    xml_.Attribute("eventForm", multi ? "IndMultiDay" : "IndSingleDay");
+    xml_.Start("EventId");
+    xml_.Attribute("type", "nat");
+    xml_.Attribute("idManager", o_.idManager);
+    xml_.Text(o_.eventId);
+    xml_.End();
+    xml_.Element("Name", o_.eventName);
+    xml_.Start("EventClassificationId");
+    xml_.End();
     const auto& events = data_.Events();
     const std::string first = !events.empty() && events.front().edate ? FormatDate(*events.front().edate) : "";
     const std::string last = !events.empty() && events.back().edate ? FormatDate(*events.back().edate) : "";
-    Text(ev.append_child("StartDate"), "Date", first);
-    Text(ev.append_child("FinishDate"), "Date", last);
+    Wrapped("StartDate", "Date", first);
+    Wrapped("FinishDate", "Date", last);
     for (const EventRow& e : events) {
-        pugi::xml_node race = ev.append_child("EventRace");
-        Text(race, "EventRaceId", std::to_string(e.eday));
-        Text(race, "Name", e.place);
-        pugi::xml_node date = race.append_child("RaceDate");
-        Text(date, "Date", e.edate ? FormatDate(*e.edate) : "");
-        Text(date, "Clock", e.etime ? FormatTimeOfDay(*e.etime) : "");
+        xml_.Start("EventRace");
+        xml_.Element("EventRaceId", e.eday);
+        xml_.Element("Name", e.place);
+        xml_.Start("RaceDate");
+        xml_.Element("Date", e.edate ? FormatDate(*e.edate) : "");
+        xml_.Element("Clock", e.etime ? FormatTimeOfDay(*e.etime) : "");
+        xml_.End();
+        xml_.End();
     }
-    Text(ev, "WebURL", o_.homepage);
+    xml_.Element("WebURL", o_.homepage);
+    xml_.End();
 }
 
 void V2Builder::CourseData() {
-    pugi::xml_node cd = root_.append_child("CourseData");
+    xml_.Start("CourseData");
     for (int day = scope_.firstDay; day <= scope_.lastDay; ++day) {
         for (const CourseRow* c : data_.CoursesOfRace(day)) {
-            pugi::xml_node course = cd.append_child("Course");
-            Text(course, "CourseName", c->name);
-            Text(course, "EventRaceId", std::to_string(day));
-            for (const std::string& k : data_.ClassesOfCourse(c->coursenr, day)) Text(course, "ClassShortName", k);
-            pugi::xml_node v = course.append_child("CourseVariation");
-            Text(v, "CourseVariationId", std::to_string(c->coursenr));
-            if (c->km > 0) Text(v, "CourseLength", std::to_string(c->km));
-            if (c->climb > 0) Text(v, "CourseClimb", std::to_string(c->climb));
+            xml_.Start("Course");
+            xml_.Element("CourseName", c->name);
+            xml_.Element("EventRaceId", day);
+            for (const std::string& k : data_.ClassesOfCourse(c->coursenr, day)) xml_.Element("ClassShortName", k);
+            xml_.Start("CourseVariation");
+            xml_.Element("CourseVariationId", c->coursenr);
+            if (c->km > 0) xml_.Element("CourseLength", c->km);
+            if (c->climb > 0) xml_.Element("CourseClimb", c->climb);
             for (int i = 1; i <= c->kp && i <= kMaxControls; ++i) {
-                pugi::xml_node cc = v.append_child("CourseControl");
-                Text(cc, "Sequence", std::to_string(i));
-                Text(cc, "ControlCode", std::to_string(c->c[i] < 0 ? -c->c[i] : c->c[i]));
-                if (c->l[i] > 0) Text(cc, "LegLength", std::to_string(c->l[i]));
+                xml_.Start("CourseControl");
+                xml_.Element("Sequence", i);
+                xml_.Element("ControlCode", c->c[i] < 0 ? -c->c[i] : c->c[i]);
+                if (c->l[i] > 0) xml_.Element("LegLength", c->l[i]);
+                xml_.End();
             }
             const int finishLeg = c->kp + 1 <= kMaxControls + 1 ? c->l[c->kp + 1] : 0;
-            if (finishLeg > 0) Text(v, "DistanceToFinish", std::to_string(finishLeg));
+            if (finishLeg > 0) xml_.Element("DistanceToFinish", finishLeg);
+            xml_.End();
+            xml_.End();
         }
     }
+    xml_.End();
 }
 
 void V2Builder::ClassResult(const ClassRow& cls) {
-    pugi::xml_node cr = root_.append_child("ClassResult");
-    Text(cr, "ClassShortName", cls.shortname);
-    if (o_.eol && !cls.rankingname.empty()) {
-        pugi::xml_node id = cr.append_child("ClassId");
-        id.text().set(cls.rankingname.c_str());
-        NatId(id);
-    }
+    xml_.Start("ClassResult");
+    xml_.Element("ClassShortName", cls.shortname);
+    if (o_.eol && !cls.rankingname.empty()) NatId("ClassId", cls.rankingname);
     const IofClassList cl = GatherIofClass(data_, cls.shortname, scope_.lastDay);
     for (size_t i = 0; i < cl.list.records.size(); ++i) {
         const tResult& rec = cl.list.records[i];
         const RunnerRow* runner = data_.Runner(rec.id);
-        if (runner) PersonResult(cr, rec, cl.totalPlaces[i], *runner);
+        if (runner) PersonResult(rec, cl.totalPlaces[i], *runner);
     }
+    xml_.End();
 }
 
-void V2Builder::PersonResult(pugi::xml_node parent, const tResult& rec, int totalPlace, const RunnerRow& r) {
-    pugi::xml_node pr = parent.append_child("PersonResult");
-    pugi::xml_node person = pr.append_child("Person");
-    pugi::xml_node name = person.append_child("PersonName");
-    Text(name, "Family", r.lastname);
-    Text(name, "Given", r.firstname);
-    pugi::xml_node id = person.append_child("PersonId");
-    id.text().set(std::to_string(r.codenr).c_str());
-    NatId(id);
+void V2Builder::PersonResult(const tResult& rec, int totalPlace, const RunnerRow& r) {
+    xml_.Start("PersonResult");
+    xml_.Start("Person");
+    xml_.Start("PersonName");
+    xml_.Element("Family", r.lastname);
+    xml_.Element("Given", r.firstname);
+    xml_.End();
+    NatId("PersonId", std::to_string(r.codenr));
     if (o_.eol && !r.codestr.empty()) {  // the document type allows one id: the second is the extension's
-        pugi::xml_node id2 = person.append_child("PersonId");
-        id2.text().set(r.codestr.c_str());
-        id2.append_attribute("type") = "int";
-        id2.append_attribute("idManager") = o_.idManagerInt.c_str();
+        xml_.Start("PersonId");
+        xml_.Attribute("type", "int");
+        xml_.Attribute("idManager", o_.idManagerInt);
+        xml_.Text(r.codestr);
+        xml_.End();
     }
-    if (r.birthday) Text(person.append_child("BirthDate"), "Date", FormatDate(*r.birthday));
+    if (r.birthday) Wrapped("BirthDate", "Date", FormatDate(*r.birthday));
+    xml_.End();
     if (!r.country.empty() || !r.club.empty()) {
-        pugi::xml_node club = pr.append_child("Club");
-        NatId(club.append_child("ClubId"));
-        Text(club, "ShortName", r.club);
-        club.append_child("CountryId").append_attribute("value") = KnownCountry(r.country) ? r.country.c_str() : "other";
+        xml_.Start("Club");
+        NatId("ClubId", "");
+        xml_.Element("ShortName", r.club);
+        xml_.Start("CountryId");
+        xml_.Attribute("value", KnownCountry(r.country) ? std::string_view(r.country) : "other");
+        xml_.End();
+        xml_.End();
     }
-    pugi::xml_node result = pr.append_child("Result");
-    Text(result, "StartNumber", std::to_string(r.number));
+    xml_.Start("Result");
+    xml_.Element("StartNumber", r.number);
     if (o_.eol || o_.overall) {
         const int total = rec.times[0].time;
-        if (total >= 0 && total < kStatusUnit) Text(result, "Time", IofTimeText(total, o_.timeFracLen));
-        if (totalPlace != -1) Text(result, "ResultPosition", std::to_string(totalPlace));
-        result.append_child("CompetitorStatus").append_attribute("value") = IofStatusWord(total, IofVersion::V2).c_str();
+        if (total >= 0 && total < kStatusUnit) xml_.Element("Time", IofTimeText(total, o_.timeFracLen));
+        if (totalPlace != -1) xml_.Element("ResultPosition", totalPlace);
+        Status(IofStatusWord(total, IofVersion::V2));
+        xml_.End();
         for (int day = scope_.firstDay; day <= scope_.lastDay; ++day) {
-            pugi::xml_node rr = pr.append_child("RaceResult");
-            Text(rr, "EventRaceId", std::to_string(day));
-            RaceResult(rr.append_child("Result"), rec, r, day);
+            xml_.Start("RaceResult");
+            xml_.Element("EventRaceId", day);
+            xml_.Start("Result");
+            RaceResult(rec, r, day);
+            xml_.End();
+            xml_.End();
         }
     } else {
-        RaceResult(result, rec, r, scope_.lastDay);
+        RaceResult(rec, r, scope_.lastDay);
+        xml_.End();
     }
+    xml_.End();
 }
 
-void V2Builder::RaceResult(pugi::xml_node result, const tResult& rec, const RunnerRow& r, int day) {
-    if (!r.chipnr.empty()) Text(result, "CCardId", r.chipnr);
+// The race result's content, into the open Result element.
+void V2Builder::RaceResult(const tResult& rec, const RunnerRow& r, int day) {
+    if (!r.chipnr.empty()) xml_.Element("CCardId", r.chipnr);
     const ExportResultRow* row = data_.Row(r.id, day);
     const int zero = data_.ZeroTime(day);
     const int dayTime = row ? rec.times[day].time : -1;  // no row for the day: no result
     if (row && row->starttime >= 0 && row->starttime <= kMaxPlainTime)
-        Text(result.append_child("StartTime"), "Clock", IofClockText(row->starttime, zero, o_.startFracLen));
+        Wrapped("StartTime", "Clock", IofClockText(row->starttime, zero, o_.startFracLen));
     if (row && row->finishtime >= 0 && row->finishtime <= kMaxPlainTime)
-        Text(result.append_child("FinishTime"), "Clock", IofClockText(row->finishtime, zero, o_.timeFracLen));
-    if (dayTime >= 0 && dayTime < kStatusUnit) Text(result, "Time", IofTimeText(dayTime, o_.timeFracLen));
-    if (rec.times[day].place != -1 && rec.times[day].place > 0)
-        Text(result, "ResultPosition", std::to_string(rec.times[day].place));
-    result.append_child("CompetitorStatus").append_attribute("value") = IofStatusWord(dayTime, IofVersion::V2).c_str();
+        Wrapped("FinishTime", "Clock", IofClockText(row->finishtime, zero, o_.timeFracLen));
+    if (dayTime >= 0 && dayTime < kStatusUnit) xml_.Element("Time", IofTimeText(dayTime, o_.timeFracLen));
+    if (rec.times[day].place != -1 && rec.times[day].place > 0) xml_.Element("ResultPosition", rec.times[day].place);
+    Status(IofStatusWord(dayTime, IofVersion::V2));
     if (!row) return;
-    Text(result, "CourseVariationId", std::to_string(row->coursenr));
+    xml_.Element("CourseVariationId", row->coursenr);
     const bool validStart = row->starttime >= 0 && row->starttime <= kMaxPlainTime;
-    SplitTimes(result, *row, zero + (validStart ? row->starttime : 0));
+    SplitTimes(*row, zero + (validStart ? row->starttime : 0));
 }
 
-void V2Builder::SplitTimes(pugi::xml_node result, const ExportResultRow& row, int base) {
+void V2Builder::SplitTimes(const ExportResultRow& row, int base) {
     for (size_t i = 0; i < row.columns.size(); ++i) {
         const SplitColumn& col = row.columns[i];
         if (!o_.eol && col.status == 3) break;
         if (!o_.eol && col.status != 1 && col.status != 2) continue;
-        pugi::xml_node st = result.append_child("SplitTime");
-        st.append_attribute("sequence") = static_cast<int>(i) + 1;
-        if (o_.eol) st.append_attribute("status") = col.status == 1 || col.status == 2 ? "OK" : col.status == 3 ? "MP" : "NIL";
-        Text(st, "ControlCode", std::to_string(col.nr));
-        if (col.status == 1 || col.status == 4) Text(st, "Time", IofTimeText(col.time < 0 ? -1 : col.time - base, 0));
+        xml_.Start("SplitTime");
+        xml_.Attribute("sequence", static_cast<int64_t>(i) + 1);
+        if (o_.eol) xml_.Attribute("status", col.status == 1 || col.status == 2 ? "OK" : col.status == 3 ? "MP" : "NIL");
+        xml_.Element("ControlCode", col.nr);
+        if (col.status == 1 || col.status == 4) xml_.Element("Time", IofTimeText(col.time < 0 ? -1 : col.time - base, 0));
+        xml_.End();
     }
 }
 
 }  // namespace
 
-void BuildIofV2(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope) {
-    V2Builder(sink, data, o, scope).Build();
+void StartIofV2(XmlWriter& xml, const IofExportOptions& o) {
+    xml.Start("ResultList");
+    xml.Attribute("status", "complete");
+    if (o.eol) {
+        xml.Attribute("rlType", "EOL");
+        xml.Attribute("producer", "OV");
+        xml.Attribute("version", o.programVersion);
+    }
+}
+
+void WriteIofV2(XmlWriter& xml, ExportData& data, const IofExportOptions& o, IofScope scope) {
+    V2Builder(xml, data, o, scope).Build();
 }
 
 }  // namespace orv

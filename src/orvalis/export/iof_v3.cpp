@@ -1,4 +1,6 @@
 // IOF XML 3.0 result list, following the published 3.0 schema.
+#include <cstdio>
+
 #include "common/time_value.h"
 #include "orvalis/export/iof_builder.h"
 #include "orvalis/export/iof_texts.h"
@@ -8,7 +10,7 @@ namespace {
 
 constexpr const char* kNamespace = "http://www.orienteering.org/datastandard/3.0";
 
-std::string SexOf(const std::string& s) {
+std::string_view SexOf(const std::string& s) {
     if (s == "M") return "M";
     if (s == "F") return "F";
     return "";
@@ -16,183 +18,212 @@ std::string SexOf(const std::string& s) {
 
 class V3Builder {
 public:
-    V3Builder(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope)
-        : sink_(sink), data_(data), o_(o), scope_(scope), root_(sink.Root()) {}
+    V3Builder(XmlWriter& xml, ExportData& data, const IofExportOptions& o, IofScope scope)
+        : xml_(xml), data_(data), o_(o), scope_(scope) {}
     void Build();
 
 private:
-    void Text(pugi::xml_node parent, const char* name, const std::string& text) {
-        parent.append_child(name).text().set(text.c_str());
-    }
-    void DateAndTime(pugi::xml_node parent, const char* name, const EventRow& e) {
+    void DateAndTime(const char* name, const EventRow& e) {
         if (!e.edate) return;
-        pugi::xml_node n = parent.append_child(name);
-        Text(n, "Date", FormatDate(*e.edate));
-        if (e.etime) Text(n, "Time", FormatTimeOfDay(*e.etime));
+        xml_.Start(name);
+        xml_.Element("Date", FormatDate(*e.edate));
+        if (e.etime) xml_.Element("Time", FormatTimeOfDay(*e.etime));
+        xml_.End();
+    }
+    void Id(const std::string& type, std::string_view value) {
+        xml_.Start("Id");
+        xml_.Attribute("type", type);
+        xml_.Text(value);
+        xml_.End();
     }
     void Event();
     void ClassResult(const ClassRow& cls);
-    void PersonResult(pugi::xml_node parent, const tResult& rec, int totalPlace, const RunnerRow& r);
-    void RaceResult(pugi::xml_node pr, const tResult& rec, int totalPlace, const RunnerRow& r, int day);
+    void PersonResult(const tResult& rec, int totalPlace, const RunnerRow& r);
+    void RaceResult(const tResult& rec, int totalPlace, const RunnerRow& r, int day);
+    void SplitTimes(const ExportResultRow& row, int base);
 
-    IofSink& sink_;
+    XmlWriter& xml_;
     ExportData& data_;
     const IofExportOptions& o_;
     const IofScope scope_;
-    pugi::xml_node root_;
 };
 
 void V3Builder::Build() {
-    root_.append_attribute("xmlns") = kNamespace;
-    root_.append_attribute("iofVersion") = "3.0";
-    const LocalDateTime& t = o_.createTime;
-    if (t.year > 0) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                      t.second);
-        root_.append_attribute("createTime") = buf;
-    }
-    root_.append_attribute("creator") = "Orvalis";
-    root_.append_attribute("status") = "Complete";
     Event();
     for (const std::string& klass : o_.classes) {
         const ClassRow* cls = data_.Class(klass);
         if (!cls) continue;
         if (o_.onClass) o_.onClass(klass);
         ClassResult(*cls);
-        sink_.Flush();
     }
 }
 
 void V3Builder::Event() {
-    pugi::xml_node ev = root_.append_child("Event");
-    Text(ev, "Name", o_.eventName);
+    xml_.Start("Event");
+    xml_.Element("Name", o_.eventName);
     const auto& events = data_.Events();
     if (!events.empty()) {
-        DateAndTime(ev, "StartTime", events.front());
-        DateAndTime(ev, "EndTime", events.back());
+        DateAndTime("StartTime", events.front());
+        DateAndTime("EndTime", events.back());
     }
-    Text(ev, "Form", "Individual");
-    if (!o_.organizer.empty()) Text(ev.append_child("Organiser"), "Name", o_.organizer);
+    xml_.Element("Form", "Individual");
+    if (!o_.organizer.empty()) {
+        xml_.Start("Organiser");
+        xml_.Element("Name", o_.organizer);
+        xml_.End();
+    }
     for (const EventRow& e : events) {
         if (e.eday < scope_.firstDay || e.eday > scope_.lastDay) continue;
-        pugi::xml_node race = ev.append_child("Race");
-        Text(race, "RaceNumber", std::to_string(e.eday));
-        Text(race, "Name", e.name);
-        DateAndTime(race, "StartTime", e);
+        xml_.Start("Race");
+        xml_.Element("RaceNumber", e.eday);
+        xml_.Element("Name", e.name);
+        DateAndTime("StartTime", e);
         if (!e.coursemaster.empty()) {
-            pugi::xml_node official = race.append_child("Official");
-            official.append_attribute("type") = "CourseSetter";
-            pugi::xml_node name = official.append_child("Person").append_child("Name");
+            xml_.Start("Official");
+            xml_.Attribute("type", "CourseSetter");
+            xml_.Start("Person");
+            xml_.Start("Name");
             const size_t space = e.coursemaster.find(' ');
-            Text(name, "Family", space == std::string::npos ? "" : e.coursemaster.substr(space + 1));
-            Text(name, "Given", e.coursemaster.substr(0, space));
+            xml_.Element("Family", space == std::string::npos ? "" : e.coursemaster.substr(space + 1));
+            xml_.Element("Given", e.coursemaster.substr(0, space));
+            xml_.End();
+            xml_.End();
+            xml_.End();
         }
+        xml_.End();
     }
+    xml_.End();
 }
 
 void V3Builder::ClassResult(const ClassRow& cls) {
-    pugi::xml_node cr = root_.append_child("ClassResult");
-    pugi::xml_node c = cr.append_child("Class");
-    const std::string sex = SexOf(cls.sex);
-    if (!sex.empty()) c.append_attribute("sex") = sex.c_str();
-    Text(c, "Name", cls.name.empty() ? cls.shortname : cls.name);
-    Text(c, "ShortName", cls.shortname);
+    xml_.Start("ClassResult");
+    xml_.Start("Class");
+    const std::string_view sex = SexOf(cls.sex);
+    if (!sex.empty()) xml_.Attribute("sex", sex);
+    xml_.Element("Name", cls.name.empty() ? cls.shortname : cls.name);
+    xml_.Element("ShortName", cls.shortname);
+    xml_.End();
     for (int day = scope_.firstDay; day <= scope_.lastDay; ++day) {
         const CourseRow* course = data_.Course(data_.ClassCourse(cls.id, day));
         if (!course) continue;
-        pugi::xml_node n = cr.append_child("Course");
-        n.append_attribute("raceNumber") = day;
-        Text(n, "Name", course->name);
-        Text(n, "Length", std::to_string(course->km));
-        if (course->climb > 0) Text(n, "Climb", std::to_string(course->climb));
-        Text(n, "NumberOfControls", std::to_string(course->kp));
+        xml_.Start("Course");
+        xml_.Attribute("raceNumber", day);
+        xml_.Element("Name", course->name);
+        xml_.Element("Length", course->km);
+        if (course->climb > 0) xml_.Element("Climb", course->climb);
+        xml_.Element("NumberOfControls", course->kp);
+        xml_.End();
     }
     const IofClassList cl = GatherIofClass(data_, cls.shortname, scope_.lastDay);
     for (size_t i = 0; i < cl.list.records.size(); ++i) {
         const tResult& rec = cl.list.records[i];
         const RunnerRow* runner = data_.Runner(rec.id);
-        if (runner) PersonResult(cr, rec, cl.totalPlaces[i], *runner);
+        if (runner) PersonResult(rec, cl.totalPlaces[i], *runner);
     }
+    xml_.End();
 }
 
-void V3Builder::PersonResult(pugi::xml_node parent, const tResult& rec, int totalPlace, const RunnerRow& r) {
-    pugi::xml_node pr = parent.append_child("PersonResult");
-    pugi::xml_node person = pr.append_child("Person");
-    const std::string sex = SexOf(r.sex);
-    if (!sex.empty()) person.append_attribute("sex") = sex.c_str();
-    auto id = [&](const std::string& value, const std::string& type) {
-        pugi::xml_node n = person.append_child("Id");
-        n.append_attribute("type") = type.c_str();
-        n.text().set(value.c_str());
-    };
-    id(std::to_string(r.id), "DB");
-    if (r.codenr > 0) id(std::to_string(r.codenr), o_.codenrFromCountry ? r.country : o_.idManager);
-    if (!r.codestr.empty()) id(r.codestr, o_.idManagerInt);
-    pugi::xml_node name = person.append_child("Name");
-    Text(name, "Family", r.lastname);
-    Text(name, "Given", r.firstname);
-    if (r.birthday) Text(person, "BirthDate", FormatDate(*r.birthday));
+void V3Builder::PersonResult(const tResult& rec, int totalPlace, const RunnerRow& r) {
+    xml_.Start("PersonResult");
+    xml_.Start("Person");
+    const std::string_view sex = SexOf(r.sex);
+    if (!sex.empty()) xml_.Attribute("sex", sex);
+    Id("DB", std::to_string(r.id));
+    if (r.codenr > 0) Id(o_.codenrFromCountry ? r.country : o_.idManager, std::to_string(r.codenr));
+    if (!r.codestr.empty()) Id(o_.idManagerInt, r.codestr);
+    xml_.Start("Name");
+    xml_.Element("Family", r.lastname);
+    xml_.Element("Given", r.firstname);
+    xml_.End();
+    if (r.birthday) xml_.Element("BirthDate", FormatDate(*r.birthday));
     if (!r.country.empty()) {
-        pugi::xml_node n = person.append_child("Nationality");
-        n.append_attribute("code") = r.country.c_str();
-        n.text().set(r.country.c_str());
+        xml_.Start("Nationality");
+        xml_.Attribute("code", r.country);
+        xml_.Text(r.country);
+        xml_.End();
     }
+    xml_.End();
     if (!r.club.empty()) {
-        pugi::xml_node org = pr.append_child("Organisation");
-        org.append_attribute("type") = "Club";
-        Text(org, "Name", r.club);
+        xml_.Start("Organisation");
+        xml_.Attribute("type", "Club");
+        xml_.Element("Name", r.club);
+        xml_.End();
     }
-    for (int day = scope_.firstDay; day <= scope_.lastDay; ++day) RaceResult(pr, rec, totalPlace, r, day);
+    for (int day = scope_.firstDay; day <= scope_.lastDay; ++day) RaceResult(rec, totalPlace, r, day);
+    xml_.End();
 }
 
-void V3Builder::RaceResult(pugi::xml_node pr, const tResult& rec, int totalPlace, const RunnerRow& r, int day) {
+void V3Builder::RaceResult(const tResult& rec, int totalPlace, const RunnerRow& r, int day) {
     const ExportResultRow* row = data_.Row(r.id, day);
-    pugi::xml_node res = pr.append_child("Result");
-    res.append_attribute("raceNumber") = day;
-    Text(res, "BibNumber", std::to_string(r.number));
+    xml_.Start("Result");
+    xml_.Attribute("raceNumber", day);
+    xml_.Element("BibNumber", r.number);
     const EventRow* ev = data_.Event(day);
     const int zero = data_.ZeroTime(day);
     if (row && ev && ev->edate) {
         if (row->starttime >= 0 && row->starttime <= kMaxPlainTime)
-            Text(res, "StartTime", IofDateTime(*ev->edate, zero, row->starttime));
+            xml_.Element("StartTime", IofDateTime(*ev->edate, zero, row->starttime));
         if (row->finishtime >= 0 && row->finishtime <= kMaxPlainTime)
-            Text(res, "FinishTime", IofDateTime(*ev->edate, zero, row->finishtime));
+            xml_.Element("FinishTime", IofDateTime(*ev->edate, zero, row->finishtime));
     }
-    if (row && row->time > 0 && row->time < 700000000) Text(res, "Time", IofSeconds(TimePartOf(row->time)));
+    if (row && row->time > 0 && row->time < 700000000) xml_.Element("Time", IofSeconds(TimePartOf(row->time)));
     const tTimePlace& dayResult = rec.times[day];
-    if (row && dayResult.place > 0) Text(res, "Position", std::to_string(dayResult.place));
-    Text(res, "Status", IofStatusWord(row ? dayResult.time : -1, IofVersion::V3));
-    if (row && row->points > 0) Text(res, "Score", std::to_string(row->points));
+    if (row && dayResult.place > 0) xml_.Element("Position", dayResult.place);
+    xml_.Element("Status", IofStatusWord(row ? dayResult.time : -1, IofVersion::V3));
+    if (row && row->points > 0) xml_.Element("Score", row->points);
     if (day == scope_.lastDay) {
-        pugi::xml_node overall = res.append_child("OverallResult");
+        xml_.Start("OverallResult");
         const int total = rec.times[0].time;
-        if (total >= 0 && total < kStatusUnit) Text(overall, "Time", IofSeconds(total));
-        if (totalPlace != -1) Text(overall, "Position", std::to_string(totalPlace));
-        Text(overall, "Status", IofStatusWord(total, IofVersion::V3));
+        if (total >= 0 && total < kStatusUnit) xml_.Element("Time", IofSeconds(total));
+        if (totalPlace != -1) xml_.Element("Position", totalPlace);
+        xml_.Element("Status", IofStatusWord(total, IofVersion::V3));
+        xml_.End();
     }
-    if (!row) return;
-    Text(res.append_child("Course"), "Id", std::to_string(row->coursenr));
-    const bool validStart = row->starttime >= 0 && row->starttime <= kMaxPlainTime;
-    const int base = zero + (validStart ? row->starttime : 0);
-    for (const SplitColumn& col : row->columns) {
-        pugi::xml_node st = res.append_child("SplitTime");
-        const char* status = col.status == 1 || col.status == 2 ? "OK" : col.status == 3 ? "Missing" : "Additional";
-        st.append_attribute("status") = status;
-        Text(st, "ControlCode", std::to_string(col.nr));
-        if ((col.status == 1 || col.status == 4) && col.time >= base) Text(st, "Time", IofSeconds((col.time - base) / 100 * 100));
+    if (row) {
+        xml_.Start("Course");
+        xml_.Element("Id", row->coursenr);
+        xml_.End();
+        const bool validStart = row->starttime >= 0 && row->starttime <= kMaxPlainTime;
+        SplitTimes(*row, zero + (validStart ? row->starttime : 0));
+        if (!r.chipnr.empty()) {
+            xml_.Start("ControlCard");
+            xml_.Attribute("punchingSystem", "SI");
+            xml_.Text(r.chipnr);
+            xml_.End();
+        }
     }
-    if (!r.chipnr.empty()) {
-        pugi::xml_node card = res.append_child("ControlCard");
-        card.append_attribute("punchingSystem") = "SI";
-        card.text().set(r.chipnr.c_str());
+    xml_.End();
+}
+
+void V3Builder::SplitTimes(const ExportResultRow& row, int base) {
+    for (const SplitColumn& col : row.columns) {
+        xml_.Start("SplitTime");
+        xml_.Attribute("status", col.status == 1 || col.status == 2 ? "OK" : col.status == 3 ? "Missing" : "Additional");
+        xml_.Element("ControlCode", col.nr);
+        if ((col.status == 1 || col.status == 4) && col.time >= base) xml_.Element("Time", IofSeconds((col.time - base) / 100 * 100));
+        xml_.End();
     }
 }
 
 }  // namespace
 
-void BuildIofV3(IofSink& sink, ExportData& data, const IofExportOptions& o, IofScope scope) {
-    V3Builder(sink, data, o, scope).Build();
+void StartIofV3(XmlWriter& xml, const IofExportOptions& o) {
+    xml.Start("ResultList");
+    xml.Attribute("xmlns", kNamespace);
+    xml.Attribute("iofVersion", "3.0");
+    const LocalDateTime& t = o.createTime;
+    if (t.year > 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
+        xml.Attribute("createTime", buf);
+    }
+    xml.Attribute("creator", "Orvalis");
+    xml.Attribute("status", "Complete");
+}
+
+void WriteIofV3(XmlWriter& xml, ExportData& data, const IofExportOptions& o, IofScope scope) {
+    V3Builder(xml, data, o, scope).Build();
 }
 
 }  // namespace orv
