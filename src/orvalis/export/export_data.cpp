@@ -2,22 +2,29 @@
 #include "orvalis/export/export_data.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "orvalis/db/statement.h"
 
 namespace orv {
 namespace {
 
-std::string SplitColumnList() {
+// The split column triples first..last (1-based) of a Result row.
+std::string SplitColumnList(int first, int last) {
     std::string cols;
-    for (int n = 1; n <= kMaxSplits; ++n) {
+    for (int n = first; n <= last; ++n) {
         const std::string p = "\"c_" + std::to_string(n) + "_";
         cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
     }
     return cols;
 }
 
-int IntOr(const Statement& s, int i, int nullValue) { return s.IsNull(i) ? nullValue : static_cast<int>(s.Int64(i)); }
+// Column i as an int, or nullValue when it is NULL (a NULL reads as 0, so only a 0 needs the
+// second look).
+int IntOr(const Statement& s, int i, int nullValue) {
+    const int v = static_cast<int>(s.Int64(i));
+    return v == 0 && s.IsNull(i) ? nullValue : v;
+}
 
 RunnerInfo InfoOf(const RunnerRow& r) {
     RunnerInfo i;
@@ -36,6 +43,45 @@ RunnerInfo InfoOf(const RunnerRow& r) {
     return i;
 }
 
+// Appends the split triples of a row read from column first on, up to the first unused slot
+// (status 0 or 9); false when every triple read was in use, so that more may follow.
+bool AppendSplitColumns(const Statement& s, int first, int triples, std::vector<SplitColumn>& out) {
+    for (int n = 0; n < triples; ++n) {
+        const int c = first + 3 * n;
+        const int status = IntOr(s, c + 2, 9);
+        if (status == 0 || status == 9) return true;
+        out.push_back({s.Int(c), IntOr(s, c + 1, -1), status});
+    }
+    return false;
+}
+
+// The runners by number, then id, with the columns the exports write (the rest stay empty).
+std::vector<RunnerRow> ReadRunners(Database& db) {
+    Statement s = db.Prepare(
+        "SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"codenr\",\"codestr\",\"chipnr\",\"birthday\","
+        "\"class\",\"club\",\"country\",\"sex\",\"organization\",\"resultlevel\" FROM \"Runner\" "
+        "ORDER BY \"number\",\"id\"");
+    std::vector<RunnerRow> out;
+    while (s.Step()) {
+        RunnerRow& r = out.emplace_back();
+        r.id = s.Int(0);
+        r.number = s.Int(1);
+        r.firstname = s.Text(2);
+        r.lastname = s.Text(3);
+        r.codenr = s.Int(4);
+        r.codestr = s.Text(5);
+        r.chipnr = s.Text(6);
+        r.birthday = s.DateAt(7);
+        r.class_ = s.Text(8);
+        r.club = s.Text(9);
+        r.country = s.Text(10);
+        r.sex = s.Text(11);
+        r.organization = s.Text(12);
+        r.resultlevel = s.Int(13);
+    }
+    return out;
+}
+
 }  // namespace
 
 ExportData::ExportData(TdmData& tdm) {
@@ -46,10 +92,7 @@ ExportData::ExportData(TdmData& tdm) {
         for (const ClassDayRow& d : tdm.ReadClassDays(c.id)) classCourse_.try_emplace({c.id, d.eday}, d.course_id);
     courses_ = tdm.ReadCourses();
     for (size_t i = 0; i < courses_.size(); ++i) courseIndex_.try_emplace(courses_[i].coursenr, i);
-    runners_ = tdm.ReadRunners();
-    std::stable_sort(runners_.begin(), runners_.end(), [](const RunnerRow& a, const RunnerRow& b) {
-        return a.number != b.number ? a.number < b.number : a.id < b.id;
-    });
+    runners_ = ReadRunners(tdm.ResultsDb());
     for (size_t i = 0; i < runners_.size(); ++i) {
         runnerIndex_.try_emplace(runners_[i].id, i);
         runnersByClass_[runners_[i].class_].push_back(InfoOf(runners_[i]));
@@ -58,34 +101,61 @@ ExportData::ExportData(TdmData& tdm) {
 }
 
 void ExportData::LoadResults(Database& db) {
+    // A row holds 110 split triples, of which a course's controls and a few extra punches are
+    // used: the pass reads that many, and the rare row that fills them all has the rest read by
+    // its id.
+    int maxControls = 0;
+    for (const CourseRow& c : courses_) maxControls = std::max(maxControls, c.kp);
+    const int triples = std::min(kMaxSplits, maxControls + 8);
     Statement s = db.Prepare(
-        "SELECT \"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"finishtime\",\"time\",\"totaltime\","
-        "\"place\",\"points\"" + SplitColumnList() + " FROM \"Result\" ORDER BY \"id\"");
-    constexpr int kFirstSplit = 10;
+        "SELECT \"id\",\"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"finishtime\",\"time\","
+        "\"totaltime\",\"place\",\"points\"" + SplitColumnList(1, triples) + " FROM \"Result\" ORDER BY \"id\"");
+    std::optional<Statement> rest;
+    constexpr int kFirstSplit = 11;
+    std::vector<std::pair<size_t, size_t>> spans;  // each row's split columns in splits_: first, count
+    rows_.reserve(runners_.size() * events_.size());
     while (s.Step()) {
-        ExportResultRow r;
-        r.runnerId = s.Int(0);
-        r.eday = s.Int(1);
-        r.number = s.Int(2);
-        r.coursenr = s.Int(3);
-        r.starttime = IntOr(s, 4, -1);
-        r.finishtime = IntOr(s, 5, -1);
-        r.time = IntOr(s, 6, -1);
-        r.totaltime = IntOr(s, 7, -1);
-        r.place = IntOr(s, 8, -1);
-        r.points = s.Int(9);
-        for (int n = 0; n < kMaxSplits; ++n) {
-            const int c = kFirstSplit + 3 * n;
-            const int status = IntOr(s, c + 2, 9);
-            if (status == 0 || status == 9) break;
-            r.columns.push_back({s.Int(c), IntOr(s, c + 1, -1), status});
+        ExportResultRow& r = rows_.emplace_back();
+        r.runnerId = s.Int(1);
+        r.eday = s.Int(2);
+        r.number = s.Int(3);
+        r.coursenr = s.Int(4);
+        r.starttime = IntOr(s, 5, -1);
+        r.finishtime = IntOr(s, 6, -1);
+        r.time = IntOr(s, 7, -1);
+        r.totaltime = IntOr(s, 8, -1);
+        r.place = IntOr(s, 9, -1);
+        r.points = s.Int(10);
+        const size_t first = splits_.size();
+        if (!AppendSplitColumns(s, kFirstSplit, triples, splits_) && triples < kMaxSplits) {
+            if (!rest)
+                rest.emplace(db.Prepare("SELECT 0" + SplitColumnList(triples + 1, kMaxSplits) +
+                                        " FROM \"Result\" WHERE \"id\"=?1"));
+            rest->Reset(true);
+            rest->Bind(1, s.Int64(0));
+            if (rest->Step()) AppendSplitColumns(*rest, 1, kMaxSplits - triples, splits_);
         }
-        std::vector<ExportResultRow>& list = rows_[r.runnerId];
-        const bool seen = std::any_of(list.begin(), list.end(), [&](const ExportResultRow& x) { return x.eday == r.eday; });
-        if (!seen) list.push_back(std::move(r));
+        spans.emplace_back(first, splits_.size() - first);
     }
-    for (auto& [id, list] : rows_)
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.eday < b.eday; });
+    // By runner and race, the first by id of a runner and race kept.
+    std::vector<size_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return rows_[a].runnerId != rows_[b].runnerId ? rows_[a].runnerId < rows_[b].runnerId
+                                                      : rows_[a].eday < rows_[b].eday;
+    });
+    std::vector<ExportResultRow> sorted;
+    sorted.reserve(rows_.size());
+    for (size_t i : order) {
+        ExportResultRow r = rows_[i];
+        if (!sorted.empty() && sorted.back().runnerId == r.runnerId && sorted.back().eday == r.eday) continue;
+        r.columns = std::span<const SplitColumn>(splits_.data() + spans[i].first, spans[i].second);
+        if (sorted.empty() || sorted.back().runnerId != r.runnerId)
+            rowsOfRunner_[r.runnerId] = {sorted.size(), sorted.size()};
+        ++rowsOfRunner_[r.runnerId].second;
+        sorted.push_back(r);
+    }
+    rows_ = std::move(sorted);
 }
 
 const EventRow* ExportData::Event(int race) const {
@@ -144,10 +214,10 @@ const RunnerRow* ExportData::Runner(int id) const {
 }
 
 const ExportResultRow* ExportData::Row(int runnerId, int race) const {
-    auto it = rows_.find(runnerId);
-    if (it == rows_.end()) return nullptr;
-    for (const ExportResultRow& r : it->second)
-        if (r.eday == race) return &r;
+    auto it = rowsOfRunner_.find(runnerId);
+    if (it == rowsOfRunner_.end()) return nullptr;
+    for (size_t i = it->second.first; i < it->second.second; ++i)
+        if (rows_[i].eday == race) return &rows_[i];
     return nullptr;
 }
 
@@ -166,10 +236,12 @@ const ResultInfo* ExportData::DayResult(int runnerId, int day, bool) {
 
 std::vector<ResultInfo> ExportData::AllResults(int runnerId) {
     std::vector<ResultInfo> out;
-    auto it = rows_.find(runnerId);
-    if (it == rows_.end()) return out;
-    for (const ExportResultRow& r : it->second)
+    auto it = rowsOfRunner_.find(runnerId);
+    if (it == rowsOfRunner_.end()) return out;
+    for (size_t i = it->second.first; i < it->second.second; ++i) {
+        const ExportResultRow& r = rows_[i];
         out.push_back({r.runnerId, r.eday, r.number, r.coursenr, r.starttime, r.time, r.totaltime, 0, r.points, {}});
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 // far as they are used). It is also the result source the totals list is gathered from.
 #pragma once
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +24,7 @@ struct ExportResultRow {
     int starttime = -1, finishtime = -1, time = -1, totaltime = -1;
     int place = -1;
     int points = 0;
-    std::vector<SplitColumn> columns;
+    std::span<const SplitColumn> columns;
 };
 
 class ExportData : public ResultSource {
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> ClassesOfCourse(int coursenr, int race) const;
     const CourseRow* Course(int coursenr) const;
     std::vector<const CourseRow*> CoursesOfRace(int race) const;
+    // The runner with the columns the exports write: id, number, names, ids, chip, birthday,
+    // class, club, country, sex, organization and result level.
     const RunnerRow* Runner(int id) const;
     const ExportResultRow* Row(int runnerId, int race) const;
 
@@ -63,7 +66,11 @@ private:
     std::vector<RunnerRow> runners_;
     std::unordered_map<int, size_t> runnerIndex_;
     std::map<std::string, std::vector<RunnerInfo>> runnersByClass_;
-    std::unordered_map<int, std::vector<ExportResultRow>> rows_;  // by runner, by race, first row by id
+    // The first row by id of each runner and race, ordered by runner and race; a runner's rows
+    // are [first, last) of rowsOfRunner_. The split columns of every row lie in splits_.
+    std::vector<ExportResultRow> rows_;
+    std::unordered_map<int, std::pair<size_t, size_t>> rowsOfRunner_;
+    std::vector<SplitColumn> splits_;
     ResultInfo dayRow_;
 };
 

@@ -40,6 +40,13 @@ std::string IofClockText(int time, int zeroTime, int fracLen) {
     return IofTimeText((time + zeroTime) % kHundredthsPerDay, fracLen);
 }
 
+namespace {
+// Writes value as exactly n digits ending before end.
+void Digits(char* end, int value, int n) {
+    for (int k = 0; k < n; ++k, value /= 10) *--end = static_cast<char>('0' + value % 10);
+}
+}  // namespace
+
 std::string IofDateTime(const Date& date, int zeroTime, int time) {
     using namespace std::chrono;
     const int64_t seconds = (static_cast<int64_t>(zeroTime) + time) / 100;
@@ -48,11 +55,23 @@ std::string IofDateTime(const Date& date, int zeroTime, int time) {
                          days(seconds / 86400);
     const year_month_day ymd(day);
     const int64_t s = seconds % 86400;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), static_cast<int>(s / 3600),
-                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
-    return buf;
+    const int y = static_cast<int>(ymd.year());
+    const int hour = static_cast<int>(s / 3600), minute = static_cast<int>(s / 60 % 60), second = static_cast<int>(s % 60);
+    if (y < 0 || y > 9999 || s < 0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", y, static_cast<unsigned>(ymd.month()),
+                      static_cast<unsigned>(ymd.day()), hour, minute, second);
+        return buf;
+    }
+    // Written digit by digit: a list holds two of these per runner and race.
+    char buf[] = "0000-00-00T00:00:00";
+    Digits(buf + 4, y, 4);
+    Digits(buf + 7, static_cast<int>(static_cast<unsigned>(ymd.month())), 2);
+    Digits(buf + 10, static_cast<int>(static_cast<unsigned>(ymd.day())), 2);
+    Digits(buf + 13, hour, 2);
+    Digits(buf + 16, minute, 2);
+    Digits(buf + 19, second, 2);
+    return std::string(buf, sizeof buf - 1);
 }
 
 std::string IofSeconds(int hundredths) {

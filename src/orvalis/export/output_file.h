@@ -37,6 +37,13 @@ public:
         if (used_ == buffer_.size()) Flush();
         buffer_[used_++] = c;
     }
+    // Room for n bytes (at most a buffer's size): the caller fills some of it and says how
+    // many with Advance().
+    char* Room(size_t n) {
+        if (n > buffer_.size() - used_) Flush();
+        return buffer_.data() + used_;
+    }
+    void Advance(size_t n) { used_ += n; }
     // Writes what is buffered and closes the file. Throws OutputFileError when any write or
     // the closing failed.
     void Close();

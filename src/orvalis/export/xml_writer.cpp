@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "common/utf8.h"
 
@@ -53,9 +54,18 @@ void XmlWriter::CloseStartTag() {
 }
 
 void XmlWriter::NewLine(size_t depth) {
-    size_t spaces = 2 * depth;
-    out_.Write(kIndent.substr(0, 1 + std::min(spaces, kIndent.size() - 1)));
-    for (spaces -= std::min(spaces, kIndent.size() - 1); spaces > 0; --spaces) out_.Put(' ');
+    // The line break and indent are copied in blocks of a fixed size, which is far quicker
+    // than a copy of a varying length for these few bytes.
+    constexpr size_t kBlock = 16;
+    const size_t size = 1 + 2 * depth;
+    if (size + kBlock > kIndent.size()) {
+        out_.Put('\n');
+        for (size_t i = 1; i < size; ++i) out_.Put(' ');
+        return;
+    }
+    char* p = out_.Room(size + kBlock);
+    for (size_t done = 0; done < size; done += kBlock) std::memcpy(p + done, kIndent.data() + done, kBlock);
+    out_.Advance(size);
 }
 
 void XmlWriter::Start(std::string_view name) {
