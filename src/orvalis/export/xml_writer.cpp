@@ -1,6 +1,7 @@
 // Streaming XML writing: layout, escaping and the output charset.
 #include "orvalis/export/xml_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -36,6 +37,9 @@ unsigned CodePoint(std::string_view bytes, size_t len) {
     for (size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(bytes[k]) & 0x3Fu);
     return cp;
 }
+
+// An element written in one piece is at most this long.
+constexpr size_t kPieceSize = 256;
 
 constexpr std::string_view kIndent =
     "\n                                                                                ";
@@ -115,9 +119,32 @@ void XmlWriter::End() {
 }
 
 void XmlWriter::Element(std::string_view name, std::string_view text) {
-    Start(name);
-    Text(text);
-    End();
+    // Most elements of a list are a short plain text: they go out in one piece.
+    const size_t size = 2 * name.size() + text.size() + 5;
+    bool plain = size <= kPieceSize;
+    for (size_t i = 0; plain && i < text.size(); ++i) plain = !kTextSpecial[static_cast<unsigned char>(text[i])];
+    if (!plain) {
+        Start(name);
+        Text(text);
+        End();
+        return;
+    }
+    if (!open_.empty()) {
+        CloseStartTag();
+        open_.back().hasChildren = true;
+        NewLine(open_.size());
+    }
+    char* p = out_.Room(size);
+    *p++ = '<';
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = '>';
+    p = std::copy(text.begin(), text.end(), p);
+    *p++ = '<';
+    *p++ = '/';
+    p = std::copy(name.begin(), name.end(), p);
+    *p = '>';
+    out_.Advance(size);
+    if (open_.empty()) out_.Put('\n');
 }
 
 void XmlWriter::Element(std::string_view name, int64_t value) {
