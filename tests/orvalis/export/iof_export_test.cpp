@@ -1,11 +1,13 @@
 // IOF XML result export: 3.0 and 2.0.3 (plain and EOL) documents of a small two-race event,
 // validated with xmllint against the IOF schema and document type of ../shared/iof, the
 // scopes, tied and status-coded totals, names that need escaping, the compressed copy
-// decoded back, and an unwritable file.
+// decoded back, an unwritable file, an error half way, the exact bytes written.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -340,6 +342,47 @@ TEST_F(IofExportTest, UnwritableFileIsAnError) {
     } catch (const IofExportError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path, 0), 0u) << e.what();
     }
+}
+
+// The mended fault: an error half way keeps what was written, closed so that it reads as XML,
+// and says that the file is incomplete, whether the list or the disk fails.
+TEST_F(IofExportTest, AnErrorHalfWayLeavesAClosedIncompleteFile) {
+    IofExportOptions o = Options(true, false, true, 2);
+    o.onClass = [](const std::string& klass) {
+        if (klass == "D21") throw std::runtime_error("stopped at D21");
+    };
+    const std::string path = (fs::path(fx_.Dir()) / "half.xml").string();
+    try {
+        WriteIofResultList(fx_.Data(), o, path);
+        FAIL() << "no error";
+    } catch (const IofExportError& e) {
+        EXPECT_STREQ(e.what(), "The file is incomplete: stopped at D21");
+    }
+    const pugi::xml_document doc = Load(path);
+    EXPECT_EQ(doc.select_nodes("/ResultList/ClassResult").size(), 1u);
+    EXPECT_TRUE(Person(doc, "Kolm", true));
+
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    try {
+        WriteIofResultList(fx_.Data(), Options(false, true, true, 2), "/dev/full");
+        FAIL() << "a full disk went unnoticed";
+    } catch (const IofExportError& e) {
+        EXPECT_EQ(std::string(e.what()), "The file is incomplete: Cannot write /dev/full: " + std::string(std::strerror(ENOSPC)));
+    }
+}
+
+// A row uses more split columns than the courses have controls (extra punches): every one is
+// written, past the columns read in the first pass.
+TEST_F(IofExportTest, EveryExtraPunchIsWritten) {
+    fx_.SetResult(dan_, 2, 0, 25000, 0,
+                  {{51, 10, 1}, {61, 20, 4}, {62, 30, 4}, {63, 40, 4}, {64, 50, 4}, {65, 60, 4}, {66, 70, 4},
+                   {67, 80, 4}, {68, 90, 4}, {69, 100, 4}, {70, 110, 4}, {71, 120, 4}, {72, 130, 4}, {73, 140, 4},
+                   {74, 150, 4}, {75, 160, 4}, {52, 170, 1}});
+    const pugi::xml_document doc = Load(Export(Options(true, false, true, 2), "punches.xml"));
+    std::string codes;
+    for (pugi::xpath_node st : Person(doc, "Neli", true).select_nodes("Result[@raceNumber='2']/SplitTime"))
+        codes += std::string(st.node().child_value("ControlCode")) + " ";
+    EXPECT_EQ(codes, "51 61 62 63 64 65 66 67 68 69 70 71 72 73 74 75 52 ");
 }
 
 TEST(IofTexts, TimesAndStatusWords) {
