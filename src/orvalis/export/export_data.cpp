@@ -62,6 +62,8 @@ std::vector<RunnerRow> ReadRunners(Database& db) {
         "\"class\",\"club\",\"country\",\"sex\",\"organization\",\"resultlevel\" FROM \"Runner\" "
         "ORDER BY \"number\",\"id\"");
     std::vector<RunnerRow> out;
+    Statement count = db.Prepare("SELECT count(*) FROM \"Runner\"");
+    if (count.Step()) out.reserve(static_cast<size_t>(count.Int64(0)));
     while (s.Step()) {
         RunnerRow& r = out.emplace_back();
         r.id = s.Int(0);
@@ -93,8 +95,9 @@ ExportData::ExportData(TdmData& tdm) {
     courses_ = tdm.ReadCourses();
     for (size_t i = 0; i < courses_.size(); ++i) courseIndex_.try_emplace(courses_[i].coursenr, i);
     runners_ = ReadRunners(tdm.ResultsDb());
+    byId_.reserve(runners_.size());
     for (size_t i = 0; i < runners_.size(); ++i) {
-        runnerIndex_.try_emplace(runners_[i].id, i);
+        byId_[runners_[i].id].runner = i;
         runnersByClass_[runners_[i].class_].push_back(InfoOf(runners_[i]));
     }
     LoadResults(tdm.ResultsDb());
@@ -106,7 +109,7 @@ void ExportData::LoadResults(Database& db) {
     // its id.
     int maxControls = 0;
     for (const CourseRow& c : courses_) maxControls = std::max(maxControls, c.kp);
-    const int triples = std::min(kMaxSplits, maxControls + 8);
+    const int triples = std::min(kMaxSplits, maxControls + 2);
     Statement s = db.Prepare(
         "SELECT \"id\",\"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"finishtime\",\"time\","
         "\"totaltime\",\"place\",\"points\"" + SplitColumnList(1, triples) + " FROM \"Result\" ORDER BY \"id\"");
@@ -150,9 +153,9 @@ void ExportData::LoadResults(Database& db) {
         ExportResultRow r = rows_[i];
         if (!sorted.empty() && sorted.back().runnerId == r.runnerId && sorted.back().eday == r.eday) continue;
         r.columns = std::span<const SplitColumn>(splits_.data() + spans[i].first, spans[i].second);
-        if (sorted.empty() || sorted.back().runnerId != r.runnerId)
-            rowsOfRunner_[r.runnerId] = {sorted.size(), sorted.size()};
-        ++rowsOfRunner_[r.runnerId].second;
+        RunnerSlot& slot = byId_[r.runnerId];
+        if (slot.rowCount == 0) slot.firstRow = sorted.size();
+        ++slot.rowCount;
         sorted.push_back(r);
     }
     rows_ = std::move(sorted);
@@ -209,15 +212,19 @@ std::vector<const CourseRow*> ExportData::CoursesOfRace(int race) const {
 }
 
 const RunnerRow* ExportData::Runner(int id) const {
-    auto it = runnerIndex_.find(id);
-    return it == runnerIndex_.end() ? nullptr : &runners_[it->second];
+    auto it = byId_.find(id);
+    return it == byId_.end() || it->second.runner == SIZE_MAX ? nullptr : &runners_[it->second.runner];
 }
 
-const ExportResultRow* ExportData::Row(int runnerId, int race) const {
-    auto it = rowsOfRunner_.find(runnerId);
-    if (it == rowsOfRunner_.end()) return nullptr;
-    for (size_t i = it->second.first; i < it->second.second; ++i)
-        if (rows_[i].eday == race) return &rows_[i];
+std::span<const ExportResultRow> ExportData::RowsOf(int runnerId) const {
+    auto it = byId_.find(runnerId);
+    if (it == byId_.end()) return {};
+    return std::span<const ExportResultRow>(rows_).subspan(it->second.firstRow, it->second.rowCount);
+}
+
+const ExportResultRow* ExportData::RowOfRace(std::span<const ExportResultRow> rows, int race) {
+    for (const ExportResultRow& r : rows)
+        if (r.eday == race) return &r;
     return nullptr;
 }
 
@@ -236,12 +243,8 @@ const ResultInfo* ExportData::DayResult(int runnerId, int day, bool) {
 
 std::vector<ResultInfo> ExportData::AllResults(int runnerId) {
     std::vector<ResultInfo> out;
-    auto it = rowsOfRunner_.find(runnerId);
-    if (it == rowsOfRunner_.end()) return out;
-    for (size_t i = it->second.first; i < it->second.second; ++i) {
-        const ExportResultRow& r = rows_[i];
+    for (const ExportResultRow& r : RowsOf(runnerId))
         out.push_back({r.runnerId, r.eday, r.number, r.coursenr, r.starttime, r.time, r.totaltime, 0, r.points, {}});
-    }
     return out;
 }
 

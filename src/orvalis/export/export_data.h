@@ -2,6 +2,7 @@
 // with their class days, courses, runners and every result row with its split columns (as
 // far as they are used). It is also the result source the totals list is gathered from.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -49,7 +50,10 @@ public:
     // The runner with the columns the exports write: id, number, names, ids, chip, birthday,
     // class, club, country, sex, organization and result level.
     const RunnerRow* Runner(int id) const;
-    const ExportResultRow* Row(int runnerId, int race) const;
+    // The runner's result rows, one per race, by race.
+    std::span<const ExportResultRow> RowsOf(int runnerId) const;
+    static const ExportResultRow* RowOfRace(std::span<const ExportResultRow> rows, int race);
+    const ExportResultRow* Row(int runnerId, int race) const { return RowOfRace(RowsOf(runnerId), race); }
 
     const std::vector<RunnerInfo>& RunnersOfClass(const std::string& klass) override;
     const ResultInfo* DayResult(int runnerId, int day, bool withSplits) override;
@@ -64,13 +68,17 @@ private:
     std::vector<CourseRow> courses_;
     std::unordered_map<int, size_t> courseIndex_;  // coursenr -> courses_ index (the first)
     std::vector<RunnerRow> runners_;
-    std::unordered_map<int, size_t> runnerIndex_;
     std::map<std::string, std::vector<RunnerInfo>> runnersByClass_;
-    // The first row by id of each runner and race, ordered by runner and race; a runner's rows
-    // are [first, last) of rowsOfRunner_. The split columns of every row lie in splits_.
+    // The first row by id of each runner and race, ordered by runner and race. The split
+    // columns of every row lie in splits_.
     std::vector<ExportResultRow> rows_;
-    std::unordered_map<int, std::pair<size_t, size_t>> rowsOfRunner_;
     std::vector<SplitColumn> splits_;
+    // What belongs to a runner id, found with one look-up: its runners_ index and its rows.
+    struct RunnerSlot {
+        size_t runner = SIZE_MAX;
+        size_t firstRow = 0, rowCount = 0;
+    };
+    std::unordered_map<int, RunnerSlot> byId_;
     ResultInfo dayRow_;
 };
 

@@ -48,7 +48,7 @@ private:
     void CourseData();
     void ClassResult(const ClassRow& cls);
     void PersonResult(const tResult& rec, int totalPlace, const RunnerRow& runner);
-    void RaceResult(const tResult& rec, const RunnerRow& runner, int day);
+    void RaceResult(const tResult& rec, const RunnerRow& runner, const ExportResultRow* row, int day);
     void SplitTimes(const ExportResultRow& row, int base);
 
     XmlWriter& xml_;
@@ -169,6 +169,7 @@ void V2Builder::PersonResult(const tResult& rec, int totalPlace, const RunnerRow
         xml_.End();
         xml_.End();
     }
+    const std::span<const ExportResultRow> rows = data_.RowsOf(r.id);
     xml_.Start("Result");
     xml_.Element("StartNumber", r.number);
     if (o_.eol || o_.overall) {
@@ -181,21 +182,20 @@ void V2Builder::PersonResult(const tResult& rec, int totalPlace, const RunnerRow
             xml_.Start("RaceResult");
             xml_.Element("EventRaceId", day);
             xml_.Start("Result");
-            RaceResult(rec, r, day);
+            RaceResult(rec, r, ExportData::RowOfRace(rows, day), day);
             xml_.End();
             xml_.End();
         }
     } else {
-        RaceResult(rec, r, scope_.lastDay);
+        RaceResult(rec, r, ExportData::RowOfRace(rows, scope_.lastDay), scope_.lastDay);
         xml_.End();
     }
     xml_.End();
 }
 
 // The race result's content, into the open Result element.
-void V2Builder::RaceResult(const tResult& rec, const RunnerRow& r, int day) {
+void V2Builder::RaceResult(const tResult& rec, const RunnerRow& r, const ExportResultRow* row, int day) {
     if (!r.chipnr.empty()) xml_.Element("CCardId", r.chipnr);
-    const ExportResultRow* row = data_.Row(r.id, day);
     const int zero = data_.ZeroTime(day);
     const int dayTime = row ? rec.times[day].time : -1;  // no row for the day: no result
     if (row && row->starttime >= 0 && row->starttime <= kMaxPlainTime)

@@ -39,7 +39,7 @@ private:
     void Event();
     void ClassResult(const ClassRow& cls);
     void PersonResult(const tResult& rec, int totalPlace, const RunnerRow& r);
-    void RaceResult(const tResult& rec, int totalPlace, const RunnerRow& r, int day);
+    void RaceResult(const tResult& rec, int totalPlace, const RunnerRow& r, const ExportResultRow* row, int day);
     void SplitTimes(const ExportResultRow& row, int base);
 
     XmlWriter& xml_;
@@ -149,12 +149,13 @@ void V3Builder::PersonResult(const tResult& rec, int totalPlace, const RunnerRow
         xml_.Element("Name", r.club);
         xml_.End();
     }
-    for (int day = scope_.firstDay; day <= scope_.lastDay; ++day) RaceResult(rec, totalPlace, r, day);
+    const std::span<const ExportResultRow> rows = data_.RowsOf(r.id);
+    for (int day = scope_.firstDay; day <= scope_.lastDay; ++day)
+        RaceResult(rec, totalPlace, r, ExportData::RowOfRace(rows, day), day);
     xml_.End();
 }
 
-void V3Builder::RaceResult(const tResult& rec, int totalPlace, const RunnerRow& r, int day) {
-    const ExportResultRow* row = data_.Row(r.id, day);
+void V3Builder::RaceResult(const tResult& rec, int totalPlace, const RunnerRow& r, const ExportResultRow* row, int day) {
     xml_.Start("Result");
     xml_.Attribute("raceNumber", day);
     xml_.Element("BibNumber", r.number);

@@ -72,12 +72,15 @@ void XmlWriter::NewLine(size_t depth) {
     out_.Advance(size);
 }
 
+void XmlWriter::BeginChild() {
+    if (open_.empty()) return;
+    CloseStartTag();
+    open_.back().hasChildren = true;
+    NewLine(open_.size());
+}
+
 void XmlWriter::Start(std::string_view name) {
-    if (!open_.empty()) {
-        CloseStartTag();
-        open_.back().hasChildren = true;
-        NewLine(open_.size());
-    }
+    BeginChild();
     out_.Put('<');
     out_.Write(name);
     open_.push_back({name, false});
@@ -129,11 +132,7 @@ void XmlWriter::Element(std::string_view name, std::string_view text) {
         End();
         return;
     }
-    if (!open_.empty()) {
-        CloseStartTag();
-        open_.back().hasChildren = true;
-        NewLine(open_.size());
-    }
+    BeginChild();
     char* p = out_.Room(size);
     *p++ = '<';
     p = std::copy(name.begin(), name.end(), p);

@@ -48,6 +48,8 @@ private:
         bool hasChildren = false;
     };
     void CloseStartTag();
+    // Ends the parent's start tag and begins the line of a new element inside it.
+    void BeginChild();
     void NewLine(size_t depth);
     void Escaped(std::string_view text, bool attribute);
     void Character(unsigned code, std::string_view bytes);
