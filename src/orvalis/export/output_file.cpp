@@ -1,72 +1,130 @@
-// Buffered writing of an output file with POSIX calls.
+// Buffered writing of an output file with POSIX calls, the blocks written by a thread.
 #include "orvalis/export/output_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace orv {
 namespace {
+
 constexpr size_t kBufferSize = 1 << 18;
+
+// Writes all bytes; "" when done, else the reason.
+std::string WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return {};
 }
+
+}  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) throw OutputFileError("Cannot write " + path + ": " + std::strerror(errno));
-    buffer_.resize(kBufferSize);
-}
-
-OutputFile::~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void OutputFile::WriteAll(const char* data, size_t size) {
-    if (Failed() || fd_ < 0) return;
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = "Cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : EIO);
-            throw OutputFileError(error_);
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+    try {
+        fill_.resize(kBufferSize);
+        writing_.resize(kBufferSize);
+        thread_ = std::thread([this] { WriteLoop(); });
+    } catch (...) {
+        ::close(fd_);
+        throw;
     }
 }
 
+OutputFile::~OutputFile() {
+    StopThread();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::WriteLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return pending_ > 0 || stop_; });
+        if (pending_ == 0) return;  // stopped with nothing left
+        const size_t size = pending_;
+        const bool failed = !error_.empty();
+        lock.unlock();
+        const std::string reason = failed ? std::string() : WriteAll(fd_, writing_.data(), size);
+        lock.lock();
+        if (!reason.empty()) error_ = "Cannot write " + path_ + ": " + reason;
+        pending_ = 0;
+        changed_.notify_all();
+    }
+}
+
+void OutputFile::StopThread() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void OutputFile::AwaitWritten() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return pending_ == 0; });
+    if (!error_.empty() && !thrown_) {
+        thrown_ = true;
+        throw OutputFileError(error_);
+    }
+}
+
+bool OutputFile::Failed() {
+    std::lock_guard lock(mutex_);
+    return !error_.empty();
+}
+
 void OutputFile::Flush() {
+    AwaitWritten();
     const size_t size = used_;
     used_ = 0;
-    WriteAll(buffer_.data(), size);
+    if (size == 0) return;
+    fill_.swap(writing_);
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = size;
+    }
+    changed_.notify_all();
 }
 
 void OutputFile::WriteThrough(std::string_view bytes) {
-    Flush();
-    if (bytes.size() < buffer_.size()) {
-        std::memcpy(buffer_.data(), bytes.data(), bytes.size());
-        used_ = bytes.size();
-    } else {
-        WriteAll(bytes.data(), bytes.size());
+    while (!bytes.empty()) {
+        const size_t n = std::min(bytes.size(), fill_.size() - used_);
+        std::memcpy(fill_.data() + used_, bytes.data(), n);
+        used_ += n;
+        bytes.remove_prefix(n);
+        if (used_ == fill_.size()) Flush();
     }
 }
 
 void OutputFile::Close() {
-    if (fd_ < 0) {
-        if (Failed()) throw OutputFileError(error_);
-        return;
-    }
-    if (!Failed()) {
+    if (fd_ >= 0) {
         try {
             Flush();
+            AwaitWritten();
         } catch (const OutputFileError&) {
             // kept in error_, thrown below once the file is closed
         }
+        StopThread();
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            std::lock_guard lock(mutex_);
+            if (error_.empty()) error_ = "Cannot write " + path_ + ": " + std::strerror(errno);
+        }
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && !Failed()) error_ = "Cannot write " + path_ + ": " + std::strerror(errno);
-    if (Failed()) throw OutputFileError(error_);
+    std::lock_guard lock(mutex_);
+    if (!error_.empty()) throw OutputFileError(error_);
 }
 
 }  // namespace orv
