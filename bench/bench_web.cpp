@@ -6,7 +6,8 @@
 //    listens on /api/stream; the time from the readout's commit (its reply) and from its
 //    sending to the event's arrival, p50/p99/max;
 //  - IOF XML 3.0 of every class, scope "Overall" on race 5 with splits, against gathering
-//    the same totals list (all classes, day places, sorted) from the event database.
+//    the same totals list (all classes, day places, sorted) from the event database; with
+//    the process's peak resident size during the export.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -217,6 +218,17 @@ void BM_StreamLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The process's peak resident size is set back to its present size (Linux), so that
+// PeakRssMb() afterwards tells the peak of what ran in between.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakRssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
 double GatherSeconds(orv::TdmData& tdm) {
     const auto t0 = Steady::now();
     orv::DbReportData data(tdm);
@@ -241,9 +253,11 @@ void BM_IofExportOverall(benchmark::State& state) {
     const std::string file = (ev.root / "iof3.xml").string();
     for (auto _ : state) {
         const double gather = GatherSeconds(tdm);
+        ResetPeakRss();
         const auto t0 = Steady::now();
         orv::WriteIofResultList(tdm, o, file);
         const double iof = std::chrono::duration<double>(Steady::now() - t0).count();
+        state.counters["export_peak_rss_MB"] = PeakRssMb();
         state.counters["export_s"] = iof;
         state.counters["gather_s"] = gather;
         state.counters["export_gather_ratio"] = gather > 0 ? iof / gather : 0;
