@@ -6,6 +6,7 @@
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/results/html_page.h"
+#include "orvalis/results/report_rows.h"
 
 namespace orv {
 
@@ -19,10 +20,6 @@ std::string SplitColumnList() {
     }
     return cols;
 }
-
-constexpr const char* kResultColumns =
-    "SELECT \"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"time\",\"totaltime\",\"penalty\","
-    "\"points\"";
 
 // Column i as an int, or nullValue when it is NULL (a NULL reads as 0, so only a 0 needs the
 // second look).
@@ -49,17 +46,8 @@ void ReadSplitColumns(const Statement& s, std::vector<SplitColumn>& out) {
     out.assign(cols.begin(), cols.begin() + used);
 }
 
-ResultInfo ReadResultInfo(const Statement& s, bool withSplits) {
-    ResultInfo r;
-    r.runnerId = s.Int(0);
-    r.eday = s.Int(1);
-    r.number = s.Int(2);
-    r.coursenr = s.Int(3);
-    r.starttime = s.IsNull(4) ? -1 : static_cast<int>(s.Int64(4));
-    r.time = s.IsNull(5) ? -1 : static_cast<int>(s.Int64(5));
-    r.totaltime = s.IsNull(6) ? -1 : static_cast<int>(s.Int64(6));
-    r.penalty = s.Int(7);
-    r.points = s.Int(8);
+ResultInfo ReadResultRow(const Statement& s, bool withSplits) {
+    ResultInfo r = ReadResultInfo(s);
     if (withSplits) ReadSplitColumns(s, r.columns);
     return r;
 }
@@ -91,23 +79,9 @@ DbReportData::DbReportData(TdmData& tdm) : tdm_(tdm), st_(std::make_unique<State
 DbReportData::~DbReportData() = default;
 
 void DbReportData::LoadRunners() {
-    Statement s = tdm_.ResultsDb().Prepare(
-        "SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"club\",\"country\",\"organization\",\"codestr\","
-        "\"chipnr\",\"class\",\"codenr\",\"resultlevel\" FROM \"Runner\" ORDER BY \"number\",\"id\"");
+    Statement s = tdm_.ResultsDb().Prepare(std::string(kRunnerInfoSelect) + "ORDER BY \"number\",\"id\"");
     while (s.Step()) {
-        RunnerInfo r;
-        r.id = s.Int(0);
-        r.number = s.Int(1);
-        r.firstname = s.Text(2);
-        r.lastname = s.Text(3);
-        r.club = s.Text(4);
-        r.country = s.Text(5);
-        r.organization = s.Text(6);
-        r.codestr = s.Text(7);
-        r.chipnr = s.Text(8);
-        r.klass = s.Text(9);
-        r.codenr = s.Int(10);
-        r.resultlevel = s.Int(11);
+        RunnerInfo r = ReadRunnerInfo(s);
         runnersByClass_[r.klass].push_back(std::move(r));
         ++runnerCount_;
     }
@@ -120,10 +94,10 @@ void DbReportData::LoadResults(bool withSplits) {
     DayRows& rows = withSplits ? splitRows_ : plainRows_;
     rows.clear();
     const bool collectAll = !plainLoaded_ && !splitsLoaded_;
-    Statement s = tdm_.ResultsDb().Prepare(std::string(kResultColumns) + (withSplits ? SplitColumnList() : "") +
-                                           " FROM \"Result\" ORDER BY \"id\"");
+    Statement s = tdm_.ResultsDb().Prepare(std::string(kResultInfoSelect) + (withSplits ? SplitColumnList() : "") +
+                                           " FROM \"Result\" r ORDER BY r.\"id\"");
     while (s.Step()) {
-        ResultInfo r = ReadResultInfo(s, withSplits);
+        ResultInfo r = ReadResultRow(s, withSplits);
         if (collectAll) allResults_[r.runnerId].push_back(WithoutColumns(r));
         auto& day = rows[r.eday];
         if (day.empty()) day.reserve(runnerCount_);

@@ -1,0 +1,20 @@
+// The runner and result columns the lists read, as one SELECT text and one row reader each, so
+// that every reader of the event (the list writer, the web service) sees a row the same way.
+#pragma once
+#include "orvalis/results/result_source.h"
+
+namespace orv {
+
+class Statement;
+
+// "SELECT <runner columns> FROM "Runner" " as ReadRunnerInfo reads them; add WHERE and ORDER BY.
+extern const char* const kRunnerInfoSelect;
+RunnerInfo ReadRunnerInfo(const Statement& s);
+
+// "SELECT <result columns of r>" as ReadResultInfo reads them (columns 0-8), without FROM: the
+// caller adds any further columns and "FROM "Result" r ...".
+extern const char* const kResultInfoSelect;
+// A NULL start, time or total reads as -1; the split columns are left to the caller.
+ResultInfo ReadResultInfo(const Statement& s);
+
+}  // namespace orv
