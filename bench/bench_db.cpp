@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/db/tdm_data.h"
@@ -19,21 +20,9 @@ constexpr int kRunners = 25000;
 constexpr int kRaces = 5;
 constexpr int kClasses = 100;
 
-struct BenchDir {
-    BenchDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("orv_bench_db_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
-BenchDir& Dir() {
-    static BenchDir d;
+orv::bench::TempFolder& Dir() {
+    static orv::bench::TempFolder d("db");
     return d;
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
@@ -29,21 +30,9 @@ const char* kFamilies[] = {"Tamm", "Saar", "Sepp", "Mägi", "Kask", "Kukk", "Reb
                            "Lepik", "Oja", "Kuusk", "Vaher", "Lill", "Karu", "Raud", "Teder", "Põder", "Mets"};
 const char* kGivens[] = {"Mari", "Jaan", "Anna", "Peeter", "Liis", "Toomas", "Kadri", "Andres", "Eva", "Mart"};
 
-struct BenchDir {
-    BenchDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("orv_bench_import_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
-BenchDir& Dir() {
-    static BenchDir d;
+orv::bench::TempFolder& Dir() {
+    static orv::bench::TempFolder d("import");
     return d;
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/db/tdm_data.h"
@@ -25,25 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchDir {
-    BenchDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("orv_bench_prep_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string Sub(const std::string& name) const {
-        fs::create_directories(path / name);
-        return (path / name).string();
-    }
-    fs::path path;
-};
 
-BenchDir& Dir() {
-    static BenchDir d;
+orv::bench::TempFolder& Dir() {
+    static orv::bench::TempFolder d("prep");
     return d;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_event.h"
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "../tests/support/server_thread.h"
 #include "line_client.h"
@@ -69,16 +70,8 @@ bool RealCard(int32_t chip) { return KindOfChip(chip) != 5 || (chip >= 200000 &&
 
 struct BenchEvent {
     BenchEvent() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("orv_bench_readout_" + std::to_string(rd()));
-        dir = (root / "event").string();
-        fs::create_directories(dir);
         orv::bench::GenerateInChild(dir, 1, kRunners, kClasses, 2026);
         LoadRunners();
-    }
-    ~BenchEvent() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     void LoadRunners() {
         orv::Database db = orv::ConnectResultsDatabase(dir);
@@ -101,8 +94,9 @@ struct BenchEvent {
         std::shuffle(runners.begin(), runners.end(), rng);
     }
 
-    fs::path root;
-    std::string dir;
+    orv::bench::TempFolder folder{"readout"};
+    fs::path root = folder.path;
+    std::string dir = folder.Sub("event");
     std::vector<Runner> runners;
 };
 
@@ -198,24 +192,12 @@ double Pct(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-struct TempFolder {
-    TempFolder() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("orv_bench_station_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // Reads kCards cards through the flow; withServer: until each "S" reply is handled, else until the readout is
 // queued. Returns the card-in times in milliseconds.
 std::vector<double> ReadCards(int port, bool withServer, int& failed, std::map<int, int>& unread) {
     BenchEvent& ev = Event();
-    TempFolder folder;
+    orv::bench::TempFolder folder("station");
     Sim sim;
     orv::FlowSettings settings;
     settings.workDir = folder.path.string();
@@ -308,7 +290,7 @@ void BM_OutboxDrain(benchmark::State& state) {
             for (const std::string& l : lines) c.Ask(l);
             serverRate = kDrain / std::chrono::duration<double>(SteadyClock::now() - t0).count();
         }
-        TempFolder folder;
+        orv::bench::TempFolder folder("station");
         orv::FlowSettings settings;
         settings.workDir = folder.path.string();
         settings.host = "127.0.0.1";

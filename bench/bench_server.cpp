@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_event.h"
+#include "bench_folder.h"
 #include "../tests/support/server_thread.h"
 #include "common/clock.h"
 #include "line_client.h"
@@ -51,17 +52,9 @@ constexpr double kRunSeconds = 5.0;
 
 struct BenchEvent {
     BenchEvent() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("orv_bench_server_" + std::to_string(rd()));
-        dir = (root / "event").string();
-        fs::create_directories(dir);
         // Generated in a child process, so its memory does not count towards the server's.
         orv::bench::GenerateInChild(dir, kRaces, kRunners, kClasses, 2026);
         BuildReadouts();
-    }
-    ~BenchEvent() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     // One "s" line per runner of race 1 that has a start time and a card of its own, with its
@@ -100,8 +93,9 @@ struct BenchEvent {
     }
     std::string ReadoutFile() const { return (root / "readouts.txt").string(); }
 
-    fs::path root;
-    std::string dir;
+    orv::bench::TempFolder folder{"server"};
+    fs::path root = folder.path;
+    std::string dir = folder.Sub("event");
     std::vector<std::string> readouts;
     std::vector<int64_t> resultIds;
 };
