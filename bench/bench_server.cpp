@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <random>
 #include <string>
@@ -138,7 +139,9 @@ std::string SaveSql() {
     return sql + " WHERE id=?";
 }
 
-// Single-row updates of the Result row shape, one transaction each, for a fixed time.
+// Single-row updates of the Result row shape, one transaction each, for a fixed time. Each
+// call goes on with the rows after the last one the previous call wrote, as readouts of new
+// runners would.
 double RawUpdateRate(double seconds) {
     BenchEvent& ev = Event();
     Checkpoint(ev.dir);
@@ -146,7 +149,7 @@ double RawUpdateRate(double seconds) {
     orv::Statement st = db.Prepare(SaveSql());
     long long done = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    size_t k = 0;
+    static size_t k = 0;
     while (Clock::now() < end) {
         orv::Transaction tx(db);
         st.Reset(true);
@@ -174,38 +177,69 @@ void BM_RawResultUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_RawResultUpdate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The disk's flush time drifts by a factor of two within seconds on a shared virtual machine,
+// so the raw limit and the server are measured in alternating slices, each from an empty
+// write-ahead log; each side's rate is its mean over the slices, and the spread of the
+// slices' ratios is reported beside their overall ratio.
+constexpr int kRounds = 4;
+constexpr double kRawSlice = 1.5;
+constexpr double kServerSlice = 2.5;
+
+// Rates of the raw limit and of the server side in alternating slices, as counters.
+struct SliceRates {
+    double raw = 0, server = 0;
+    std::vector<double> ratios;
+    void Add(double rawRate, double serverRate) {
+        raw += rawRate / kRounds;
+        server += serverRate / kRounds;
+        if (rawRate > 0) ratios.push_back(serverRate / rawRate);
+    }
+    void Report(benchmark::State& state, const char* rateName, const char* ratioName) {
+        std::sort(ratios.begin(), ratios.end());
+        state.counters[rateName] = server;
+        state.counters["raw_updates_per_s"] = raw;
+        if (raw > 0) state.counters[ratioName] = server / raw;
+        if (!ratios.empty()) {
+            state.counters["slice_ratio_min"] = ratios.front();
+            state.counters["slice_ratio_max"] = ratios.back();
+        }
+    }
+};
+
 // The same readouts handed to one connection's dispatcher directly, without the network: the
 // share of the server's time that is evaluation and database work.
 void BM_DispatchReadouts(benchmark::State& state) {
     BenchEvent& ev = Event();
-    double rawRate = 0, rate = 0;
+    SliceRates rates;
     for (auto _ : state) {
-        state.PauseTiming();
-        rawRate = RawUpdateRate(3.0);
-        Checkpoint(ev.dir);
-        state.ResumeTiming();
         orv::ServerStore store(ev.dir, orv::SystemClock::Instance());
         orv::GroupCommit writer(ev.dir, orv::SystemClock::Instance());
         orv::ServerSettings settings;
         orv::Dispatcher d(store, settings, store.RaceContextOf(1), orv::SystemClock::Instance(), {}, &writer);
         d.Handle("si");
-        long long done = 0;
-        const auto end = Clock::now() + std::chrono::duration<double>(kRunSeconds);
-        for (size_t k = 0; Clock::now() < end; ++k)
-            if (d.Handle(ev.readouts[k % ev.readouts.size()]).lines.back().rfind("S ", 0) == 0) ++done;
-        rate = static_cast<double>(done) / kRunSeconds;
+        size_t k = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            state.PauseTiming();
+            const double raw = RawUpdateRate(kRawSlice);
+            Checkpoint(ev.dir);
+            state.ResumeTiming();
+            long long done = 0;
+            const auto end = Clock::now() + std::chrono::duration<double>(kServerSlice);
+            for (; Clock::now() < end; ++k)
+                if (d.Handle(ev.readouts[k % ev.readouts.size()]).lines.back().rfind("S ", 0) == 0) ++done;
+            rates.Add(raw, static_cast<double>(done) / kServerSlice);
+        }
     }
-    state.counters["readouts_per_s"] = rate;
-    state.counters["raw_updates_per_s"] = rawRate;
-    if (rawRate > 0) state.counters["dispatch_raw_ratio"] = rate / rawRate;
+    rates.Report(state, "readouts_per_s", "dispatch_raw_ratio");
 }
 BENCHMARK(BM_DispatchReadouts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Station side of the measurement, run in its own process (the bench binary started again
-// with --stations): `stations` connections send the readouts of the file as fast as the
-// replies come for the given time, then print "done bad count" and every reply latency in
-// milliseconds, one per line.
-int RunStations(int port, int stations, double seconds, const std::string& readoutFile) {
+// with --stations): `stations` connections send the request lines of the file from line
+// `first` on as fast as the replies come for the given time, then print "done bad count" and
+// every reply latency in milliseconds, one per line. A reply that starts with `expect` is done.
+int RunStations(int port, int stations, double seconds, size_t first, const std::string& expect,
+                const std::string& readoutFile) {
     std::vector<std::string> readouts;
     {
         std::ifstream in(readoutFile);
@@ -215,21 +249,24 @@ int RunStations(int port, int stations, double seconds, const std::string& reado
     std::vector<std::vector<double>> perStation(static_cast<size_t>(stations));
     std::atomic<long long> total{0}, bad{0};
     std::vector<std::thread> threads;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    // The time runs once every station is connected and has its courses.
+    std::latch connected(stations);
     for (int s = 0; s < stations; ++s) {
         threads.emplace_back([&, s] {
             orv::test::LineClient c(port);
             c.ReadLine();
             c.Ask("n Bench " + std::to_string(s));
             c.Ask("si");
+            connected.arrive_and_wait();
+            const auto end = Clock::now() + std::chrono::duration<double>(seconds);
             // Each station reads its own share of the runners.
-            size_t k = static_cast<size_t>(s);
+            size_t k = first + static_cast<size_t>(s);
             auto& lat = perStation[static_cast<size_t>(s)];
             while (Clock::now() < end) {
                 const auto t0 = Clock::now();
                 const std::string reply = c.Ask(readouts[k % readouts.size()]);
                 lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                if (reply.rfind("S ", 0) == 0) {
+                if (reply.rfind(expect, 0) == 0) {
                     ++total;
                 } else if (++bad <= 3) {
                     std::fprintf(stderr, "bench_server: station %d got \"%s\"\n", s, reply.substr(0, 120).c_str());
@@ -247,13 +284,20 @@ int RunStations(int port, int stations, double seconds, const std::string& reado
     return 0;
 }
 
+// The p-quantile (0..1) of sorted values; 0 when there are none.
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
+}
+
 struct StationRun {
     long long done = 0, bad = 0;
     std::vector<double> latencies;  // milliseconds
 };
 
 // Starts the station process against the port for the given time and reads its report.
-StationRun StationProcess(int port, int stations, double seconds, const std::string& readoutFile) {
+StationRun StationProcess(int port, int stations, double seconds, size_t first, const std::string& readoutFile,
+                          const char* expect = "S ") {
     int out[2];
     if (pipe(out) != 0) std::abort();
     const pid_t pid = fork();
@@ -261,9 +305,9 @@ StationRun StationProcess(int port, int stations, double seconds, const std::str
         dup2(out[1], 1);
         close(out[0]);
         const std::string portText = std::to_string(port), count = std::to_string(stations),
-                          secs = std::to_string(seconds);
+                          secs = std::to_string(seconds), from = std::to_string(first);
         execl("/proc/self/exe", "bench_server", "--stations", portText.c_str(), count.c_str(), secs.c_str(),
-              readoutFile.c_str(), static_cast<char*>(nullptr));
+              from.c_str(), expect, readoutFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -283,20 +327,13 @@ StationRun StationProcess(int port, int stations, double seconds, const std::str
     return r;
 }
 
-// The disk's flush time drifts by a factor of two within seconds on a shared virtual machine,
-// so the raw limit and the server are measured in alternating slices, each from an empty
-// write-ahead log; each side's rate is its mean over the slices, and the spread of the
-// slices' ratios is reported beside their overall ratio.
-constexpr int kRounds = 4;
-constexpr double kRawSlice = 1.5;
-constexpr double kServerSlice = 2.5;
-
 void BM_ServerReadouts(benchmark::State& state) {
     BenchEvent& ev = Event();
     const int stations = static_cast<int>(state.range(0));
     long long done = 0, bad = 0;
-    std::vector<double> latencies, ratios;
-    double rss = 0, rawRate = 0, serverRate = 0;
+    std::vector<double> latencies;
+    SliceRates rates;
+    double rss = 0;
     for (auto _ : state) {
         orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, stations + 1));
         for (int round = 0; round < kRounds; ++round) {
@@ -304,42 +341,55 @@ void BM_ServerReadouts(benchmark::State& state) {
             const double raw = RawUpdateRate(kRawSlice);
             Checkpoint(ev.dir);
             state.ResumeTiming();
-            StationRun run = StationProcess(server.Port(), stations, kServerSlice, ev.ReadoutFile());
+            // Each slice reads the runners after those of the slice before.
+            StationRun run = StationProcess(server.Port(), stations, kServerSlice, static_cast<size_t>(done),
+                                            ev.ReadoutFile());
             done += run.done;
             bad = run.bad < 0 || bad < 0 ? -1 : bad + run.bad;
             latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
-            const double rate = static_cast<double>(run.done) / kServerSlice;
-            rawRate += raw / kRounds;
-            serverRate += rate / kRounds;
-            if (raw > 0) ratios.push_back(rate / raw);
+            rates.Add(raw, static_cast<double>(run.done) / kServerSlice);
         }
         rss = RssMb();
     }
     std::sort(latencies.begin(), latencies.end());
-    std::sort(ratios.begin(), ratios.end());
-    auto pct = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
-    };
-    state.counters["readouts_per_s"] = serverRate;
+    rates.Report(state, "readouts_per_s", "server_raw_ratio");
     state.counters["failed"] = static_cast<double>(bad);
-    state.counters["p50_ms"] = pct(0.50);
-    state.counters["p99_ms"] = pct(0.99);
-    state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
+    state.counters["p50_ms"] = Percentile(latencies, 0.50);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["max_ms"] = Percentile(latencies, 1.0);
     state.counters["rss_MB"] = rss;
-    state.counters["raw_updates_per_s"] = rawRate;
-    if (rawRate > 0) state.counters["server_raw_ratio"] = serverRate / rawRate;
-    if (!ratios.empty()) {
-        state.counters["slice_ratio_min"] = ratios.front();
-        state.counters["slice_ratio_max"] = ratios.back();
-    }
 }
 BENCHMARK(BM_ServerReadouts)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One station asking the server's time ("a 0") as fast as the replies come: the round trip
+// of a request without database work, i.e. the network and the machine's thread wake-ups
+// that a readout pays on top of its commit.
+void BM_ServerRoundTrip(benchmark::State& state) {
+    BenchEvent& ev = Event();
+    const std::string file = (ev.root / "time_requests.txt").string();
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 1000; ++i) out << "a 0\n";
+    }
+    StationRun run;
+    for (auto _ : state) {
+        orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, 2));
+        run = StationProcess(server.Port(), 1, kServerSlice, 0, file, "A ");
+    }
+    std::sort(run.latencies.begin(), run.latencies.end());
+    state.counters["requests_per_s"] = static_cast<double>(run.done) / kServerSlice;
+    state.counters["failed"] = static_cast<double>(run.bad);
+    state.counters["p50_us"] = 1000 * Percentile(run.latencies, 0.50);
+    state.counters["p99_us"] = 1000 * Percentile(run.latencies, 0.99);
+}
+BENCHMARK(BM_ServerRoundTrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::string(argv[1]) == "--stations")
-        return RunStations(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]), argv[5]);
+    if (argc == 8 && std::string(argv[1]) == "--stations")
+        return RunStations(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]),
+                           static_cast<size_t>(std::atoll(argv[5])), argv[6], argv[7]);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
