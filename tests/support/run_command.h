@@ -33,4 +33,7 @@ inline std::string BinProgram(const std::string& name) {
     return std::string(bin ? bin : ".") + "/" + name;
 }
 
+// orvalis-cli with the arguments (a shell text: quote paths that may hold blanks).
+inline CommandResult RunCli(const std::string& args) { return RunCommand(BinProgram("orvalis-cli") + " " + args); }
+
 }  // namespace orv::test

@@ -11,27 +11,15 @@
 
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
+#include "../../support/run_command.h"
 #include "../db/temp_dir.h"
 
 namespace orv {
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+using RunResult = test::CommandResult;
 
-RunResult Cli(const std::string& args) {
-    const char* bin = std::getenv("ORV_BIN_DIR");
-    std::string cmd = std::string(bin ? bin : ".") + "/orvalis-cli " + args + " 2>&1";
-    RunResult r;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p.get())) r.output += buf.data();
-    r.status = WEXITSTATUS(pclose(p.release()));
-    return r;
-}
+RunResult Cli(const std::string& args) { return test::RunCli(args); }
 
 class CompetitorsCli : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/run_command.h"
 #include "common/ini_file.h"
 #include "event_fixture.h"
 #include "orvalis/results/report_form.h"
@@ -35,10 +36,7 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-struct RunResult {
-    int status;
-    std::string out;
-};
+using RunResult = test::CommandResult;
 
 class CliReport : public ::testing::Test {
 protected:
@@ -65,16 +63,7 @@ protected:
         ini.Save(fx_.Dir() + "/setup.ini");
     }
     RunResult Run(const std::string& args) {
-        const std::string cmd = Cli() + " " + args + " --program-dir '" + program_ + "' 2>&1";
-        RunResult r{-1, {}};
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return test::RunCommand(Cli() + " " + args + " --program-dir '" + program_ + "'");
     }
 
     test::EventFixture fx_;
@@ -85,8 +74,8 @@ TEST_F(CliReport, ResultListWithColumnsPrintsItsPath) {
     if (!fs::exists(Cli())) GTEST_SKIP() << "orvalis-cli is not built";
     const RunResult r =
         Run("report results '" + fx_.Dir() + "' --race 1 --classes H21 --columns 'Pos.,Nr,Name/12,Club/4,Result'");
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, fx_.Dir() + "/results/_results0.htm\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, fx_.Dir() + "/results/_results0.htm\n");
     const std::string page = ReadFile(fx_.Dir() + "/results/_results0.htm");
     EXPECT_NE(page.find("   1.   102 Jaan Tamm    OK I 00:30.00  \r\n"), std::string::npos) << page;
     EXPECT_NE(page.find("   2.   101 Mart Kask    &lt;b&gt;  00:31.00  \r\n"), std::string::npos) << page;
@@ -111,10 +100,10 @@ TEST_F(CliReport, SettingsAndSavedColumnsAreUsed) {
     form.SetInt("Results", "2nr", 12);
     form.Save(ReportFormPath(fx_.Dir()));
     const RunResult r = Run("report index '" + fx_.Dir() + "' --race 2");
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), fx_.Dir() + "/web/index.htm");
-    EXPECT_NE(r.out.find("/web/split_1_H21.htm\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("/web/total.htm\n"), std::string::npos) << r.out;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, r.output.find('\n')), fx_.Dir() + "/web/index.htm");
+    EXPECT_NE(r.output.find("/web/split_1_H21.htm\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/web/total.htm\n"), std::string::npos) << r.output;
     const std::string day1 = ReadFile(fx_.Dir() + "/web/day_1.htm");
     EXPECT_EQ(day1.rfind("\xEF\xBB\xBF<div id=\"noprint\">", 0), 0u) << "no template with NON";
     EXPECT_NE(day1.find("<td>Nimi      </td><td>Aeg      </td>"), std::string::npos) << day1;
@@ -124,14 +113,14 @@ TEST_F(CliReport, SettingsAndSavedColumnsAreUsed) {
 TEST_F(CliReport, StartAndMinuteListsAndCalcPlaces) {
     if (!fs::exists(Cli())) GTEST_SKIP() << "orvalis-cli is not built";
     RunResult r = Run("report startlist '" + fx_.Dir() + "' --race 1 --report 0 --time-format HH:MM");
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, fx_.Dir() + "/results/_startlist0.htm\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, fx_.Dir() + "/results/_startlist0.htm\n");
     r = Run("report minutes '" + fx_.Dir() + "' --race 1 --report 6 --classes D21,H21");
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(ReadFile(fx_.Dir() + "/results/_startlist6.htm").find("[10:00.00]  101;   102;   201; "),
               std::string::npos);
     r = Run("calc-places '" + fx_.Dir() + "' --race 1");
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 0) << r.output;
     int places[3] = {};
     int i = 0;
     for (const RunnerRow& row : fx_.Data().ReadRunners()) places[i++] = fx_.Data().FindResult(row.id, 1)->place;
@@ -152,7 +141,7 @@ TEST_F(CliReport, ErrorsAreReported) {
     WriteSetup(ps);
     const RunResult r = Run("report results '" + fx_.Dir() + "' --race 1");
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.out.find("Can't find report header file"), std::string::npos) << r.out;
+    EXPECT_NE(r.output.find("Can't find report header file"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(fx_.Dir() + "/results/_results0.htm"));
 }
 
