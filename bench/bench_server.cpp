@@ -5,11 +5,15 @@
 // resident memory.
 // The raw limit is the same durability (WAL, synchronous=FULL) doing single-row UPDATEs
 // of the Result row shape, one transaction each, measured in slices alternating with the
-// server's; server/raw is the ratio of the two rates.
+// server's; server/raw is the ratio of the two rates. One station is also measured with the
+// server and the station process kept on one CPU, and BM_ServerRoundTrip gives the round trip
+// of a request without database work, both ways: on an idle virtual machine a wake-up on
+// another CPU costs about as much as the server's whole work on a readout.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,14 +331,45 @@ StationRun StationProcess(int port, int stations, double seconds, size_t first, 
     return r;
 }
 
+// While alive, keeps the calling thread on one CPU, and with it the threads and processes it
+// starts. On a virtual machine a thread woken on another, idle CPU costs about 0.1 ms (the
+// hypervisor wakes that CPU first); with the station and the server on one CPU the round trip
+// is what the server itself takes, as the ratio to the raw limit means it.
+class OneCpu {
+public:
+    explicit OneCpu(bool on) {
+        if (!on || sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &before_)) continue;
+            CPU_SET(cpu, &one);
+            break;
+        }
+        active_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCpu() {
+        if (active_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+    OneCpu(const OneCpu&) = delete;
+    OneCpu& operator=(const OneCpu&) = delete;
+
+private:
+    cpu_set_t before_{};
+    bool active_ = false;
+};
+
+// Arguments: the number of stations, and 1 to keep the server and the stations on one CPU.
 void BM_ServerReadouts(benchmark::State& state) {
     BenchEvent& ev = Event();
     const int stations = static_cast<int>(state.range(0));
+    const bool oneCpu = state.range(1) == 1;
     long long done = 0, bad = 0;
     std::vector<double> latencies;
     SliceRates rates;
     double rss = 0;
     for (auto _ : state) {
+        const OneCpu pinned(oneCpu);
         orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, stations + 1));
         for (int round = 0; round < kRounds; ++round) {
             state.PauseTiming();
@@ -359,13 +394,22 @@ void BM_ServerReadouts(benchmark::State& state) {
     state.counters["max_ms"] = Percentile(latencies, 1.0);
     state.counters["rss_MB"] = rss;
 }
-BENCHMARK(BM_ServerReadouts)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ServerReadouts)
+    ->ArgNames({"stations", "one_cpu"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({5, 0})
+    ->Args({20, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // One station asking the server's time ("a 0") as fast as the replies come: the round trip
 // of a request without database work, i.e. the network and the machine's thread wake-ups
 // that a readout pays on top of its commit.
 void BM_ServerRoundTrip(benchmark::State& state) {
     BenchEvent& ev = Event();
+    const bool oneCpu = state.range(0) == 1;
     const std::string file = (ev.root / "time_requests.txt").string();
     {
         std::ofstream out(file);
@@ -373,6 +417,7 @@ void BM_ServerRoundTrip(benchmark::State& state) {
     }
     StationRun run;
     for (auto _ : state) {
+        const OneCpu pinned(oneCpu);
         orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, 2));
         run = StationProcess(server.Port(), 1, kServerSlice, 0, file, "A ");
     }
@@ -382,7 +427,7 @@ void BM_ServerRoundTrip(benchmark::State& state) {
     state.counters["p50_us"] = 1000 * Percentile(run.latencies, 0.50);
     state.counters["p99_us"] = 1000 * Percentile(run.latencies, 0.99);
 }
-BENCHMARK(BM_ServerRoundTrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ServerRoundTrip)->ArgName("one_cpu")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
