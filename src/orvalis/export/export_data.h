@@ -28,6 +28,8 @@ struct ExportResultRow {
     std::span<const SplitColumn> columns;
 };
 
+// Once read, the data does not change: every call but DayResult() only reads, so several
+// threads may write parts of a list from it at once.
 class ExportData : public ResultSource {
 public:
     // Reads the event. Throws DbError.

@@ -63,12 +63,9 @@ void V2Builder::Build() {
     xml_.End();
     Event();
     if (o_.eol) CourseData();
-    for (const std::string& klass : o_.classes) {
-        const ClassRow* cls = data_.Class(klass);
-        if (!cls) continue;
-        if (o_.onClass) o_.onClass(klass);
-        ClassResult(*cls);
-    }
+    WriteIofClasses(xml_, data_, o_, [this](XmlWriter& xml, const ClassRow& cls) {
+        V2Builder(xml, data_, o_, scope_).ClassResult(cls);
+    });
 }
 
 void V2Builder::Event() {

@@ -50,12 +50,9 @@ private:
 
 void V3Builder::Build() {
     Event();
-    for (const std::string& klass : o_.classes) {
-        const ClassRow* cls = data_.Class(klass);
-        if (!cls) continue;
-        if (o_.onClass) o_.onClass(klass);
-        ClassResult(*cls);
-    }
+    WriteIofClasses(xml_, data_, o_, [this](XmlWriter& xml, const ClassRow& cls) {
+        V3Builder(xml, data_, o_, scope_).ClassResult(cls);
+    });
 }
 
 void V3Builder::Event() {

@@ -26,11 +26,10 @@ std::string WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path) : ByteSink(kBufferSize), path_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) throw OutputFileError("Cannot write " + path + ": " + std::strerror(errno));
     try {
-        fill_.resize(kBufferSize);
         writing_.resize(kBufferSize);
         thread_ = std::thread([this] { WriteLoop(); });
     } catch (...) {
@@ -95,16 +94,6 @@ void OutputFile::Flush() {
         pending_ = size;
     }
     changed_.notify_all();
-}
-
-void OutputFile::WriteThrough(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const size_t n = std::min(bytes.size(), fill_.size() - used_);
-        std::memcpy(fill_.data() + used_, bytes.data(), n);
-        used_ += n;
-        bytes.remove_prefix(n);
-        if (used_ == fill_.size()) Flush();
-    }
 }
 
 void OutputFile::Close() {

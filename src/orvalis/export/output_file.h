@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "orvalis/export/byte_sink.h"
+
 namespace orv {
 
 // "Cannot write FILE: reason".
@@ -22,42 +24,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class OutputFile {
+class OutputFile : public ByteSink {
 public:
     // Creates or empties the file. Throws OutputFileError.
     explicit OutputFile(const std::string& path);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() override;
 
-    void Write(std::string_view bytes) {
-        if (bytes.size() <= fill_.size() - used_) {
-            std::memcpy(fill_.data() + used_, bytes.data(), bytes.size());
-            used_ += bytes.size();
-        } else {
-            WriteThrough(bytes);
-        }
-    }
-    void Put(char c) {
-        if (used_ == fill_.size()) Flush();
-        fill_[used_++] = c;
-    }
-    // Room for n bytes (at most a buffer's size): the caller fills some of it and says how
-    // many with Advance().
-    char* Room(size_t n) {
-        if (n > fill_.size() - used_) Flush();
-        return fill_.data() + used_;
-    }
-    void Advance(size_t n) { used_ += n; }
     // Writes what is buffered and closes the file. Throws OutputFileError when any write or
     // the closing failed.
     void Close();
     bool Failed();
 
-private:
-    void WriteThrough(std::string_view bytes);
+protected:
     // Hands the filled buffer to the writing thread (after the one before is written).
-    void Flush();
+    void Flush() override;
+
+private:
     // Waits until the writing thread has written what it was handed; throws its failure once.
     void AwaitWritten();
     void WriteLoop();
@@ -65,9 +47,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    std::vector<char> fill_;     // being filled
-    std::vector<char> writing_;  // handed to the thread
-    size_t used_ = 0;
+    std::vector<char> writing_;  // handed to the thread while fill_ fills
     std::mutex mutex_;
     std::condition_variable changed_;
     size_t pending_ = 0;  // bytes of writing_ still to write; guarded by mutex_

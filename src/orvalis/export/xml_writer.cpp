@@ -156,6 +156,13 @@ void XmlWriter::EndAll() {
     while (!open_.empty()) End();
 }
 
+void XmlWriter::Splice(std::string_view piece) {
+    if (piece.empty()) return;
+    CloseStartTag();
+    if (!open_.empty()) open_.back().hasChildren = true;
+    out_.Write(piece);
+}
+
 void XmlWriter::Character(unsigned code, std::string_view bytes) {
     if (code == 0xFFFE || code == 0xFFFF) return;  // not characters of XML
     if (charset_ == XmlCharset::Latin1) {

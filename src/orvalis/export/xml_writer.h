@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orvalis/export/output_file.h"
+#include "orvalis/export/byte_sink.h"
 
 namespace orv {
 
@@ -23,7 +23,12 @@ enum class XmlCharset { Utf8, Latin1 };
 
 class XmlWriter {
 public:
-    XmlWriter(OutputFile& out, XmlCharset charset) : out_(out), charset_(charset) {}
+    XmlWriter(ByteSink& out, XmlCharset charset) : out_(out), charset_(charset) {}
+    // A writer of a piece that goes inside depth open elements of another writer's document
+    // (see Splice); the piece's elements are closed by the writer, the enclosing ones are not.
+    XmlWriter(ByteSink& out, XmlCharset charset, size_t depth) : out_(out), charset_(charset), open_(depth, {"", true}) {}
+    XmlCharset Charset() const { return charset_; }
+    size_t Depth() const { return open_.size(); }
 
     // `<?xml version="1.0" encoding="…"?>` and a line break.
     void Declaration();
@@ -41,6 +46,8 @@ public:
     void Element(std::string_view name, int64_t value);
     // Closes every open element (after an error, so that what was written stays well-formed).
     void EndAll();
+    // Adds a piece made by a writer at this writer's depth (its children of the open element).
+    void Splice(std::string_view piece);
 
 private:
     struct Open {
@@ -54,7 +61,7 @@ private:
     void Escaped(std::string_view text, bool attribute);
     void Character(unsigned code, std::string_view bytes);
 
-    OutputFile& out_;
+    ByteSink& out_;
     XmlCharset charset_;
     std::vector<Open> open_;
     bool startTagOpen_ = false;

@@ -13,7 +13,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "../db/temp_dir.h"
 #include "event_fixture.h"
+#include "orvalis/db/event_generator.h"
 #include "orvalis/export/compressed_copy.h"
 #include "orvalis/export/iof_export.h"
 #include "orvalis/export/iof_texts.h"
@@ -383,6 +385,45 @@ TEST_F(IofExportTest, EveryExtraPunchIsWritten) {
     for (pugi::xpath_node st : Person(doc, "Neli", true).select_nodes("Result[@raceNumber='2']/SplitTime"))
         codes += std::string(st.node().child_value("ControlCode")) + " ";
     EXPECT_EQ(codes, "51 61 62 63 64 65 66 67 68 69 70 71 72 73 74 75 52 ");
+}
+
+// The classes are written by two threads (one into the file, the next into memory): the list
+// of many classes must be exactly the lists of each class alone, put one after the other.
+TEST(IofExportClasses, ManyClassesReadAsIfWrittenOneByOne) {
+    test::TempDir dir;
+    const FixedClock clock(LocalDateTime{2026, 5, 2, 18, 30, 0, 0});
+    TdmData tdm = TdmData::Open(dir.Path(), "", 2, clock);
+    GenerateOptions g;
+    g.runners = 400;
+    g.classes = 13;
+    g.seed = 11;
+    g.results = true;
+    GenerateEvent(tdm, g);
+    std::vector<std::string> classes;
+    for (const ClassRow& c : tdm.ReadClasses()) classes.push_back(c.shortname);
+    ASSERT_GE(classes.size(), 10u);
+    for (const bool iof3 : {true, false}) {
+        IofExportOptions o;
+        o.currentDay = 2;
+        o.overall = true;
+        o.iof3 = iof3;
+        o.createTime = LocalDateTime{2026, 5, 2, 18, 30, 0, 0};
+        o.classes = classes;
+        WriteIofResultList(tdm, o, dir.File("all.xml"));
+        const std::string all = ReadAll(dir.File("all.xml"));
+        const std::string open = "\n  <ClassResult>", close = "\n  </ClassResult>";
+        std::string expected = all.substr(0, all.find(open));
+        for (const std::string& klass : classes) {
+            o.classes = {klass};
+            WriteIofResultList(tdm, o, dir.File("one.xml"));
+            const std::string one = ReadAll(dir.File("one.xml"));
+            const size_t first = one.find(open), last = one.rfind(close);
+            ASSERT_NE(first, std::string::npos) << klass;
+            expected += one.substr(first, last + close.size() - first);
+        }
+        expected += "\n</ResultList>\n";
+        EXPECT_EQ(all, expected) << (iof3 ? "3.0" : "2.0.3");
+    }
 }
 
 TEST(IofTexts, TimesAndStatusWords) {
