@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/lenient_int.h"
+#include "common/replace_file.h"
 #include "common/text_case.h"
 
 namespace orv {
@@ -89,17 +90,10 @@ std::string IniFile::ToText() const {
 }
 
 void IniFile::Save(const std::string& path) const {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw IniError("Cannot write settings file " + path);
-        out << ToText();
-        out.flush();
-        if (!out) throw IniError("Cannot write settings file " + path);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw IniError("Cannot replace settings file " + path);
+    try {
+        ReplaceFile(path, ToText());
+    } catch (const FileWriteError& e) {
+        throw IniError(e.what());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/replace_file.h"
+
 namespace orv {
 namespace {
 
@@ -57,20 +59,7 @@ std::string Utf8ToUtf16Le(std::string_view text) {
 
 void WriteUtf16LeFile(const std::string& path, std::string_view utf8) {
     const std::string bytes = Utf8ToUtf16Le(utf8);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw std::runtime_error("Cannot write " + path);
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error("Cannot write " + path);
-    }
+    ReplaceFile(path, bytes);
 }
 
 }  // namespace orv

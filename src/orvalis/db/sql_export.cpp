@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/replace_file.h"
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
 
@@ -84,21 +85,7 @@ void WriteSqlExport(Database& db, std::ostream& out) {
 }
 
 void ExportSqlFile(Database& db, const std::string& path) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot write " + path);
-        WriteSqlExport(db, out);
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw std::runtime_error("Cannot write " + path);
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error("Cannot write " + path);
-    }
+    ReplaceFile(path, [&](std::ostream& out) { WriteSqlExport(db, out); });
 }
 
 }  // namespace orv

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/replace_file.h"
+
 namespace orv {
 
 std::string ReadTextFile(const std::string& path) {
@@ -20,24 +22,6 @@ std::string ReadTextFile(const std::string& path) {
     return out.str();
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw std::runtime_error("cannot write " + path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw std::runtime_error("cannot write " + path);
-    }
-}
+void WriteFileAtomically(const std::string& path, const std::string& content) { ReplaceFile(path, content); }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/replace_file.h"
 #include "orvalis/results/result_record.h"
 
 namespace orv {
@@ -50,19 +51,10 @@ std::string SafeFileName(std::string_view name) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw ResultsError("Cannot write " + path);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        f.flush();
-        if (!f) throw ResultsError("Cannot write " + path);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw ResultsError("Cannot write " + path);
+    try {
+        ReplaceFile(path, text);
+    } catch (const FileWriteError& e) {
+        throw ResultsError(e.what());
     }
 }
 

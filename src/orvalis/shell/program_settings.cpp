@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/replace_file.h"
 #include "common/status_text.h"
 #include "orvalis/db/event_database.h"
 
@@ -190,16 +191,13 @@ KeyValueList LoadKeyValueFile(const std::string& path) {
 }
 
 void SaveKeyValueFile(const std::string& path, const KeyValueList& list) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw IniError("cannot write " + path);
-        for (const auto& [k, v] : list) out << k << '=' << v << "\r\n";
-        if (!out.flush()) throw IniError("cannot write " + path);
+    try {
+        ReplaceFile(path, [&](std::ostream& out) {
+            for (const auto& [k, v] : list) out << k << '=' << v << "\r\n";
+        });
+    } catch (const FileWriteError& e) {
+        throw IniError(e.what());
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) throw IniError("cannot write " + path + ": " + ec.message());
 }
 
 }  // namespace orv
