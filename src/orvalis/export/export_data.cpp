@@ -95,9 +95,11 @@ ExportData::ExportData(TdmData& tdm) {
     courses_ = tdm.ReadCourses();
     for (size_t i = 0; i < courses_.size(); ++i) courseIndex_.try_emplace(courses_[i].coursenr, i);
     runners_ = ReadRunners(tdm.ResultsDb());
-    byId_.reserve(runners_.size());
+    int maxId = 0;
+    for (const RunnerRow& r : runners_) maxId = std::max(maxId, r.id);
+    if (static_cast<size_t>(maxId) <= 4 * runners_.size() + 1024) denseSlots_.resize(static_cast<size_t>(maxId) + 1);
     for (size_t i = 0; i < runners_.size(); ++i) {
-        byId_[runners_[i].id].runner = i;
+        SlotFor(runners_[i].id).runner = i;
         runnersByClass_[runners_[i].class_].push_back(InfoOf(runners_[i]));
     }
     LoadResults(tdm.ResultsDb());
@@ -153,7 +155,7 @@ void ExportData::LoadResults(Database& db) {
         ExportResultRow r = rows_[i];
         if (!sorted.empty() && sorted.back().runnerId == r.runnerId && sorted.back().eday == r.eday) continue;
         r.columns = std::span<const SplitColumn>(splits_.data() + spans[i].first, spans[i].second);
-        RunnerSlot& slot = byId_[r.runnerId];
+        RunnerSlot& slot = SlotFor(r.runnerId);
         if (slot.rowCount == 0) slot.firstRow = sorted.size();
         ++slot.rowCount;
         sorted.push_back(r);
@@ -211,15 +213,26 @@ std::vector<const CourseRow*> ExportData::CoursesOfRace(int race) const {
     return out;
 }
 
+const ExportData::RunnerSlot* ExportData::Slot(int id) const {
+    if (id >= 0 && static_cast<size_t>(id) < denseSlots_.size()) return &denseSlots_[static_cast<size_t>(id)];
+    auto it = otherSlots_.find(id);
+    return it == otherSlots_.end() ? nullptr : &it->second;
+}
+
+ExportData::RunnerSlot& ExportData::SlotFor(int id) {
+    if (id >= 0 && static_cast<size_t>(id) < denseSlots_.size()) return denseSlots_[static_cast<size_t>(id)];
+    return otherSlots_[id];
+}
+
 const RunnerRow* ExportData::Runner(int id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() || it->second.runner == SIZE_MAX ? nullptr : &runners_[it->second.runner];
+    const RunnerSlot* slot = Slot(id);
+    return slot && slot->runner != SIZE_MAX ? &runners_[slot->runner] : nullptr;
 }
 
 std::span<const ExportResultRow> ExportData::RowsOf(int runnerId) const {
-    auto it = byId_.find(runnerId);
-    if (it == byId_.end()) return {};
-    return std::span<const ExportResultRow>(rows_).subspan(it->second.firstRow, it->second.rowCount);
+    const RunnerSlot* slot = Slot(runnerId);
+    if (!slot) return {};
+    return std::span<const ExportResultRow>(rows_).subspan(slot->firstRow, slot->rowCount);
 }
 
 const ExportResultRow* ExportData::RowOfRace(std::span<const ExportResultRow> rows, int race) {

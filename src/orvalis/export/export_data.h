@@ -76,11 +76,16 @@ private:
     std::vector<ExportResultRow> rows_;
     std::vector<SplitColumn> splits_;
     // What belongs to a runner id, found with one look-up: its runners_ index and its rows.
+    // The ids 0..n of an event are mostly all in use: they index an array (kept small in the
+    // processor's cache), any others a hash table.
     struct RunnerSlot {
         size_t runner = SIZE_MAX;
         size_t firstRow = 0, rowCount = 0;
     };
-    std::unordered_map<int, RunnerSlot> byId_;
+    const RunnerSlot* Slot(int id) const;
+    RunnerSlot& SlotFor(int id);
+    std::vector<RunnerSlot> denseSlots_;
+    std::unordered_map<int, RunnerSlot> otherSlots_;
     ResultInfo dayRow_;
 };
 
