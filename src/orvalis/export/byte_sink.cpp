@@ -21,9 +21,4 @@ void MemorySink::Flush() {
     used_ = 0;
 }
 
-std::string MemorySink::Take() {
-    Flush();
-    return std::move(text_);
-}
-
 }  // namespace orv

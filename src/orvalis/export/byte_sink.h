@@ -46,6 +46,8 @@ protected:
 };
 
 // A sink in memory, for a piece of a document made apart from the rest (by another thread).
+// The piece goes into a string of the caller's, emptied first, so that its memory serves
+// piece after piece.
 class MemorySink : public ByteSink {
 public:
     // A piece that would grow past limit bytes is refused.
@@ -53,16 +55,16 @@ public:
     public:
         TooLarge() : std::runtime_error("the piece is too large to be kept in memory") {}
     };
-    explicit MemorySink(size_t limit) : ByteSink(1 << 16), limit_(limit) {}
-    // The bytes written, and the sink left empty. Throws TooLarge.
-    std::string Take();
+    MemorySink(std::string& text, size_t limit) : ByteSink(1 << 16), limit_(limit), text_(text) { text_.clear(); }
+    // Puts what is buffered into the string. Throws TooLarge.
+    void Finish() { Flush(); }
 
 protected:
     void Flush() override;
 
 private:
     size_t limit_;
-    std::string text_;
+    std::string& text_;
 };
 
 }  // namespace orv

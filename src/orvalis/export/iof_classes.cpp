@@ -19,22 +19,25 @@ void WriteIofClasses(XmlWriter& xml, ExportData& data, const IofExportOptions& o
     // What the second thread needs of the file's writer, taken before it starts.
     const XmlCharset charset = xml.Charset();
     const size_t depth = xml.Depth();
+    std::string piece;  // the next class's text; its memory serves one class after the other
     auto inMemory = [&](const ClassRow* cls) {
-        MemorySink sink(kPieceLimit);
-        XmlWriter piece(sink, charset, depth);
-        write(piece, *cls);
-        return sink.Take();
+        MemorySink sink(piece, kPieceLimit);
+        XmlWriter writer(sink, charset, depth);
+        write(writer, *cls);
+        sink.Finish();
     };
     for (size_t i = 0; i < classes.size(); i += 2) {
-        std::future<std::string> next;
+        std::future<void> next;
         if (i + 1 < classes.size()) next = std::async(std::launch::async, inMemory, classes[i + 1]);
         if (o.onClass) o.onClass(classes[i]->shortname);
         write(xml, *classes[i]);
         if (!next.valid()) continue;
         if (o.onClass) o.onClass(classes[i + 1]->shortname);
         try {
-            xml.Splice(next.get());
+            next.get();
+            xml.Splice(piece);
         } catch (const MemorySink::TooLarge&) {
+            piece = std::string();  // not held any longer than needed
             write(xml, *classes[i + 1]);
         }
     }

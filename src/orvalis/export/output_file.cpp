@@ -10,7 +10,7 @@
 namespace orv {
 namespace {
 
-constexpr size_t kBufferSize = 1 << 18;
+constexpr size_t kBufferSize = 1 << 20;
 
 // Writes all bytes; "" when done, else the reason.
 std::string WriteAll(int fd, const char* data, size_t size) {

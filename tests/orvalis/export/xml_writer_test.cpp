@@ -114,7 +114,7 @@ TEST(OutputFile, KeepsEveryByteAcrossTheBuffer) {
     std::string expected;
     {
         OutputFile file(path);
-        const std::string chunk(100000, 'x');
+        const std::string chunk(300000, 'x');
         for (int i = 0; i < 7; ++i) {
             std::string piece = chunk;
             piece[0] = static_cast<char>('a' + i);
@@ -123,8 +123,8 @@ TEST(OutputFile, KeepsEveryByteAcrossTheBuffer) {
             file.Put(static_cast<char>('0' + i));
             expected += static_cast<char>('0' + i);
         }
-        file.Write(std::string(600000, 'y'));  // larger than the buffer
-        expected += std::string(600000, 'y');
+        file.Write(std::string(3000000, 'y'));  // larger than the buffer
+        expected += std::string(3000000, 'y');
         file.Close();
     }
     EXPECT_EQ(ReadAll(path), expected);
@@ -141,7 +141,7 @@ TEST(OutputFile, FailuresAreReported) {
     }
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     OutputFile full("/dev/full");
-    EXPECT_THROW(full.Write(std::string(1 << 20, 'x')), OutputFileError);  // the first failed write
+    EXPECT_THROW(full.Write(std::string(4 << 20, 'x')), OutputFileError);  // the first failed write
     EXPECT_TRUE(full.Failed());
     EXPECT_NO_THROW(full.Write("more"));  // dropped, not thrown again while closing up
     try {
