@@ -5,19 +5,24 @@
 // resident memory.
 // The raw limit is the same durability (WAL, synchronous=FULL) doing single-row UPDATEs
 // of the Result row shape, one transaction each, measured in slices alternating with the
-// server's; server/raw is the ratio of the two rates. One station is also measured with the
-// server and the station process kept on one CPU, and BM_ServerRoundTrip gives the round trip
-// of a request without database work, both ways: on an idle virtual machine a wake-up on
-// another CPU costs about as much as the server's whole work on a readout.
+// server's; server/raw is the ratio of the two rates. BM_ServerRoundTrip gives the round trip
+// of a request without database work (also with the server and the station kept on one CPU),
+// and BM_PlainRoundTrip the same against a bare blocking socket that answers each line: the
+// machine's own floor for a request and its reply between two processes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
@@ -332,9 +337,8 @@ StationRun StationProcess(int port, int stations, double seconds, size_t first, 
 }
 
 // While alive, keeps the calling thread on one CPU, and with it the threads and processes it
-// starts. On a virtual machine a thread woken on another, idle CPU costs about 0.1 ms (the
-// hypervisor wakes that CPU first); with the station and the server on one CPU the round trip
-// is what the server itself takes, as the ratio to the raw limit means it.
+// starts. On a virtual machine a thread woken on another, idle CPU can cost about 0.1 ms (the
+// hypervisor wakes that CPU first); on one CPU the round trip is what the server itself takes.
 class OneCpu {
 public:
     explicit OneCpu(bool on) {
@@ -359,17 +363,14 @@ private:
     bool active_ = false;
 };
 
-// Arguments: the number of stations, and 1 to keep the server and the stations on one CPU.
 void BM_ServerReadouts(benchmark::State& state) {
     BenchEvent& ev = Event();
     const int stations = static_cast<int>(state.range(0));
-    const bool oneCpu = state.range(1) == 1;
     long long done = 0, bad = 0;
     std::vector<double> latencies;
     SliceRates rates;
     double rss = 0;
     for (auto _ : state) {
-        const OneCpu pinned(oneCpu);
         orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, stations + 1));
         for (int round = 0; round < kRounds; ++round) {
             state.PauseTiming();
@@ -395,11 +396,10 @@ void BM_ServerReadouts(benchmark::State& state) {
     state.counters["rss_MB"] = rss;
 }
 BENCHMARK(BM_ServerReadouts)
-    ->ArgNames({"stations", "one_cpu"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({5, 0})
-    ->Args({20, 0})
+    ->ArgName("stations")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -407,27 +407,92 @@ BENCHMARK(BM_ServerReadouts)
 // One station asking the server's time ("a 0") as fast as the replies come: the round trip
 // of a request without database work, i.e. the network and the machine's thread wake-ups
 // that a readout pays on top of its commit.
-void BM_ServerRoundTrip(benchmark::State& state) {
-    BenchEvent& ev = Event();
-    const bool oneCpu = state.range(0) == 1;
+// A file of requests for the server's time.
+std::string TimeRequestFile(BenchEvent& ev) {
     const std::string file = (ev.root / "time_requests.txt").string();
-    {
-        std::ofstream out(file);
-        for (int i = 0; i < 1000; ++i) out << "a 0\n";
-    }
-    StationRun run;
-    for (auto _ : state) {
-        const OneCpu pinned(oneCpu);
-        orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, 2));
-        run = StationProcess(server.Port(), 1, kServerSlice, 0, file, "A ");
-    }
+    std::ofstream out(file);
+    for (int i = 0; i < 1000; ++i) out << "a 0\n";
+    return file;
+}
+
+void RoundTripCounters(benchmark::State& state, StationRun& run) {
     std::sort(run.latencies.begin(), run.latencies.end());
     state.counters["requests_per_s"] = static_cast<double>(run.done) / kServerSlice;
     state.counters["failed"] = static_cast<double>(run.bad);
     state.counters["p50_us"] = 1000 * Percentile(run.latencies, 0.50);
     state.counters["p99_us"] = 1000 * Percentile(run.latencies, 0.99);
 }
+
+void BM_ServerRoundTrip(benchmark::State& state) {
+    BenchEvent& ev = Event();
+    const bool oneCpu = state.range(0) == 1;
+    const std::string file = TimeRequestFile(ev);
+    StationRun run;
+    for (auto _ : state) {
+        const OneCpu pinned(oneCpu);
+        orv::test::ServerThread server(ev.dir, orv::test::LoopbackSettings(0, 2));
+        run = StationProcess(server.Port(), 1, kServerSlice, 0, file, "A ");
+    }
+    RoundTripCounters(state, run);
+}
 BENCHMARK(BM_ServerRoundTrip)->ArgName("one_cpu")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A bare blocking socket on loopback that greets and answers every line with "A 0", for one
+// connection on its own thread.
+class PlainLineServer {
+public:
+    PlainLineServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            std::abort();
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~PlainLineServer() {
+        thread_.join();
+        close(listener_);
+    }
+    PlainLineServer(const PlainLineServer&) = delete;
+    PlainLineServer& operator=(const PlainLineServer&) = delete;
+    int Port() const { return port_; }
+
+private:
+    void Serve() {
+        const int fd = accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Send(fd, "hello\r\n");
+        std::array<char, 4096> buf{};
+        for (ssize_t n; (n = recv(fd, buf.data(), buf.size(), 0)) > 0;)
+            for (ssize_t i = 0; i < n; ++i)
+                if (buf[static_cast<size_t>(i)] == '\n') Send(fd, "A 0\r\n");
+        close(fd);
+    }
+    // A station that went away ends the loop at the next recv.
+    static void Send(int fd, std::string_view text) { static_cast<void>(send(fd, text.data(), text.size(), MSG_NOSIGNAL)); }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+void BM_PlainRoundTrip(benchmark::State& state) {
+    BenchEvent& ev = Event();
+    const std::string file = TimeRequestFile(ev);
+    StationRun run;
+    for (auto _ : state) {
+        PlainLineServer server;
+        run = StationProcess(server.Port(), 1, kServerSlice, 0, file, "A ");
+    }
+    RoundTripCounters(state, run);
+}
+BENCHMARK(BM_PlainRoundTrip)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
