@@ -19,6 +19,8 @@
 #include <random>
 #include <string>
 
+#include "bench_event.h"
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
@@ -39,30 +41,10 @@ constexpr int kClasses = 100;
 const orv::LocalDateTime kNow{2026, 6, 1, 12, 30, 0, 0};
 
 struct BenchEvent {
-    BenchEvent() {
-        std::random_device rd;
-        const char* keep = std::getenv("ORV_BENCH_AUTOPRINT_EVENT");
-        keep_ = keep && *keep;
-        root = keep_ ? fs::path(keep) : fs::temp_directory_path() / ("orv_bench_autoprint_" + std::to_string(rd()));
-        dir = (root / "event").string();
-        fs::create_directories(dir);
-        if (fs::exists(root / "generated")) return;
-        orv::TdmData data = orv::TdmData::Open(dir, "", 1, orv::SystemClock::Instance());
-        orv::GenerateOptions o;
-        o.runners = kRunners;
-        o.classes = kClasses;
-        o.seed = 2026;
-        o.results = true;
-        orv::GenerateEvent(data, o);
-        std::ofstream(root / "generated") << "done\n";
-    }
-    ~BenchEvent() {
-        std::error_code ec;
-        if (!keep_) fs::remove_all(root, ec);
-    }
-    bool keep_ = false;
-    fs::path root;
-    std::string dir;
+    BenchEvent() { orv::bench::GenerateWithResultsOnce((root / "generated").string(), dir, 1, kRunners, kClasses); }
+    orv::bench::TempFolder folder{"autoprint", "ORV_BENCH_AUTOPRINT_EVENT"};
+    fs::path root = folder.path;
+    std::string dir = folder.Sub("event");
 };
 
 BenchEvent& Event() {

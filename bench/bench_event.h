@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,21 @@ inline void GenerateInChild(const std::string& dir, int races, int runners, int 
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+
+// Generates an event with results of `races` races into dir, unless the marker file says an
+// earlier run (in a kept folder) did so already.
+inline void GenerateWithResultsOnce(const std::string& marker, const std::string& dir, int races, int runners,
+                                    int classes) {
+    if (std::ifstream(marker)) return;
+    TdmData data = TdmData::Open(dir, "", races, SystemClock::Instance());
+    GenerateOptions o;
+    o.runners = runners;
+    o.classes = classes;
+    o.seed = 2026;
+    o.results = true;
+    GenerateEvent(data, o);
+    std::ofstream(marker) << "done\n";
 }
 
 // Course number -> its control codes in order, for the courses of one race.

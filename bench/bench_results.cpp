@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+#include "bench_event.h"
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/db/statement.h"
@@ -30,34 +32,16 @@ constexpr int kClasses = 100;
 
 struct BenchEvent {
     BenchEvent() {
-        std::random_device rd;
-        const char* keep = std::getenv("ORV_BENCH_RESULTS_EVENT");
-        keep_ = keep && *keep;
-        root = keep_ ? fs::path(keep) : fs::temp_directory_path() / ("orv_bench_results_" + std::to_string(rd()));
-        eventDir = (root / "event").string();
-        programDir = (root / "program").string();
-        fs::create_directories(eventDir);
         fs::create_directories(fs::path(programDir) / "common");
         for (const char* f : {"style.css", "style_p.css", "report_header.htm"})
             fs::copy_file(fs::path(ORV_BENCH_SOURCE_DIR) / "share" / "common" / f, fs::path(programDir) / "common" / f,
                           fs::copy_options::overwrite_existing);
-        if (fs::exists(root / "generated")) return;
-        orv::TdmData data = orv::TdmData::Open(eventDir, "", kRaces, orv::SystemClock::Instance());
-        orv::GenerateOptions o;
-        o.runners = kRunners;
-        o.classes = kClasses;
-        o.seed = 2026;
-        o.results = true;
-        orv::GenerateEvent(data, o);
-        std::ofstream(root / "generated") << "done\n";
+        orv::bench::GenerateWithResultsOnce((root / "generated").string(), eventDir, kRaces, kRunners, kClasses);
     }
-    ~BenchEvent() {
-        std::error_code ec;
-        if (!keep_) fs::remove_all(root, ec);
-    }
-    bool keep_ = false;
-    fs::path root;
-    std::string eventDir, programDir;
+    orv::bench::TempFolder folder{"results", "ORV_BENCH_RESULTS_EVENT"};
+    fs::path root = folder.path;
+    std::string eventDir = folder.Sub("event");
+    std::string programDir = folder.Sub("program");
 };
 
 BenchEvent& Event() {

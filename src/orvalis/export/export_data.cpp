@@ -5,26 +5,10 @@
 #include <optional>
 
 #include "orvalis/db/statement.h"
+#include "orvalis/results/report_rows.h"
 
 namespace orv {
 namespace {
-
-// The split column triples first..last (1-based) of a Result row.
-std::string SplitColumnList(int first, int last) {
-    std::string cols;
-    for (int n = first; n <= last; ++n) {
-        const std::string p = "\"c_" + std::to_string(n) + "_";
-        cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
-    }
-    return cols;
-}
-
-// Column i as an int, or nullValue when it is NULL (a NULL reads as 0, so only a 0 needs the
-// second look).
-int IntOr(const Statement& s, int i, int nullValue) {
-    const int v = static_cast<int>(s.Int64(i));
-    return v == 0 && s.IsNull(i) ? nullValue : v;
-}
 
 RunnerInfo InfoOf(const RunnerRow& r) {
     RunnerInfo i;

@@ -11,12 +11,10 @@
 namespace orv {
 
 // One class of the list: its totals list over races 1..last, sorted by total, with the day
-// places and the total places (ties share, -1 for a status-coded total).
-struct IofClassList {
-    ResultList list;
-    std::vector<int> totalPlaces;
-};
-IofClassList GatherIofClass(ExportData& data, const std::string& klass, int lastDay);
+// places. fn gets each runner's record, total place (ties share, -1 for a status-coded total)
+// and row, in list order.
+using PersonResultFn = std::function<void(const tResult& rec, int totalPlace, const RunnerRow& runner)>;
+void ForEachPersonResult(ExportData& data, const std::string& klass, int lastDay, const PersonResultFn& fn);
 
 struct IofScope {
     int firstDay = 1;

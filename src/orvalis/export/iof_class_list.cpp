@@ -7,21 +7,21 @@
 
 namespace orv {
 
-IofClassList GatherIofClass(ExportData& data, const std::string& klass, int lastDay) {
-    IofClassList out;
-    GatherResults(out.list, data, klass, ListMode::Total, lastDay, -1, 0);
-    if (out.list.records.empty()) return out;
-    const int last = static_cast<int>(out.list.records.size()) - 1;
-    RankDays(out.list, 0, last, lastDay);
-    SortResults(out.list, GroupBy::Class);
+void ForEachPersonResult(ExportData& data, const std::string& klass, int lastDay, const PersonResultFn& fn) {
+    ResultList list;
+    GatherResults(list, data, klass, ListMode::Total, lastDay, -1, 0);
+    if (list.records.empty()) return;
+    const int last = static_cast<int>(list.records.size()) - 1;
+    RankDays(list, 0, last, lastDay);
+    SortResults(list, GroupBy::Class);
     int place = -1, previous = 0;
-    for (size_t i = 0; i < out.list.records.size(); ++i) {
-        const int total = out.list.records[i].times[0].time;
+    for (size_t i = 0; i < list.records.size(); ++i) {
+        const tResult& rec = list.records[i];
+        const int total = rec.times[0].time;
         if (i == 0 || total != previous) place = static_cast<int>(i) + 1;
         previous = total;
-        out.totalPlaces.push_back(total > kMaxPlainTime ? -1 : place);
+        if (const RunnerRow* runner = data.Runner(rec.id)) fn(rec, total > kMaxPlainTime ? -1 : place, *runner);
     }
-    return out;
 }
 
 }  // namespace orv

@@ -131,12 +131,9 @@ void V2Builder::ClassResult(const ClassRow& cls) {
     xml_.Start("ClassResult");
     xml_.Element("ClassShortName", cls.shortname);
     if (o_.eol && !cls.rankingname.empty()) NatId("ClassId", cls.rankingname);
-    const IofClassList cl = GatherIofClass(data_, cls.shortname, scope_.lastDay);
-    for (size_t i = 0; i < cl.list.records.size(); ++i) {
-        const tResult& rec = cl.list.records[i];
-        const RunnerRow* runner = data_.Runner(rec.id);
-        if (runner) PersonResult(rec, cl.totalPlaces[i], *runner);
-    }
+    ForEachPersonResult(data_, cls.shortname, scope_.lastDay, [&](const tResult& rec, int place, const RunnerRow& r) {
+        PersonResult(rec, place, r);
+    });
     xml_.End();
 }
 

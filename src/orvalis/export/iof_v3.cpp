@@ -111,12 +111,9 @@ void V3Builder::ClassResult(const ClassRow& cls) {
         xml_.Element("NumberOfControls", course->kp);
         xml_.End();
     }
-    const IofClassList cl = GatherIofClass(data_, cls.shortname, scope_.lastDay);
-    for (size_t i = 0; i < cl.list.records.size(); ++i) {
-        const tResult& rec = cl.list.records[i];
-        const RunnerRow* runner = data_.Runner(rec.id);
-        if (runner) PersonResult(rec, cl.totalPlaces[i], *runner);
-    }
+    ForEachPersonResult(data_, cls.shortname, scope_.lastDay, [&](const tResult& rec, int place, const RunnerRow& r) {
+        PersonResult(rec, place, r);
+    });
     xml_.End();
 }
 

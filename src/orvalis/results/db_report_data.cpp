@@ -12,22 +12,6 @@ namespace orv {
 
 namespace {
 
-std::string SplitColumnList() {
-    std::string cols;
-    for (int n = 1; n <= kMaxSplitEntries; ++n) {
-        const std::string p = "\"c_" + std::to_string(n) + "_";
-        cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
-    }
-    return cols;
-}
-
-// Column i as an int, or nullValue when it is NULL (a NULL reads as 0, so only a 0 needs the
-// second look).
-int IntOr(const Statement& s, int i, int nullValue) {
-    const int v = static_cast<int>(s.Int64(i));
-    return v == 0 && s.IsNull(i) ? nullValue : v;
-}
-
 // The split columns of a row as far as the split building reads them: it stops at the first
 // status 0 (not kept) or 3 (kept, it drops the finish); trailing unused slots (status 9) are
 // left out. Each triple's status is read first so that the rest of the row is never fetched;
@@ -94,7 +78,7 @@ void DbReportData::LoadResults(bool withSplits) {
     DayRows& rows = withSplits ? splitRows_ : plainRows_;
     rows.clear();
     const bool collectAll = !plainLoaded_ && !splitsLoaded_;
-    Statement s = tdm_.ResultsDb().Prepare(std::string(kResultInfoSelect) + (withSplits ? SplitColumnList() : "") +
+    Statement s = tdm_.ResultsDb().Prepare(std::string(kResultInfoSelect) + (withSplits ? SplitColumnList(1, kMaxSplitEntries) : "") +
                                            " FROM \"Result\" r ORDER BY r.\"id\"");
     while (s.Step()) {
         ResultInfo r = ReadResultRow(s, withSplits);

@@ -44,4 +44,19 @@ ResultInfo ReadResultInfo(const Statement& s) {
     return r;
 }
 
+std::string SplitColumnList(int first, int last) {
+    std::string cols;
+    for (int n = first; n <= last; ++n) {
+        const std::string p = "\"c_" + std::to_string(n) + "_";
+        cols += "," + p + "nr\"," + p + "time\"," + p + "status\"";
+    }
+    return cols;
+}
+
+// A NULL reads as 0, so only a 0 needs the second look.
+int IntOr(const Statement& s, int i, int nullValue) {
+    const int v = static_cast<int>(s.Int64(i));
+    return v == 0 && s.IsNull(i) ? nullValue : v;
+}
+
 }  // namespace orv

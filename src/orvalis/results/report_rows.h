@@ -1,6 +1,8 @@
 // The runner and result columns the lists read, as one SELECT text and one row reader each, so
 // that every reader of the event (the list writer, the web service) sees a row the same way.
 #pragma once
+#include <string>
+
 #include "orvalis/results/result_source.h"
 
 namespace orv {
@@ -16,5 +18,12 @@ RunnerInfo ReadRunnerInfo(const Statement& s);
 extern const char* const kResultInfoSelect;
 // A NULL start, time or total reads as -1; the split columns are left to the caller.
 ResultInfo ReadResultInfo(const Statement& s);
+
+// The split column triples first..last (1-based) of a Result row, each with a leading comma:
+// ,"c_1_nr","c_1_time","c_1_status",...
+std::string SplitColumnList(int first, int last);
+
+// Column i as an int, or nullValue when it is NULL.
+int IntOr(const Statement& s, int i, int nullValue);
 
 }  // namespace orv
