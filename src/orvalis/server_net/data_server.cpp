@@ -12,6 +12,7 @@
 
 #include "orvalis/server/dispatcher.h"
 #include "orvalis/server_net/session_worker.h"
+#include "orvalis/server_net/socket_endpoint.h"
 
 namespace orv {
 namespace {
@@ -98,11 +99,7 @@ void DataServer::TurnAway(qintptr descriptor, const QHostAddress& peer) {
 
 void DataServer::OnIncoming(qintptr descriptor) {
     if (!allowed_.Empty()) {
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        QHostAddress address;
-        if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&peer), &len) == 0)
-            address = QHostAddress(reinterpret_cast<const sockaddr*>(&peer));
+        const QHostAddress address = PeerEndpoint(static_cast<int>(descriptor)).address;
         if (!allowed_.Allows(address)) {
             TurnAway(descriptor, address);
             return;
@@ -114,14 +111,17 @@ void DataServer::OnIncoming(qintptr descriptor) {
     }
     Connection c;
     c.id = nextId_++;
-    c.thread = new QThread;  // owned through connections_, freed in Release
-    auto* worker = new SessionWorker(descriptor, c.id, ctx_);
-    worker->moveToThread(c.thread);
-    c.worker = worker;
-    connect(c.thread, &QThread::started, worker, &SessionWorker::Start);
-    connect(c.thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &SessionWorker::clientInfoChanged, this, &DataServer::clientsChanged, Qt::QueuedConnection);
-    connect(worker, &SessionWorker::ended, this, &DataServer::OnWorkerEnded, Qt::QueuedConnection);
+    std::unique_ptr<SessionWorker> worker;
+    try {
+        worker = std::make_unique<SessionWorker>(descriptor, c.id, ctx_);
+    } catch (const std::exception& e) {
+        ctx_->log.LogLine(std::string("Client exception occured: ") + e.what());
+        return;
+    }
+    connect(worker.get(), &SessionWorker::clientInfoChanged, this, &DataServer::clientsChanged, Qt::QueuedConnection);
+    connect(worker.get(), &SessionWorker::ended, this, &DataServer::OnWorkerEnded, Qt::QueuedConnection);
+    c.thread = QThread::create([w = worker.get()] { w->Run(); });  // owned through connections_
+    c.worker = worker.release();
     // Listed at acceptance, so the list keeps the order in which clients came.
     ClientInfo info;
     info.id = c.id;
@@ -137,13 +137,16 @@ void DataServer::Release(Connection& c) {
     if (!c.thread->wait(kWorkerQuitMs)) {
         // The worker did not end in time: leave it to free itself when it does.
         ctx_->log.LogLine("Client worker did not end within " + std::to_string(kWorkerQuitMs / 1000) + " s");
+        connect(c.thread, &QThread::finished, c.worker, &QObject::deleteLater);
         connect(c.thread, &QThread::finished, c.thread, &QObject::deleteLater);
         c.thread = nullptr;
+        c.worker = nullptr;
         return;
     }
-    delete c.worker.data();  // normally already gone through deleteLater
+    delete c.worker;
     delete c.thread;
     c.thread = nullptr;
+    c.worker = nullptr;
 }
 
 void DataServer::OnWorkerEnded(quint64 id) {
@@ -162,7 +165,7 @@ bool DataServer::DisconnectClient(int row) {
     const uint64_t id = ctx_->clients.IdAtRow(row);
     for (Connection& c : connections_) {
         if (c.id == id && c.worker) {
-            QMetaObject::invokeMethod(c.worker.data(), &SessionWorker::QuitClient, Qt::QueuedConnection);
+            c.worker->RequestQuit();
             return true;
         }
     }
@@ -174,7 +177,7 @@ void DataServer::Stop() {
     while (!connections_.empty()) {
         Connection c = connections_.back();
         connections_.pop_back();
-        if (c.worker) QMetaObject::invokeMethod(c.worker.data(), &SessionWorker::QuitClient, Qt::QueuedConnection);
+        if (c.worker) c.worker->RequestQuit();
         Release(c);
     }
     if (listener_) {

@@ -4,7 +4,6 @@
 #pragma once
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -68,7 +67,7 @@ private:
     struct Connection {
         uint64_t id = 0;
         QThread* thread = nullptr;
-        QPointer<SessionWorker> worker;
+        SessionWorker* worker = nullptr;  // freed in Release
     };
     void OnIncoming(qintptr descriptor);
     void OnWorkerEnded(quint64 id);

@@ -1,8 +1,6 @@
-// Push notifications are posted as queued calls: a worker removes itself under the same lock
-// before it is destroyed, and Qt drops calls still queued for a destroyed object.
+// Push notifications are posted to each worker's socket, which wakes the worker's thread; a
+// worker removes itself under the same lock before it is destroyed.
 #include "orvalis/server_net/push_hub.h"
-
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -24,7 +22,7 @@ void PushHub::Publish(const std::string& line, const SessionWorker* except) {
     std::lock_guard lock(mutex_);
     for (SessionWorker* w : workers_) {
         if (w == except) continue;
-        QMetaObject::invokeMethod(w, [w, line] { w->SendLine(line, true); }, Qt::QueuedConnection);
+        w->Post(line);
     }
 }
 

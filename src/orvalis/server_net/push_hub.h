@@ -1,5 +1,5 @@
 // Hand-off of push notifications between connections: a worker that produced a "Z" line gives
-// it to the hub, which queues it to every push client's own thread for sending. Thread-safe.
+// it to the hub, which posts it to every push client's own thread for sending. Thread-safe.
 #pragma once
 #include <functional>
 #include <mutex>
@@ -14,7 +14,7 @@ class PushHub {
 public:
     void Add(SessionWorker* worker);
     void Remove(SessionWorker* worker);
-    // Queues the line to every registered worker but `except` (the requester, which sends it
+    // Posts the line to every registered worker but `except` (the requester, which sends it
     // itself before its reply); each sends it from its own thread.
     void Publish(const std::string& line, const SessionWorker* except = nullptr);
     size_t Size() const;

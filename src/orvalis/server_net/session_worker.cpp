@@ -1,17 +1,20 @@
 // Serving one connection: line framing, logging, dispatch, replies and pushes, and the orderly
-// end of the connection (log, database closed, thread quit).
+// end of the connection (log, database closed, socket shut down).
 #include "orvalis/server_net/session_worker.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "common/clock_text.h"
 #include "orvalis/server/log_text.h"
 #include "orvalis/server_net/keep_alive.h"
+#include "orvalis/server_net/socket_endpoint.h"
 
 namespace orv {
 
@@ -24,6 +27,9 @@ std::string ThreadIdHex() {
 
 namespace {
 
+// How long a closing connection waits for its last lines to leave.
+constexpr int kCloseFlushMs = 2000;
+
 std::string Duration(int64_t ms) {
     const int64_t s = ms / 1000;
     char buf[32];
@@ -35,36 +41,32 @@ std::string Duration(int64_t ms) {
 }  // namespace
 
 SessionWorker::SessionWorker(qintptr descriptor, uint64_t id, std::shared_ptr<SessionContext> context)
-    : descriptor_(descriptor), id_(id), ctx_(std::move(context)), settings_(ctx_->settings) {}
+    : id_(id),
+      ctx_(std::move(context)),
+      socket_(static_cast<int>(descriptor), kMaxLineBytes, kMaxPendingSendBytes),
+      settings_(ctx_->settings) {}
 
 SessionWorker::~SessionWorker() { ctx_->hub.Remove(this); }
 
 std::string SessionWorker::ThreadTag() const { return " ThreadID : $" + ThreadIdHex(); }
 
-void SessionWorker::Start() {
-    socket_ = new QTcpSocket(this);
-    if (!socket_->setSocketDescriptor(descriptor_)) {
-        ctx_->log.LogLine("Client exception occured: QTcpSocket: " + socket_->errorString().toStdString());
-        Close();
-        return;
-    }
-    const std::string keepAlive = ApplyKeepAlive(socket_->socketDescriptor(), settings_);
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket_, &QTcpSocket::readyRead, this, &SessionWorker::OnReadyRead);
-    connect(socket_, &QTcpSocket::disconnected, this, &SessionWorker::Close);
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        // A peer that closes is normal; anything else (keep-alive found it dead, reset) is logged.
-        if (e != QAbstractSocket::RemoteHostClosedError && !closed_)
-            ctx_->log.LogLine("Client connection lost: " + peer_ + ": " + socket_->errorString().toStdString());
-    });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
-        if (socket_->bytesToWrite() > kMaxPendingSendBytes) Fail("client does not read its replies");
-    });
+void SessionWorker::Run() {
+    if (Open()) Serve();
+    Close();
+}
+
+bool SessionWorker::Open() {
+    const int fd = socket_.Descriptor();
+    const std::string keepAlive = ApplyKeepAlive(fd, settings_);
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     startedMs_ = ctx_->clock.SteadyMs();
-    peerAddress_ = socket_->peerAddress().toString().toStdString();
-    peer_ = peerAddress_ + "/" + std::to_string(socket_->peerPort());
+    const SocketEndpoint peer = PeerEndpoint(fd);
+    peerAddress_ = peer.address.toString().toStdString();
+    peer_ = peer.Text();
 
     SendLine(kGreeting);
+    socket_.SendQueued();
     try {
         store_ = std::make_unique<ServerStore>(ctx_->eventDir, ctx_->clock, settings_.lockWaitMs);
         const RaceContext race = store_->RaceContextOf(ctx_->race);
@@ -72,58 +74,57 @@ void SessionWorker::Start() {
                                                    [this](const std::string& l) { ctx_->log.LogLine(l); }, ctx_->writer.get());
     } catch (const std::exception& e) {
         Fail(DescribeException(e));
-        return;
+        return false;
     }
-    ctx_->log.LogLine("Client connected. Remote: " + peer_ + " Local: " + socket_->localAddress().toString().toStdString() +
-                      "/" + std::to_string(socket_->localPort()) + ThreadTag());
+    ctx_->log.LogLine("Client connected. Remote: " + peer_ + " Local: " + LocalEndpoint(fd).Text() + ThreadTag());
     if (!keepAlive.empty()) ctx_->log.LogLine("Client " + peer_ + ": no keep-alive: " + keepAlive);
-    introTimer_ = new QTimer(this);
-    introTimer_->setSingleShot(true);
-    connect(introTimer_, &QTimer::timeout, this, [this] {
-        if (introduced_ || closed_) return;
-        ctx_->log.LogLine("Client closed: " + peer_ + " did not introduce itself within " +
-                          LogWaitText(settings_.introTimeoutMs));
-        socket_->abort();
-        Close();
-    });
-    introTimer_->start(settings_.introTimeoutMs);
     ctx_->clients.SetPeer(id_, peer_);
     emit clientInfoChanged();
-    // Lines that arrived with the connection.
-    if (socket_->bytesAvailable() > 0) OnReadyRead();
+    return true;
 }
 
-void SessionWorker::SendLine(const std::string& line, bool flush) {
-    if (closed_ || !socket_) return;
-    QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));
-    bytes.append("\r\n");
-    socket_->write(bytes);
-    if (socket_->bytesToWrite() > kMaxPendingSendBytes) {
-        Fail("client does not read its replies");
-        return;
-    }
-    if (flush) socket_->flush();
-}
-
-void SessionWorker::OnReadyRead() {
-    while (!closed_ && socket_->bytesAvailable() > 0) {
-        buffer_.append(socket_->readAll());
-        qsizetype end;
-        while (!closed_ && (end = buffer_.indexOf('\n')) >= 0) {
-            if (end > kMaxLineBytes) {
-                Fail("request line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-                return;
-            }
-            QByteArray raw = buffer_.left(end);
-            buffer_.remove(0, end + 1);
-            if (raw.endsWith('\r')) raw.chop(1);
-            HandleLine(EditLine(std::string_view(raw.constData(), static_cast<size_t>(raw.size()))));
+void SessionWorker::Serve() {
+    const int64_t introDeadline = startedMs_ + settings_.introTimeoutMs;
+    while (!closed_) {
+        const int64_t introLeft = introDeadline - ctx_->clock.SteadyMs();
+        const LineSocket::Status status =
+            socket_.Wait(introduced_ ? -1 : static_cast<int>(std::clamp<int64_t>(introLeft, 0, settings_.introTimeoutMs)));
+        // Pushes from the other connections, in the order they came.
+        for (const std::string& line : socket_.TakePosted())
+            if (!SendLine(line)) return;
+        socket_.SendQueued();
+        if (socket_.StopRequested()) {
+            Quit();
+            return;
         }
-        if (!closed_ && buffer_.size() > kMaxLineBytes) {
+        while (!closed_) {
+            std::optional<std::string> line = socket_.NextLine();
+            if (!line) break;
+            HandleLine(EditLine(*line));
+        }
+        if (closed_) return;
+        if (socket_.Overlong()) {
             Fail("request line longer than " + std::to_string(kMaxLineBytes) + " bytes");
             return;
         }
+        if (status == LineSocket::Status::Closed) return;
+        if (status == LineSocket::Status::Failed) {
+            ctx_->log.LogLine("Client connection lost: " + peer_ + ": " + socket_.Error());
+            return;
+        }
+        if (!introduced_ && ctx_->clock.SteadyMs() >= introDeadline) {
+            ctx_->log.LogLine("Client closed: " + peer_ + " did not introduce itself within " +
+                              LogWaitText(settings_.introTimeoutMs));
+            return;
+        }
     }
+}
+
+bool SessionWorker::SendLine(const std::string& line) {
+    if (closed_) return false;
+    if (socket_.Queue(line)) return true;
+    Fail("client does not read its replies");
+    return false;
 }
 
 void SessionWorker::HandleLine(const std::string& line) {
@@ -147,35 +148,33 @@ void SessionWorker::HandleLine(const std::string& line) {
         ctx_->hub.Announce(r.notification);
         if (ctx_->push) {
             ctx_->hub.Publish(r.notification, this);
-            if (pushing_) SendLine(r.notification);
+            if (pushing_ && !SendLine(r.notification)) return;
         }
     }
-    for (const std::string& l : r.lines) SendLine(l);
-    // Out at once rather than on the next turn of the event loop: the station is waiting.
-    if (socket_ && !closed_) socket_->flush();
+    for (const std::string& l : r.lines)
+        if (!SendLine(l)) return;
+    // Out at once: the station is waiting.
+    socket_.SendQueued();
     if (settings_.debug) ctx_->log.LogRaw("<" + NowLogStamp(ctx_->clock));
     if (!r.failure.empty()) {
         ctx_->log.LogLine("Client exception occured: " + r.failure);
         r.close = true;
     }
-    if (r.close) {
-        socket_->flush();
-        socket_->disconnectFromHost();
-        Close();
-    }
+    if (r.close) CloseAfterSending();
 }
 
-void SessionWorker::QuitClient() {
-    if (closed_ || !socket_) return;
-    SendLine(kQuitLine);
-    socket_->flush();
-    socket_->disconnectFromHost();
+void SessionWorker::Quit() {
+    if (SendLine(kQuitLine)) CloseAfterSending();
+}
+
+void SessionWorker::CloseAfterSending() {
+    socket_.Flush(kCloseFlushMs);
+    socket_.ShutdownSending();
     Close();
 }
 
 void SessionWorker::Fail(const std::string& what) {
     ctx_->log.LogLine("Client exception occured: " + what);
-    if (socket_) socket_->abort();
     Close();
 }
 
@@ -189,9 +188,9 @@ void SessionWorker::Close() {
     dispatcher_.reset();
     store_.reset();  // the worker's database connection
     ctx_->clients.Remove(id_);
-    if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState) socket_->disconnectFromHost();
+    // The peer sees the end now; the descriptor itself goes with the worker.
+    ::shutdown(socket_.Descriptor(), SHUT_RDWR);
     emit ended(id_);
-    QThread::currentThread()->quit();
 }
 
 }  // namespace orv

@@ -306,6 +306,36 @@ TEST_F(SessionTest, DisconnectTheClientShownAtARow) {
     EXPECT_TRUE(h.WaitClients(2));
 }
 
+TEST_F(SessionTest, PushClientThatStopsReadingIsDroppedAndTheOthersGoOn) {
+    settings_.push = true;
+    ServerHarness h(fx_.Dir(), settings_);
+    LineClient deaf(h.Port()), speaker(h.Port()), station(h.Port());
+    deaf.ReadLine();
+    speaker.ReadLine();
+    station.ReadLine();
+    EXPECT_EQ(deaf.Ask("push"), "OK");
+    EXPECT_EQ(speaker.Ask("push"), "OK");
+    EXPECT_EQ(station.Ask("si"), "OK");
+    // About 12 MB of notifications, far more than the socket buffers and the server's limit hold.
+    const std::string big = "Z " + std::string(60000, '9');
+    std::atomic<int> heard{0};
+    std::thread listener([&] {
+        while (speaker.ReadLine(5000) == big) ++heard;
+    });
+    // One at a time, as fast as the reading client takes them.
+    for (int i = 0; i < 200; ++i) {
+        h.Server().Notify(big);
+        for (int wait = 0; heard.load() <= i && wait < 5000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    h.Server().Notify("Z 1;50000;-2;0");
+    listener.join();
+    EXPECT_EQ(heard.load(), 200);
+    EXPECT_TRUE(h.WaitClients(2));
+    EXPECT_TRUE(h.LogHas("client does not read its replies"));
+    EXPECT_EQ(station.Ask("a 0").substr(0, 2), "A ");
+}
+
 TEST_F(SessionTest, OverlongLinesCloseTheConnection) {
     ServerHarness h(fx_.Dir(), settings_);
     LineClient a(h.Port());
