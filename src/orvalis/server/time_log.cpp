@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/replace_file.h"
 #include "common/utf8.h"
 
 namespace orv {
@@ -62,22 +63,10 @@ void TimeLog::Save() const {
         text += l;
         text += "\r\n";
     }
-    const std::string tmp = path_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw TimeLogError("Cannot write the entry log " + path_);
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path_, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw TimeLogError("Cannot write the entry log " + path_);
+    try {
+        ReplaceFile(path_, text);
+    } catch (const FileWriteError& e) {
+        throw TimeLogError(e.what());
     }
 }
 

@@ -35,7 +35,7 @@ public:
     // Puts the line at the top and writes the file. When writing fails the line stays in the
     // log (the next write carries it) and TimeLogError is thrown.
     void Add(const std::string& line);
-    // Writes the file (CR LF line ends). Throws TimeLogError.
+    // Writes the file whole or not at all (CR LF line ends). Throws TimeLogError ("Cannot write PATH: reason").
     void Save() const;
 
 private:
