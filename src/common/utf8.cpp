@@ -45,21 +45,33 @@ std::string Latin1ToUtf8(std::string_view text) {
     return out;
 }
 
-size_t Utf8SequenceAt(std::string_view text, size_t i) {
+Utf8Char Utf8CharAt(std::string_view text, size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) return 1;
+    if (c < 0x80) return {c, 1};
     const size_t len = SequenceLength(c);
-    if (len == 1 || i + len > text.size()) return 0;
-    unsigned cp = c & (0x7Fu >> len);
+    if (len == 1 || i + len > text.size()) return {};
+    char32_t cp = c & (0x7Fu >> len);
     for (size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80) return {};
         cp = cp << 6 | (b & 0x3Fu);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not text.
-    static constexpr unsigned kMinOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinOfLength[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-    return len;
+    static constexpr char32_t kMinOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinOfLength[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {};
+    return {cp, len};
+}
+
+size_t Utf8SequenceAt(std::string_view text, size_t i) { return Utf8CharAt(text, i).length; }
+
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+    const Utf8Char ch = Utf8CharAt(text, i);
+    if (ch.length == 0) {
+        ++i;
+        return kReplacementCharacter;
+    }
+    i += ch.length;
+    return ch.codePoint;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -21,7 +21,21 @@ std::string Latin1ToUtf8(std::string_view text);
 // True when the bytes form valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
+// The valid UTF-8 character at byte i: its code point and length in bytes; length 0 when none
+// starts there.
+struct Utf8Char {
+    char32_t codePoint = 0;
+    size_t length = 0;
+};
+Utf8Char Utf8CharAt(std::string_view text, size_t i);
+
 // Length in bytes of the valid UTF-8 character at byte i, 0 when none starts there.
 size_t Utf8SequenceAt(std::string_view text, size_t i);
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The code point of the character at byte i, advancing i past it; a byte that starts no valid
+// character gives U+FFFD and advances i by one.
+char32_t NextCodePoint(std::string_view text, size_t& i);
 
 }  // namespace orv
