@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "../tests/support/server_thread.h"
+#include "bench_folder.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
@@ -34,7 +34,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using orv::TimeValue;
 using namespace orv::vocamo;
@@ -68,9 +67,8 @@ void BM_BoardRebuild(benchmark::State& state) {
 BENCHMARK(BM_BoardRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_PushToBoard(benchmark::State& state) {
-    const fs::path root = fs::temp_directory_path() / ("vocamo_bench_" + std::to_string(std::random_device{}()));
-    const std::string dir = (root / "event").string();
-    fs::create_directories(dir);
+    orv::bench::TempFolder folder{"speaker"};  // removed last, after the server
+    const std::string dir = folder.Sub("event");
     {
         orv::TdmData data = orv::TdmData::Open(dir, "", 1, orv::SystemClock::Instance());
         orv::GenerateOptions o;
@@ -182,8 +180,6 @@ void BM_PushToBoard(benchmark::State& state) {
     state.counters["after_reply_p99_ms"] = pct(afterReply, 0.99);
     state.counters["after_reply_max_ms"] = afterReply.empty() ? 0 : afterReply.back();
     conn.Disconnect();
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 BENCHMARK(BM_PushToBoard)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
