@@ -6,6 +6,7 @@
 
 #include "common/time_value.h"
 #include "orvalis/db/statement.h"
+#include "orvalis/results/report_rows.h"
 
 namespace orv {
 namespace {
@@ -57,7 +58,7 @@ std::vector<AnalysisRunner> ReadRunners(Database& db, const std::string& klass, 
         r.times.assign(static_cast<size_t>(kp) + 1, -1);
         for (int i = 1; i <= kp; ++i) {
             const int c = 2 * i;
-            const int status = s.IsNull(c + 1) ? 9 : s.Int(c + 1);
+            const int status = IntOr(s, c + 1, 9);
             if (status == 1 && !s.IsNull(c)) r.times[static_cast<size_t>(i)] = static_cast<int>(s.Int64(c));
         }
         out.push_back(std::move(r));

@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/export/export_data.h"
+#include "orvalis/results/report_rows.h"
 #include "orvalis/results/gather_results.h"
 #include "orvalis/results/sort_results.h"
 
@@ -41,15 +42,14 @@ std::string DrawBaseRows(TdmData& tdm, int race, DrawBaseVariant variant) {
         "WHERE c.\"id\"=r.\"runner_id\" AND r.\"eday\"=?1 ORDER BY r.\"id\"");
     s.Bind(1, race);
     const int zero = tdm.ZeroTime(race, true);
-    auto time = [&](int col) { return s.IsNull(col) ? -1 : static_cast<int>(s.Int64(col)); };
     std::string out;
     while (s.Step()) {
         std::string value;
         switch (variant) {
             case DrawBaseVariant::Number: value = std::to_string(s.Int(1)); break;
-            case DrawBaseVariant::StartTime: value = std::to_string(AddTimeOfDay(time(7), zero)); break;
-            case DrawBaseVariant::DayResult: value = std::to_string(time(9)); break;
-            default: value = std::to_string(AddTimeOfDay(time(8), zero)); break;
+            case DrawBaseVariant::StartTime: value = std::to_string(AddTimeOfDay(IntOr(s, 7, -1), zero)); break;
+            case DrawBaseVariant::DayResult: value = std::to_string(IntOr(s, 9, -1)); break;
+            default: value = std::to_string(AddTimeOfDay(IntOr(s, 8, -1), zero)); break;
         }
         out += Tabbed({std::to_string(s.Int(0)), value, s.Text(4), s.Text(2), s.Text(3), s.Text(5), s.Text(6)});
     }

@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/db/statement.h"
+#include "orvalis/results/report_rows.h"
 
 namespace orv {
 namespace {
@@ -169,7 +170,7 @@ std::vector<TAutoPrint> AutoPrintClasses(Database& db) {
     while (s.Step()) {
         TAutoPrint p;
         p.Name = s.Text(0);
-        p.prizes = s.IsNull(1) ? 0 : s.Int(1);
+        p.prizes = s.Int(1);
         out.push_back(std::move(p));
     }
     return out;
@@ -191,11 +192,11 @@ std::vector<AutoRow> QueryAutoRows(Database& db, int day, bool totals) {
         r.firstname = s.Text(3);
         r.lastname = s.Text(4);
         r.club = s.Text(5);
-        r.totaltime = s.IsNull(6) ? -1 : s.Int(6);
+        r.totaltime = IntOr(s, 6, -1);
         r.oob = s.Bool(7);
         r.resultlevel = s.Int(8);
-        r.status = s.IsNull(9) ? 9 : s.Int(9);
-        r.starttime = s.IsNull(10) ? -1 : s.Int(10);
+        r.status = IntOr(s, 9, 9);
+        r.starttime = IntOr(s, 10, -1);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -201,7 +201,7 @@ std::vector<StartRow> DbReportData::StartRows(StartQuery query, int race) {
         r.chipnr = s.Text(8);
         r.klass = s.Text(9);
         r.coursenr = s.Int(10);
-        r.starttime = s.IsNull(11) ? -1 : static_cast<int>(s.Int64(11));
+        r.starttime = IntOr(s, 11, -1);
         r.eday = s.Int(12);
         out.push_back(std::move(r));
     }

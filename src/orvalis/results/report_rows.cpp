@@ -36,9 +36,9 @@ ResultInfo ReadResultInfo(const Statement& s) {
     r.eday = s.Int(1);
     r.number = s.Int(2);
     r.coursenr = s.Int(3);
-    r.starttime = s.IsNull(4) ? -1 : static_cast<int>(s.Int64(4));
-    r.time = s.IsNull(5) ? -1 : static_cast<int>(s.Int64(5));
-    r.totaltime = s.IsNull(6) ? -1 : static_cast<int>(s.Int64(6));
+    r.starttime = IntOr(s, 4, -1);
+    r.time = IntOr(s, 5, -1);
+    r.totaltime = IntOr(s, 6, -1);
     r.penalty = s.Int(7);
     r.points = s.Int(8);
     return r;
