@@ -27,6 +27,11 @@ RunnerInfo InfoOf(const RunnerRow& r) {
     return i;
 }
 
+// The row as the result lists read it (no penalty, no split columns).
+ResultInfo InfoOf(const ExportResultRow& r) {
+    return {r.runnerId, r.eday, r.number, r.coursenr, r.starttime, r.time, r.totaltime, 0, r.points, {}};
+}
+
 // Appends the split triples of a row read from column first on, up to the first unused slot
 // (status 0 or 9); false when every triple read was in use, so that more may follow.
 bool AppendSplitColumns(const Statement& s, int first, int triples, std::vector<SplitColumn>& out) {
@@ -234,14 +239,13 @@ const std::vector<RunnerInfo>& ExportData::RunnersOfClass(const std::string& kla
 const ResultInfo* ExportData::DayResult(int runnerId, int day, bool) {
     const ExportResultRow* r = Row(runnerId, day);
     if (!r) return nullptr;
-    dayRow_ = ResultInfo{r->runnerId, r->eday, r->number, r->coursenr, r->starttime, r->time, r->totaltime, 0, r->points, {}};
+    dayRow_ = InfoOf(*r);
     return &dayRow_;
 }
 
 std::vector<ResultInfo> ExportData::AllResults(int runnerId) {
     std::vector<ResultInfo> out;
-    for (const ExportResultRow& r : RowsOf(runnerId))
-        out.push_back({r.runnerId, r.eday, r.number, r.coursenr, r.starttime, r.time, r.totaltime, 0, r.points, {}});
+    for (const ExportResultRow& r : RowsOf(runnerId)) out.push_back(InfoOf(r));
     return out;
 }
 
