@@ -34,7 +34,7 @@ void ClassResultSource::LoadDay(const std::string& klass, int day) {
         ResultInfo r = ReadResultInfo(s);
         rows_.try_emplace({day, r.runnerId}, std::move(r));
     }
-    loaded_[{klass, day}] = true;
+    loaded_.emplace(klass, day);
 }
 
 const ResultInfo* ClassResultSource::DayResult(int runnerId, int day, bool) {

@@ -3,6 +3,7 @@
 // class at a time, where reading the whole event (as the HTML reports do) would be wasteful.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ private:
     Database& db_;
     std::map<std::string, std::vector<RunnerInfo>> runners_;
     std::map<std::pair<int, int>, ResultInfo> rows_;  // (race, runner id) -> first row by id
-    std::map<std::pair<std::string, int>, bool> loaded_;
+    std::set<std::pair<std::string, int>> loaded_;  // (class, race) whose rows were read
     std::map<int, std::string> classOf_;  // runner id -> class read
 };
 
