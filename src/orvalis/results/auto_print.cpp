@@ -14,6 +14,7 @@
 #include "orvalis/db/db_date.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/report_rows.h"
+#include "orvalis/results/sort_results.h"
 
 namespace orv {
 namespace {
@@ -233,10 +234,13 @@ std::vector<TAutoResult> CollectRunners(const std::vector<AutoRow>& rows, size_t
 }
 
 void ExchangeSortBy(std::vector<TAutoResult>& runners, int TAutoResult::*key) {
-    const size_t n = runners.size();
-    for (size_t i = 0; i + 1 < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (runners[j].*key < runners[i].*key) std::swap(runners[i], runners[j]);
+    std::vector<int64_t> keys;
+    keys.reserve(runners.size());
+    for (const TAutoResult& r : runners) keys.push_back(r.*key);
+    std::vector<TAutoResult> sorted;
+    sorted.reserve(runners.size());
+    for (int i : ExchangeSortOrder(std::move(keys))) sorted.push_back(std::move(runners[static_cast<size_t>(i)]));
+    runners = std::move(sorted);
 }
 
 std::vector<int> PlacesBy(const std::vector<TAutoResult>& runners, int TAutoResult::*key) {
