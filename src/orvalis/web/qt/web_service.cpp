@@ -26,6 +26,7 @@ constexpr const char* kRequestsProperty = "orvRequests";
 constexpr const char* kKeepAliveTimer = "orvKeepAlive";
 constexpr int kHeartbeatMs = 15000;
 constexpr qint64 kMaxStaticFileBytes = 16 * 1024 * 1024;
+constexpr const char* kPlainText = "text/plain; charset=utf-8";
 
 // The listening socket: every accepted connection gets a timer that closes it after 10 s
 // without a request.
@@ -125,15 +126,19 @@ void WebService::OnNotification(const std::string& line) {
     recent_.push_back({id, SseMessage(id, "result", data)});
     if (recent_.size() > kStreamReplayEvents) recent_.pop_front();
     const QByteArray bytes = Bytes(recent_.back().message);
-    std::erase_if(streams_, [](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
+    DropClosedStreams();
     for (const QPointer<QTcpSocket>& s : streams_) {
         s->write(bytes);
         s->flush();
     }
 }
 
-void WebService::Heartbeat() {
+void WebService::DropClosedStreams() {
     std::erase_if(streams_, [](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
+}
+
+void WebService::Heartbeat() {
+    DropClosedStreams();
     for (const QPointer<QTcpSocket>& s : streams_) s->write(": ping\n\n");
 }
 
@@ -180,7 +185,7 @@ void WebService::SendFile(const QHttpServerRequest& request, QTcpSocket* socket,
                           bool close) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxStaticFileBytes) {
-        Answer(request, socket, "Not found", "text/plain; charset=utf-8", 404, close);
+        Answer(request, socket, "Not found", kPlainText, 404, close);
         return;
     }
     Answer(request, socket, file.readAll(), Bytes(ContentTypeFor(path)), 200, close);
@@ -196,7 +201,7 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     };
     const auto method = request.method();
     if (method != QHttpServerRequest::Method::Get && method != QHttpServerRequest::Method::Head) {
-        Answer(request, socket, "Method not allowed", "text/plain; charset=utf-8", 405, close);
+        Answer(request, socket, "Method not allowed", kPlainText, 405, close);
         finish();
         return true;
     }
@@ -230,22 +235,22 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         } else {
             const DocumentAnswer a = query.empty() ? DocumentAnswer{} : HandleRunnerCommand(*tdm_, query, &searchIndex_);
             if (a.handled) {
-                Answer(request, socket, Bytes(a.body), a.json ? json : "text/plain; charset=utf-8", 200, close);
+                Answer(request, socket, Bytes(a.body), a.json ? json : QByteArray(kPlainText), 200, close);
             } else if (const std::optional<std::string> file = ResolveStaticFile(config_.documentRoot, path)) {
                 SendFile(request, socket, *file, close);
             } else {
-                Answer(request, socket, "Not found", "text/plain; charset=utf-8", 404, close);
+                Answer(request, socket, "Not found", kPlainText, 404, close);
             }
         }
     } catch (const std::exception& e) {
-        Answer(request, socket, Bytes(std::string("Err ") + e.what()), "text/plain; charset=utf-8", 500, close);
+        Answer(request, socket, Bytes(std::string("Err ") + e.what()), kPlainText, 500, close);
     }
     finish();
     return true;
 }
 
 void WebService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    Answer(request, socket, "Not found", "text/plain; charset=utf-8", 404, true);
+    Answer(request, socket, "Not found", kPlainText, 404, true);
 }
 
 }  // namespace orv

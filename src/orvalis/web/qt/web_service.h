@@ -76,6 +76,8 @@ private:
     void Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
                 const QByteArray& type, int status, bool close);
     void Heartbeat();
+    // Forgets the stream clients whose connection is gone.
+    void DropClosedStreams();
 
     WebServiceConfig config_;
     const Clock& clock_;
