@@ -2,6 +2,7 @@
 #include "orvalis/web/runner_commands.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "common/json_quote.h"
 #include "common/lenient_int.h"
@@ -137,15 +138,6 @@ DocumentAnswer Search(TdmData& tdm, std::string_view query, RunnerSearchIndex* i
 }
 
 }  // namespace
-
-const std::vector<std::string>& EditableRunnerColumns() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const EditableColumn& c : Editable()) out.emplace_back(c.name);
-        return out;
-    }();
-    return names;
-}
 
 std::string RunnerSearchObject(const Statement& st) {
     std::string out = "{\"id\":\"" + std::to_string(st.Int(0)) + "\",\"nr\":\"" + std::to_string(st.Int(1)) + "\"";

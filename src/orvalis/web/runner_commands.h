@@ -6,7 +6,6 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
@@ -38,8 +37,5 @@ inline constexpr const char* kRunnerSearchColumns =
 std::string RunnerSearchObject(const Statement& row);
 // The search text as compared: percent-decoded, letters in upper case.
 std::string SearchValue(std::string_view rawValue);
-
-// The Runner columns the update command may change, in table order.
-const std::vector<std::string>& EditableRunnerColumns();
 
 }  // namespace orv

@@ -59,7 +59,6 @@ public:
     void Listen(PushHub& hub);
     // A notification line of the data server ("Z …"); any thread.
     void Notify(const std::string& line);
-    size_t StreamClients() const { return streams_.size(); }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
