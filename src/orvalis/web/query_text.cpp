@@ -1,17 +1,9 @@
 // Percent-decoding and query splitting.
 #include "orvalis/web/query_text.h"
 
+#include "common/hex_digit.h"
+
 namespace orv {
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::string PercentDecode(std::string_view text, bool plusAsSpace) {
     std::string out;

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "common/hex_digit.h"
+
 namespace orv {
 
 namespace {
@@ -34,13 +36,6 @@ int SmallNumber(std::string_view w) {
         v = v * 10 + (c - '0');
     }
     return v;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
