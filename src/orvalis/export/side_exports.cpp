@@ -149,6 +149,19 @@ std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes
         "SELECT \"starttime\", \"coursenr\" FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1");
     Statement course = db.Prepare(
         "SELECT \"startnr\", \"to_start_m\", \"km\", \"kp\" FROM \"Course\" WHERE \"coursenr\"=?1 ORDER BY \"id\" LIMIT 1");
+    // The course fields of a course number, read once: many runners share a course.
+    std::map<int, std::string> courseFields;
+    auto fieldsOf = [&](int coursenr) -> const std::string& {
+        auto it = courseFields.find(coursenr);
+        if (it != courseFields.end()) return it->second;
+        std::string text;
+        course.Reset(true);
+        course.Bind(1, coursenr);
+        if (course.Step())
+            text = std::to_string(course.Int(0)) + ";" + course.Text(1) + ";" + KilometreText(course.Int64(2)) + ";" +
+                   std::to_string(course.Int(3)) + ";";
+        return courseFields.emplace(coursenr, std::move(text)).first->second;
+    };
     for (const std::string& klass : classes) {
         runners.Reset(true);
         runners.Bind(1, klass);
@@ -163,11 +176,7 @@ std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes
                 if (start >= 0 && start < kStatusUnit)
                     out += TimeToClockStr(AddTimeOfDay(static_cast<int>(start), zero[d]), startFracLen);
                 out += ";";
-                course.Reset(true);
-                course.Bind(1, result.Int(1));
-                if (course.Step())
-                    out += std::to_string(course.Int(0)) + ";" + course.Text(1) + ";" + KilometreText(course.Int64(2)) +
-                           ";" + std::to_string(course.Int(3)) + ";";
+                out += fieldsOf(result.Int(1));
             }
             out += kEol;
         }
