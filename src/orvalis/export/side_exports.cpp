@@ -2,13 +2,11 @@
 #include "orvalis/export/side_exports.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <map>
 
 #include "common/clock_text.h"
 #include "common/code_page.h"
+#include "common/replace_file.h"
 #include "common/result_arith.h"
 #include "common/utf8.h"
 #include "orvalis/db/statement.h"
@@ -217,11 +215,11 @@ void WriteSideExport(const std::string& path, const std::string& text, SideFileE
     } catch (const CodePageError& e) {
         throw SideExportError(std::string("The file is not written: ") + e.what());
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw SideExportError("Cannot write " + path + ": " + std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw SideExportError("Cannot write " + path + ": " + std::strerror(errno));
+    try {
+        ReplaceFile(path, bytes);
+    } catch (const FileWriteError& e) {
+        throw SideExportError(e.what());
+    }
 }
 
 }  // namespace orv

@@ -35,8 +35,8 @@ std::string KilometreText(int64_t metres);
 
 enum class SideFileEncoding { CodePage, Utf8WithBom };
 
-// Creates the file anew. Throws SideExportError ("Cannot write …", or a character the code
-// page cannot hold).
+// Writes the file whole, or leaves the one there as it was. Throws SideExportError ("Cannot
+// write …", or a character the code page cannot hold).
 void WriteSideExport(const std::string& path, const std::string& text, SideFileEncoding encoding,
                      const std::string& codePage);
 
