@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "../../support/file_text.h"
 #include "../db/temp_dir.h"
 #include "event_fixture.h"
 #include "orvalis/db/event_generator.h"
@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 fs::path IofDir() {
     const char* src = std::getenv("ORV_SOURCE_DIR");
     return fs::path(src ? src : ".") / ".." / "shared" / "iof";
@@ -42,7 +35,7 @@ std::optional<std::string> Xmllint(const std::string& args, const std::string& f
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return std::nullopt;
     const std::string out = file + ".lint";
     const int rc = std::system(("xmllint --noout " + args + " '" + file + "' >'" + out + "' 2>&1").c_str());
-    return rc == 0 ? std::string() : ReadAll(out);
+    return rc == 0 ? std::string() : test::FileText(out);
 }
 
 // The 2.0.3 file without what the EOL extension adds (list attributes, course data, class
@@ -272,7 +265,7 @@ TEST_F(IofExportTest, CompressedCopyDecodesBack) {
     const std::string path = Export(o, "res.xml");
     ASSERT_TRUE(fs::exists(path + "zip.xml"));
     EXPECT_TRUE(fs::exists(fs::path(fx_.Dir()) / "temp.zlb"));
-    const std::string envelope = ReadAll(path + "zip.xml");
+    const std::string envelope = test::FileText(path + "zip.xml");
     ASSERT_EQ(envelope.rfind("<?xml version=\"1.0\"?>\r\n<CompressedData method=\"zlib\" encoding=\"BASE64\">\r\n", 0), 0u);
     std::istringstream lines(envelope);
     std::string line, b64;
@@ -296,7 +289,7 @@ TEST_F(IofExportTest, CompressedCopyDecodesBack) {
             packed += static_cast<char>((value >> bits) & 0xFF);
         }
     }
-    const std::string original = ReadAll(path);
+    const std::string original = test::FileText(path);
     std::string unpacked(original.size() + 16, '\0');
     uLongf size = static_cast<uLongf>(unpacked.size());
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &size,
@@ -332,7 +325,7 @@ TEST_F(IofExportTest, WritesTheExpectedBytes) {
         o.codenrFromCountry = true;
         o.idManagerInt = "I\"O&F<\t>";
         const std::string path = Export(o, c.file);
-        EXPECT_EQ(ReadAll(path), ReadAll((expected / c.file).string())) << c.file;
+        EXPECT_EQ(test::FileText(path), test::FileText((expected / c.file).string())) << c.file;
     }
 }
 
@@ -410,13 +403,13 @@ TEST(IofExportClasses, ManyClassesReadAsIfWrittenOneByOne) {
         o.createTime = LocalDateTime{2026, 5, 2, 18, 30, 0, 0};
         o.classes = classes;
         WriteIofResultList(tdm, o, dir.File("all.xml"));
-        const std::string all = ReadAll(dir.File("all.xml"));
+        const std::string all = test::FileText(dir.File("all.xml"));
         const std::string open = "\n  <ClassResult>", close = "\n  </ClassResult>";
         std::string expected = all.substr(0, all.find(open));
         for (const std::string& klass : classes) {
             o.classes = {klass};
             WriteIofResultList(tdm, o, dir.File("one.xml"));
-            const std::string one = ReadAll(dir.File("one.xml"));
+            const std::string one = test::FileText(dir.File("one.xml"));
             const size_t first = one.find(open), last = one.rfind(close);
             ASSERT_NE(first, std::string::npos) << klass;
             expected += one.substr(first, last + close.size() - first);

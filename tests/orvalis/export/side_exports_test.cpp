@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "../../support/file_text.h"
 #include "event_fixture.h"
 #include "orvalis/export/side_exports.h"
 
@@ -13,13 +13,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SideExportTest : public ::testing::Test {
 protected:
@@ -114,13 +107,13 @@ TEST_F(SideExportTest, FilesInTheCodePageOrUtf8) {
     const std::string dir = fx_.Dir();
     const std::string text = DrawBaseText(fx_.Data(), 1, DrawBaseVariant::Number);
     WriteSideExport(dir + "/draw.txt", text, SideFileEncoding::CodePage, "CP1257");
-    const std::string bytes = ReadAll(dir + "/draw.txt");
+    const std::string bytes = test::FileText(dir + "/draw.txt");
     EXPECT_NE(bytes.find("\tAnn\t\xD0illa\t"), std::string::npos);  // Š in the Baltic code page
     WriteSideExport(dir + "/bibs.csv", "Šilla\r\n", SideFileEncoding::Utf8WithBom, "CP1257");
-    EXPECT_EQ(ReadAll(dir + "/bibs.csv"), "\xEF\xBB\xBF\xC5\xA0illa\r\n");
+    EXPECT_EQ(test::FileText(dir + "/bibs.csv"), "\xEF\xBB\xBF\xC5\xA0illa\r\n");
     // A letter the code page lacks is an error, and nothing is written over the old file.
     EXPECT_THROW(WriteSideExport(dir + "/draw.txt", "Жанна", SideFileEncoding::CodePage, "CP1257"), SideExportError);
-    EXPECT_EQ(ReadAll(dir + "/draw.txt"), bytes);
+    EXPECT_EQ(test::FileText(dir + "/draw.txt"), bytes);
     EXPECT_THROW(WriteSideExport(dir + "/no/such/dir/x.txt", text, SideFileEncoding::CodePage, "CP1257"), SideExportError);
 }
 

@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
+#include "../../support/file_text.h"
 #include "orvalis/export/output_file.h"
 #include "orvalis/export/xml_writer.h"
 
@@ -24,13 +23,6 @@ std::string TempPath(const std::string& name) {
     return (fs::temp_directory_path() / ("orv_xml_writer_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // What the writer puts into a file.
 std::string Written(XmlCharset charset, const std::function<void(XmlWriter&)>& write) {
     const std::string path = TempPath("out.xml");
@@ -40,7 +32,7 @@ std::string Written(XmlCharset charset, const std::function<void(XmlWriter&)>& w
         write(xml);
         file.Close();
     }
-    std::string bytes = ReadAll(path);
+    std::string bytes = test::FileText(path);
     fs::remove(path);
     return bytes;
 }
@@ -127,7 +119,7 @@ TEST(OutputFile, KeepsEveryByteAcrossTheBuffer) {
         expected += std::string(3000000, 'y');
         file.Close();
     }
-    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(test::FileText(path), expected);
     fs::remove(path);
 }
 

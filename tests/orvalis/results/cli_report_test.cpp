@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "../../support/file_text.h"
 #include "../../support/run_command.h"
 #include "common/ini_file.h"
 #include "event_fixture.h"
@@ -29,13 +28,6 @@ std::string Cli() {
     const char* d = std::getenv("ORV_BIN_DIR");
     return std::string(d ? d : ORV_TEST_BIN_DIR) + "/orvalis-cli";
 }
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 using RunResult = test::CommandResult;
 
 class CliReport : public ::testing::Test {
@@ -76,7 +68,7 @@ TEST_F(CliReport, ResultListWithColumnsPrintsItsPath) {
         Run("report results '" + fx_.Dir() + "' --race 1 --classes H21 --columns 'Pos.,Nr,Name/12,Club/4,Result'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, fx_.Dir() + "/results/_results0.htm\n");
-    const std::string page = ReadFile(fx_.Dir() + "/results/_results0.htm");
+    const std::string page = test::FileText(fx_.Dir() + "/results/_results0.htm");
     EXPECT_NE(page.find("   1.   102 Jaan Tamm    OK I 00:30.00  \r\n"), std::string::npos) << page;
     EXPECT_NE(page.find("   2.   101 Mart Kask    &lt;b&gt;  00:31.00  \r\n"), std::string::npos) << page;
     EXPECT_NE(page.find("<h1>\r\nSpring Cup\r\n</h1>"), std::string::npos);  // shipped template, event name
@@ -104,7 +96,7 @@ TEST_F(CliReport, SettingsAndSavedColumnsAreUsed) {
     EXPECT_EQ(r.output.substr(0, r.output.find('\n')), fx_.Dir() + "/web/index.htm");
     EXPECT_NE(r.output.find("/web/split_1_H21.htm\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("/web/total.htm\n"), std::string::npos) << r.output;
-    const std::string day1 = ReadFile(fx_.Dir() + "/web/day_1.htm");
+    const std::string day1 = test::FileText(fx_.Dir() + "/web/day_1.htm");
     EXPECT_EQ(day1.rfind("\xEF\xBB\xBF<div id=\"noprint\">", 0), 0u) << "no template with NON";
     EXPECT_NE(day1.find("<td>Nimi      </td><td>Aeg      </td>"), std::string::npos) << day1;
     EXPECT_NE(day1.find("<td>Liis Lepp </td><td>Katk     </td>"), std::string::npos) << day1;
@@ -117,7 +109,7 @@ TEST_F(CliReport, StartAndMinuteListsAndCalcPlaces) {
     EXPECT_EQ(r.output, fx_.Dir() + "/results/_startlist0.htm\n");
     r = Run("report minutes '" + fx_.Dir() + "' --race 1 --report 6 --classes D21,H21");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(ReadFile(fx_.Dir() + "/results/_startlist6.htm").find("[10:00.00]  101;   102;   201; "),
+    EXPECT_NE(test::FileText(fx_.Dir() + "/results/_startlist6.htm").find("[10:00.00]  101;   102;   201; "),
               std::string::npos);
     r = Run("calc-places '" + fx_.Dir() + "' --race 1");
     ASSERT_EQ(r.status, 0) << r.output;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "../../support/file_text.h"
 #include "event_fixture.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/calculate_places.h"
@@ -30,23 +30,16 @@ std::string SourceDir() {
     return d ? d : ORV_TEST_SOURCE_DIR;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // Compares a written page with tests/orvalis/results/expected/<name>.
 void ExpectSameAsFile(const std::string& written, const std::string& name) {
     const std::string expectedPath = SourceDir() + "/tests/orvalis/results/expected/" + name;
-    const std::string actual = ReadFile(written);
+    const std::string actual = test::FileText(written);
     if (std::getenv("ORV_UPDATE_EXPECTED")) {
         std::ofstream(expectedPath, std::ios::binary) << actual;
         return;
     }
     ASSERT_TRUE(fs::exists(expectedPath)) << expectedPath;
-    EXPECT_EQ(actual, ReadFile(expectedPath)) << "written " << written << " differs from " << expectedPath;
+    EXPECT_EQ(actual, test::FileText(expectedPath)) << "written " << written << " differs from " << expectedPath;
 }
 
 constexpr int kMin = 6000;
@@ -152,7 +145,7 @@ TEST_F(ListPages, ResultListPreformatted) {
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(fs::path(paths[0]).filename(), "_results0.htm");
     ExpectSameAsFile(paths[0], "results_pre.htm");
-    const std::string page = ReadFile(paths[0]);
+    const std::string page = test::FileText(paths[0]);
     EXPECT_EQ(page.rfind("\xEF\xBB\xBF<!DOCTYPE html>\r\n", 0), 0u);
     EXPECT_NE(page.find("&lt;b&gt;"), std::string::npos);
     EXPECT_EQ(page.find("<b>       "), std::string::npos);  // the club is text, not markup
@@ -174,13 +167,13 @@ TEST_F(ListPages, VacantAndNoResultRowsOnlyWithAllResults) {
     DbReportData data(fx_.Data());
     ResultListOptions o = Options(ListMode::Results, "Name,Result");
     o.classes = {"H21"};
-    std::string page = ReadFile(WriteResultList(data, settings_, place_, o)[0]);
+    std::string page = test::FileText(WriteResultList(data, settings_, place_, o)[0]);
     EXPECT_EQ(page.find("Vacant"), std::string::npos);
     EXPECT_EQ(page.find("Siim Saar"), std::string::npos);
     EXPECT_NE(page.find("Ott Puu"), std::string::npos);
     EXPECT_EQ(page.find("noprint"), std::string::npos);  // one class: no navigation
     o.allResults = true;
-    page = ReadFile(WriteResultList(data, settings_, place_, o)[0]);
+    page = test::FileText(WriteResultList(data, settings_, place_, o)[0]);
     EXPECT_NE(page.find("Vacant"), std::string::npos);
     EXPECT_NE(page.find("Siim Saar"), std::string::npos);
 }
@@ -190,7 +183,7 @@ TEST_F(ListPages, PrizeListStopsAtThePrizeCount) {
     ResultListOptions o = Options(ListMode::Results, "Pos.,Name");
     o.classes = {"H21"};
     o.prizes = true;  // H21 has 3 prizes
-    const std::string page = ReadFile(WriteResultList(data, settings_, place_, o)[0]);
+    const std::string page = test::FileText(WriteResultList(data, settings_, place_, o)[0]);
     EXPECT_NE(page.find("Peeter Mets"), std::string::npos);
     EXPECT_EQ(page.find("Toomas Org"), std::string::npos);
 }
@@ -276,13 +269,13 @@ TEST_F(ListPages, StartListOverAllRacesAndByCourse) {
     for (int id : {kStNr, kStName, kStStartTime}) o.columns[id].ticked = true;
     o.shortTime = true;
     o.days = 2;
-    std::string page = ReadFile(WriteStartList(data, settings_, place_, o));
+    std::string page = test::FileText(WriteStartList(data, settings_, place_, o));
     // one line per runner with both races' start times (10:11 then 11:09 for Liis Lepp)
     EXPECT_NE(page.find("  202 Liis Lepp                      10:11      11:09      \r\n"), std::string::npos) << page;
     o.report = 3;
     o.day = 2;
     o.classes = {"H21", "D21"};
-    page = ReadFile(WriteStartList(data, settings_, place_, o));
+    page = test::FileText(WriteStartList(data, settings_, place_, o));
     EXPECT_NE(page.find("<span class=\"classheader\">3</span>"), std::string::npos);
     // every runner of race 2 on a line of its own
     for (const char* name : {"Kask", "Tamm", "Mets", "Org", "Puu", "Vacant", "Saar", "Kuusk", "Lepp", "Mänd"}) {

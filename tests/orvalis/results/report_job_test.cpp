@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
+#include "../../support/file_text.h"
 #include "event_fixture.h"
 #include "orvalis/results/db_report_data.h"
 
@@ -14,13 +13,6 @@ namespace orv {
 namespace {
 
 std::string SourceDir() { return ORV_TEST_SOURCE_DIR; }
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class ReportJob : public ::testing::Test {
 protected:
@@ -80,7 +72,7 @@ TEST_F(ReportJob, TheFieldListGivesTheColumns) {
     r.entries[0].ticked = true;
     r.entries[2].ticked = true;
     r.entries[2].text = "Runner/12";
-    const std::string page = Read(WriteRequestedReport(data, settings_, place_, r));
+    const std::string page = test::FileText(WriteRequestedReport(data, settings_, place_, r));
     const size_t club = page.find("OK Ilves"), name = page.find("Mart Kask");
     ASSERT_NE(club, std::string::npos);
     ASSERT_NE(name, std::string::npos);
