@@ -20,8 +20,10 @@
 
 namespace orv::bench {
 
-// Generates an event of `races` races into dir (which must exist); aborts when it fails.
-inline void GenerateInChild(const std::string& dir, int races, int runners, int classes, uint32_t seed) {
+// Generates an event of `races` races (with their results when asked) into dir (which must
+// exist); aborts when it fails.
+inline void GenerateInChild(const std::string& dir, int races, int runners, int classes, uint32_t seed,
+                            bool results = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         try {
@@ -30,6 +32,7 @@ inline void GenerateInChild(const std::string& dir, int races, int runners, int 
             o.runners = runners;
             o.classes = classes;
             o.seed = seed;
+            o.results = results;
             GenerateEvent(data, o);
         } catch (...) {
             _exit(1);

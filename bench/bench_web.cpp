@@ -10,9 +10,6 @@
 //    the process's peak resident size during the export.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,11 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench_event.h"
+#include "bench_folder.h"
 #include "common/clock.h"
 #include "http_client.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
-#include "orvalis/db/event_generator.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/export/iof_export.h"
@@ -68,30 +66,8 @@ Percentiles Of(std::vector<double> v) {
 
 struct BenchEvent {
     BenchEvent() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("orv_bench_web_" + std::to_string(rd()));
-        dir = (root / "event").string();
-        web = (root / "localweb").string();
-        fs::create_directories(dir);
-        fs::create_directories(web);
-        pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                orv::TdmData data = orv::TdmData::Open(dir, "", kRaces, orv::SystemClock::Instance());
-                orv::GenerateOptions o;
-                o.runners = kRunners;
-                o.classes = kClasses;
-                o.seed = 2026;
-                o.results = true;
-                orv::GenerateEvent(data, o);
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        // Generated in a child process, so its memory does not count towards the export's peak.
+        orv::bench::GenerateInChild(dir, kRaces, kRunners, kClasses, 2026, true);
         std::ofstream((fs::path(dir) / "event.ini").string()) << "[EventSetup]\nDays=5\nActiveDay=1\n";
         orv::Database db = orv::ConnectResultsDatabase(dir);
         orv::Statement s = db.Prepare("SELECT number, lastname, chipnr FROM Runner ORDER BY id");
@@ -101,12 +77,10 @@ struct BenchEvent {
             chips.push_back(s.Text(2));
         }
     }
-    ~BenchEvent() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path root;
-    std::string dir, web;
+    orv::bench::TempFolder folder{"web"};
+    fs::path root = folder.path;
+    std::string dir = folder.Sub("event");
+    std::string web = folder.Sub("localweb");
     std::vector<int> numbers;
     std::vector<std::string> lastnames, chips;
 };
