@@ -39,7 +39,7 @@ std::vector<LiveRow> ClassResults(ResultSource& source, const std::string& klass
     for (const tResult& rec : list.records) {
         const Placing p = pass.Next(rec);
         const int time = rec.times[0].time;
-        if (time > 899999999) continue;  // no result yet
+        if (time >= kNoResult) continue;  // no result yet
         const RunnerInfo* r = list.runners.at(rec.id);
         LiveRow row;
         row.id = rec.id;
