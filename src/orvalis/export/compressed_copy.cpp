@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/replace_file.h"
+
 namespace orv {
 namespace {
 
@@ -19,14 +21,6 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot write " + path + ": " + std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -63,10 +57,10 @@ std::string ZlibCompress(std::string_view bytes) {
 std::string WriteCompressedCopy(const std::string& path) {
     const std::string packed = ZlibCompress(ReadFile(path));
     const std::filesystem::path beside = std::filesystem::path(path).parent_path() / "temp.zlb";
-    WriteFile(beside.string(), packed);
+    ReplaceFile(beside.string(), packed);
     const std::string target = path + "zip.xml";
-    WriteFile(target, "<?xml version=\"1.0\"?>\r\n<CompressedData method=\"zlib\" encoding=\"BASE64\">\r\n" +
-                          Base64Lines(ReadFile(beside.string())) + "</CompressedData>\r\n");
+    ReplaceFile(target, "<?xml version=\"1.0\"?>\r\n<CompressedData method=\"zlib\" encoding=\"BASE64\">\r\n" +
+                            Base64Lines(packed) + "</CompressedData>\r\n");
     return target;
 }
 
