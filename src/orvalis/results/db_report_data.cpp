@@ -38,17 +38,7 @@ ResultInfo ReadResultRow(const Statement& s, bool withSplits) {
 
 // The row without its split columns (the totals read no split times).
 ResultInfo WithoutColumns(const ResultInfo& r) {
-    ResultInfo plain;
-    plain.runnerId = r.runnerId;
-    plain.eday = r.eday;
-    plain.number = r.number;
-    plain.coursenr = r.coursenr;
-    plain.starttime = r.starttime;
-    plain.time = r.time;
-    plain.totaltime = r.totaltime;
-    plain.penalty = r.penalty;
-    plain.points = r.points;
-    return plain;
+    return {r.runnerId, r.eday, r.number, r.coursenr, r.starttime, r.time, r.totaltime, r.penalty, r.points, {}};
 }
 
 }  // namespace
