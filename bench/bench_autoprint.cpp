@@ -15,8 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "bench_event.h"
@@ -24,7 +22,6 @@
 #include "common/clock.h"
 #include "line_client.h"
 #include "orvalis/db/event_database.h"
-#include "orvalis/db/event_generator.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/results/qt/auto_print_runner.h"

@@ -7,16 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "bench_event.h"
 #include "bench_folder.h"
 #include "common/clock.h"
-#include "orvalis/db/event_generator.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/results/db_report_data.h"
