@@ -1,6 +1,7 @@
 // Reading and safe rewriting of list files.
 #include "orvalis/prep/list_file.h"
 
+#include "orvalis/prep/text_fields.h"
 #include "orvalis/prep/text_file.h"
 
 namespace orv {
@@ -9,15 +10,7 @@ ListFile LoadListFile(const std::string& path) {
     const std::string text = ReadTextFile(path);
     ListFile f;
     f.crlf = text.find("\r\n") != std::string::npos;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t len = end - start;
-        if (len > 0 && text[start + len - 1] == '\r') --len;
-        f.lines.emplace_back(text, start, len);
-        start = end + 1;
-    }
+    f.lines = SplitLines(text);
     return f;
 }
 

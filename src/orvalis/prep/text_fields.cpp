@@ -19,14 +19,18 @@ std::vector<std::string> EntryTextLines(std::string_view bytes, const std::strin
     } catch (const CodePageError& e) {
         throw ImportError(e.what());
     }
+    return SplitLines(text);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         size_t len = end - start;
         if (len > 0 && text[start + len - 1] == '\r') --len;
-        lines.emplace_back(text, start, len);
+        lines.emplace_back(text.substr(start, len));
         start = end + 1;
     }
     return lines;

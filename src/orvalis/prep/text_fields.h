@@ -16,6 +16,10 @@ namespace orv {
 // holds a zero byte (not a text file) or bytes the code page does not know.
 std::vector<std::string> EntryTextLines(std::string_view bytes, const std::string& codePage);
 
+// The lines of a text: cut at "\n", a "\r" before it dropped; a last line break adds no
+// empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
 // A whole number: optional blanks, an optional sign and digits only, within 32 bits.
 std::optional<int> WholeNumber(std::string_view text);
 
