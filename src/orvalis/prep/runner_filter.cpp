@@ -1,10 +1,9 @@
 // Competitor filter over the Runner table.
 #include "orvalis/prep/runner_filter.h"
 
-#include "orvalis/prep/text_fields.h"
-#include "orvalis/db/db_error.h"
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
+#include "orvalis/prep/field_filter.h"
 
 namespace orv {
 
@@ -25,16 +24,8 @@ std::vector<int> FilterRunners(TdmData& data, const std::string& field, const st
         while (s.Step()) out.push_back(s.Int(0));
         return out;
     }
-    const ColumnDef* col = TableByName(kRunnerTable).Find(field);
-    if (!col) throw DbError(DbErrorKind::Other, "Runner has no field " + field);
-    const bool integer = col->type == ColumnType::AutoInc || col->type == ColumnType::Int16 ||
-                         col->type == ColumnType::Int32 || col->type == ColumnType::UInt16 ||
-                         col->type == ColumnType::Int64 || col->type == ColumnType::Bool;
-    const std::string sql = "SELECT id FROM Runner WHERE " + Quoted(col->name) +
-                            (integer ? " = ?1" : " = ?1 COLLATE NOCASE") + " ORDER BY number, id";
-    Statement s = data.ResultsDb().Prepare(sql);
-    if (integer) s.Bind(1, WholeNumber(text).value_or(0));
-    else s.Bind(1, text);
+    const ColumnDef& col = FilterColumn(TableByName(kRunnerTable), field);
+    Statement s = PrepareFieldFilter(data.ResultsDb(), "SELECT id FROM Runner", col, text, "number, id");
     while (s.Step()) out.push_back(s.Int(0));
     return out;
 }

@@ -6,7 +6,6 @@
 #include "common/errors.h"
 #include "common/iso_date.h"
 #include "common/lenient_int.h"
-#include "orvalis/db/db_error.h"
 #include "orvalis/db/row_values.h"
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
@@ -15,7 +14,7 @@
 #include "orvalis/prep/competitor_envelope.h"
 #include "orvalis/prep/entry_file.h"
 #include "orvalis/prep/entry_import.h"
-#include "orvalis/prep/text_fields.h"
+#include "orvalis/prep/field_filter.h"
 #include "orvalis/prep/xml_load.h"
 
 namespace orv {
@@ -24,16 +23,7 @@ namespace {
 
 const TableDef& Table() { return TableByName(kRunnerdbTable); }
 
-const ColumnDef& Column(const std::string& field) {
-    const ColumnDef* c = Table().Find(field);
-    if (!c) throw DbError(DbErrorKind::Other, "Runnerdb has no field " + field);
-    return *c;
-}
-
-bool IsInteger(const ColumnDef& c) {
-    return c.type == ColumnType::AutoInc || c.type == ColumnType::Int16 || c.type == ColumnType::Int32 ||
-           c.type == ColumnType::UInt16 || c.type == ColumnType::Int64 || c.type == ColumnType::Bool;
-}
+const ColumnDef& Column(const std::string& field) { return FilterColumn(Table(), field); }
 
 std::vector<RunnerdbRow> ReadRows(Statement& s, size_t limit) {
     std::vector<RunnerdbRow> out;
@@ -118,12 +108,7 @@ std::vector<RunnerdbRow> FilterRunnersDb(Database& db, const std::string& field,
         Statement s = db.Prepare("SELECT * FROM \"Runnerdb\" ORDER BY \"codenr\", id");
         return ReadRows(s, limit);
     }
-    const ColumnDef& c = Column(field);
-    const bool integer = IsInteger(c);
-    Statement s = db.Prepare("SELECT * FROM \"Runnerdb\" WHERE " + Quoted(c.name) +
-                             (integer ? " = ?1" : " = ?1 COLLATE NOCASE") + " ORDER BY \"codenr\", id");
-    if (integer) s.Bind(1, WholeNumber(text).value_or(0));
-    else s.Bind(1, text);
+    Statement s = PrepareFieldFilter(db, "SELECT * FROM \"Runnerdb\"", Column(field), text, "\"codenr\", id");
     return ReadRows(s, limit);
 }
 
