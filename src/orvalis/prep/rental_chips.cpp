@@ -2,6 +2,8 @@
 #include "orvalis/prep/rental_chips.h"
 
 #include "common/text_case.h"
+#include "orvalis/db/row_values.h"
+#include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
 
@@ -23,26 +25,24 @@ std::string Trim(const std::string& s) {
 
 ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips) {
     ChipsOutcome out;
-    std::vector<int> ids;
+    std::vector<RunnerRow> runners;
     {
-        Statement s = data.ResultsDb().Prepare("SELECT id FROM Runner ORDER BY id");
-        while (s.Step()) ids.push_back(s.Int(0));
+        Statement s = data.ResultsDb().Prepare("SELECT * FROM \"Runner\" ORDER BY \"id\"");
+        while (s.Step()) runners.push_back(ReadRow<RunnerRow>(s, TableByName(kRunnerTable)));
     }
     Transaction tx(data.ResultsDb());
     size_t p = 0;
-    for (int id : ids) {
-        auto before = data.ReadRunner(id);
-        if (!before) continue;
-        if (!before->chipnr.empty() && !EqualsNoCase(before->chipnr, "RENT")) continue;
+    for (const RunnerRow& before : runners) {
+        if (!before.chipnr.empty() && !EqualsNoCase(before.chipnr, "RENT")) continue;
         while (p < chips.lines.size() && !Free(chips.lines[p])) ++p;
         if (p >= chips.lines.size()) {
             ++out.missing;
             continue;
         }
-        RunnerRow after = *before;
+        RunnerRow after = before;
         after.chipnr = Trim(chips.lines[p]);
         after.chip_rent = true;
-        data.UpdateRunner(*before, after);
+        data.UpdateRunner(before, after);
         chips.lines[p].insert(0, ".");
         ++p;
         ++out.assigned;
