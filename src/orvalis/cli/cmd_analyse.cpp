@@ -30,13 +30,7 @@ int RunAnalyse(const std::vector<std::string>& args) {
         s.absDiff = *abs == "on";
     }
     TdmData tdm = OpenEventData(ev, SystemClock::Instance());
-    std::vector<std::string> classes;
-    if (a.Value("--classes")) {
-        if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
-        classes = SplitCommaList(*a.Value("--classes"));
-    } else {
-        for (const ClassRow& c : tdm.ReadClasses()) classes.push_back(c.shortname);
-    }
+    const std::vector<std::string> classes = ClassesOption(a, tdm);
     try {
         for (const std::string& line : AnalysePunches(tdm.ResultsDb(), classes, race, s)) std::cout << line << "\n";
     } catch (const AnalysisError& e) {

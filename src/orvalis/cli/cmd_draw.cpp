@@ -87,12 +87,7 @@ int RunDraw(const std::vector<std::string>& args) {
         if (orderFile->unreadLines > 0)
             std::cerr << *f << ": " << orderFile->unreadLines << " lines without an identifier and a number were skipped\n";
     }
-    std::vector<std::string> classes;
-    if (a.Flag("--all-classes")) {
-        for (const ClassRow& c : data.ReadClasses()) classes.push_back(c.shortname);
-    } else {
-        classes = SplitCommaList(*a.Value("--classes"));
-    }
+    const std::vector<std::string> classes = ClassesOption(a, data);
     const uint64_t seed = a.Value("--seed") ? static_cast<uint64_t>(a.Number("--seed", 0, 0, INT64_MAX)) : ClockSeed();
     DrawRandom random(seed);
     std::cout << "Seed " << seed << "\n";

@@ -15,15 +15,10 @@
 namespace orv::cli {
 namespace {
 
-std::vector<std::string> ChosenClasses(const ParsedArgs& a, TdmData& tdm, bool allByDefault) {
-    if (a.Value("--classes")) {
-        if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
-        return SplitCommaList(*a.Value("--classes"));
-    }
-    std::vector<std::string> all;
-    if (!allByDefault && !a.Flag("--all-classes")) return all;
-    for (const ClassRow& c : tdm.ReadClasses()) all.push_back(c.shortname);
-    return all;
+// The classes of --classes or --all-classes; none (no class filter) when neither is given.
+std::vector<std::string> ClassFilter(const ParsedArgs& a, TdmData& tdm) {
+    if (!a.Value("--classes") && !a.Flag("--all-classes")) return {};
+    return ClassesOption(a, tdm);
 }
 
 std::string Choice(const ParsedArgs& a, const std::string& name, const std::string& def,
@@ -40,7 +35,7 @@ std::string Choice(const ParsedArgs& a, const std::string& name, const std::stri
 int ExportIof(const ParsedArgs& a, const OpenedEvent& ev, TdmData& tdm, int race, const ProgramSettings& ps) {
     const EventSettings es = EventSettings::Load(ev.eventDir);
     IofExportOptions o;
-    o.classes = ChosenClasses(a, tdm, true);
+    o.classes = ClassesOption(a, tdm);
     if (o.classes.empty()) throw UsageError{"no classes to export"};
     o.currentDay = race;
     o.overall = Choice(a, "--scope", "active", {"active", "overall"}) == "overall";
@@ -84,12 +79,12 @@ int ExportSide(const std::string& kind, const ParsedArgs& a, const OpenedEvent& 
         const auto variant = static_cast<DrawBaseVariant>(it - variants.begin());
         text = DrawBaseText(tdm, race, variant, static_cast<int>(a.Number("--finalists", 6, 1, 100000)));
     } else if (kind == "bibs") {
-        const std::vector<std::string> classes = ChosenClasses(a, tdm, true);
+        const std::vector<std::string> classes = ClassesOption(a, tdm);
         text = NumberBibsText(tdm, classes, ev.races, ps.seStartFracLen);
         encoding = SideFileEncoding::Utf8WithBom;
     } else {
         const std::string id = Choice(a, "--id", "number", {"number", "id", "codenr"});
-        text = ZarnStartText(tdm, race, ChosenClasses(a, tdm, false), id == "number" ? 0 : id == "id" ? 1 : 2);
+        text = ZarnStartText(tdm, race, ClassFilter(a, tdm), id == "number" ? 0 : id == "id" ? 1 : 2);
     }
     const std::string file = a.positional[2];
     try {

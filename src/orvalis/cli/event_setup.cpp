@@ -46,6 +46,16 @@ TdmData OpenEventData(const OpenedEvent& event, const Clock& clock) {
     return TdmData::Open(event.eventDir, event.programDir, event.races, clock);
 }
 
+std::vector<std::string> ClassesOption(const ParsedArgs& a, TdmData& data) {
+    if (a.Value("--classes")) {
+        if (a.Flag("--all-classes")) throw UsageError{"--classes and --all-classes exclude each other"};
+        return SplitCommaList(*a.Value("--classes"));
+    }
+    std::vector<std::string> all;
+    for (const ClassRow& c : data.ReadClasses()) all.push_back(c.shortname);
+    return all;
+}
+
 OpenedEvent OpenExistingEvent(const std::string& eventDir, const std::optional<std::string>& programDir) {
     if (!std::filesystem::exists(std::filesystem::path(eventDir) / "results.abs"))
         throw std::runtime_error("no event database in " + eventDir);

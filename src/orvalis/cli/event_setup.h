@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "orvalis/cli/cli_command.h"
 #include "orvalis/db/tdm_data.h"
 
 namespace orv::cli {
@@ -29,5 +30,9 @@ OpenedEvent OpenExistingEvent(const std::string& eventDir, const std::optional<s
 
 // Opens the data module on a prepared event.
 TdmData OpenEventData(const OpenedEvent& event, const Clock& clock);
+
+// The classes named by --classes A,B (refused together with --all-classes); every class of
+// the event when --classes is not given. Throws UsageError.
+std::vector<std::string> ClassesOption(const ParsedArgs& a, TdmData& data);
 
 }  // namespace orv::cli
