@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "bench_folder.h"
@@ -29,7 +28,6 @@ constexpr int kCompetitors = 100000;
 const char* kFamilies[] = {"Tamm", "Saar", "Sepp", "Mägi", "Kask", "Kukk", "Rebane", "Ilves", "Pärn", "Koppel",
                            "Lepik", "Oja", "Kuusk", "Vaher", "Lill", "Karu", "Raud", "Teder", "Põder", "Mets"};
 const char* kGivens[] = {"Mari", "Jaan", "Anna", "Peeter", "Liis", "Toomas", "Kadri", "Andres", "Eva", "Mart"};
-
 
 orv::bench::TempFolder& Dir() {
     static orv::bench::TempFolder d("import");

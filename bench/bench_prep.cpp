@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 orv::bench::TempFolder& Dir() {
     static orv::bench::TempFolder d("prep");
     return d;

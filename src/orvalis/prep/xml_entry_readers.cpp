@@ -1,7 +1,7 @@
 // The element mappings of the Qesta entry list and the IOF XML 3.0 entry list.
 #include "orvalis/prep/xml_entry_readers.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "common/errors.h"
 #include "common/iso_date.h"

@@ -3,11 +3,8 @@
 // nothing and exit non-zero.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
