@@ -37,7 +37,6 @@ QNetworkRequest CompetitorListDownload::Request(const QUrl& url) const {
 void CompetitorListDownload::Start(const QUrl& serviceRequest, const QString& listFile, const DownloadProxy& proxy) {
     Abort();
     listFile_ = listFile;
-    serviceUrl_ = serviceRequest;
     if (!proxy.host.trimmed().isEmpty() && !proxy.port.trimmed().isEmpty())
         net_.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host.trimmed(), proxy.port.trimmed().toUShort()));
     else

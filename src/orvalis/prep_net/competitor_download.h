@@ -46,7 +46,6 @@ private:
     QNetworkAccessManager net_;
     QPointer<QNetworkReply> reply_;
     QString listFile_;
-    QUrl serviceUrl_;
 };
 
 struct DownloadOutcome {
