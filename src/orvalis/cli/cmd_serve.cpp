@@ -36,26 +36,24 @@ int RunServe(const std::vector<std::string>& args) {
         o.allowedClients = *allow;
     }
     o.debug = a.Flag("--debug");
-    if (a.Value("--web-port")) {
-        const int webPort = static_cast<int>(a.Number("--web-port", 8081, 0, 65535));
-        const std::optional<std::string> webRoot = a.Value("--web-root");
-        const std::optional<std::string> programDirOption = a.Value("--program-dir");
-        const std::string eventDir = o.eventDir;
-        o.companion = [=](DataServer& server, ServerLog& log) -> std::unique_ptr<QObject> {
-            try {
-                const std::string programDir = OpenProgramDir(programDirOption);
-                WebServiceConfig c = WebServiceConfigFor(eventDir, programDir, server.Race());
-                c.port = static_cast<quint16>(webPort);
-                c.address = server.Address();
-                if (webRoot) c.documentRoot = *webRoot;
-                return StartWebService(std::move(c), SystemClock::Instance(), server, log);
-            } catch (const std::exception& e) {
-                throw HeadlessError(e.what());
-            }
-        };
-    }
+    std::optional<int> webPort;
+    if (a.Value("--web-port")) webPort = static_cast<int>(a.Number("--web-port", 8081, 0, 65535));
     try {
         o.programDir = OpenProgramDir(a.Value("--program-dir"));
+        if (webPort) {
+            o.companion = [port = *webPort, webRoot = a.Value("--web-root"), eventDir = o.eventDir,
+                           programDir = o.programDir](DataServer& server, ServerLog& log) -> std::unique_ptr<QObject> {
+                try {
+                    WebServiceConfig c = WebServiceConfigFor(eventDir, programDir, server.Race());
+                    c.port = static_cast<quint16>(port);
+                    c.address = server.Address();
+                    if (webRoot) c.documentRoot = *webRoot;
+                    return StartWebService(std::move(c), SystemClock::Instance(), server, log);
+                } catch (const std::exception& e) {
+                    throw HeadlessError(e.what());
+                }
+            };
+        }
         return RunHeadlessServer(o, std::cout);
     } catch (const std::runtime_error& e) {
         std::cerr << "orvalis-cli serve: " << e.what() << "\n";
