@@ -1,4 +1,4 @@
-// Event directory preparation shared by "new" and "generate".
+// Event directory preparation and opening shared by the commands, and their class choice.
 #include "orvalis/cli/event_setup.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Creating or opening an event directory for the command line: the directory, the number of
 // races in "event.ini", "results.abs" with its race rows, and the program directory with
-// "runners.abs".
+// "runners.abs"; and the classes a command is to work on.
 #pragma once
 #include <optional>
 #include <string>
