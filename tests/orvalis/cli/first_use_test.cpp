@@ -8,8 +8,8 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
+#include "../../support/file_text.h"
 #include "../../support/run_command.h"
 #include "../db/temp_dir.h"
 #include "common/ini_file.h"
@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 using test::RunCommand;
 
 std::string Cli(const std::string& args) { return test::BinProgram("orvalis-cli") + " " + args; }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // A generated event with results whose program directory has never been used.
 class FreshEvent : public ::testing::Test {
@@ -66,20 +59,20 @@ TEST_F(FreshEvent, AReportRestylesAFolderLeftWithoutStyleSheets) {
     EXPECT_TRUE(fs::exists(ev_ + "/results/style.css"));
     std::ofstream(ev_ + "/results/style.css") << "mine";
     ASSERT_EQ(Report("results").status, 0);
-    EXPECT_EQ(ReadFile(ev_ + "/results/style.css"), "mine");  // the operator's own sheet stays
+    EXPECT_EQ(test::FileText(ev_ + "/results/style.css"), "mine");  // the operator's own sheet stays
 }
 
 TEST_F(FreshEvent, NoValueOrHeaderIsCut) {
     auto r = Report("total", "--race 2");
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string total = ReadFile(r.output.substr(0, r.output.find('\n')));
+    const std::string total = test::FileText(r.output.substr(0, r.output.find('\n')));
     // Places of ten and more keep their closing bracket: "(11)", never "(11".
     EXPECT_TRUE(std::regex_search(total, std::regex(R"(\(\d\d\))"))) << "no place of 10 or more in the fixture";
     EXPECT_FALSE(std::regex_search(total, std::regex(R"(\(\d+[^\d)])")));
     r = Report("startlist");
     ASSERT_EQ(r.status, 0) << r.output;
     std::string written = r.output.substr(0, r.output.find('\n'));
-    EXPECT_NE(ReadFile(written).find("StartTime"), std::string::npos);
+    EXPECT_NE(test::FileText(written).find("StartTime"), std::string::npos);
 }
 
 TEST_F(FreshEvent, OptionsThatDoNotApplyAreRefused) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/file_text.h"
 #include "../db/temp_dir.h"
 #include "orvalis/db/tdm_data.h"
 
@@ -30,10 +31,7 @@ public:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir_.File(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Read(const std::string& name) const { return FileText(dir_.File(name)); }
     std::vector<RunnerRow> Runners() { return data_.ReadRunners(); }
     RunnerRow AddRunner(const std::string& first, const std::string& cls, int number = 0, std::string chip = {}) {
         RunnerRow r = data_.NewRunner();
