@@ -59,7 +59,7 @@ ImportReport ImportEntryFile(TdmData& data, const std::string& path, const Impor
     const RunnerRow base = data.NewRunner();
     data.CancelRunnerInsert();
     const LocalDateTime now = clock.Now();
-    EntryFile file = ReadEntryFile(bytes, options, base, Date{now.year, now.month, now.day});
+    const EntryFile file = ReadEntryFile(bytes, options, base, Date{now.year, now.month, now.day});
     return StoreEntries(data, file, options);
 }
 

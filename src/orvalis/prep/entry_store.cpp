@@ -24,7 +24,7 @@ void Overlay(RunnerRow& out, const RunnerRow& entry, const RunnerRow& defaults, 
     if (!(entry.*field == defaults.*field)) out.*field = entry.*field;
 }
 
-void StoreStartTimes(TdmData& data, EntryFile& file, const ImportOptions& options, ImportReport& report) {
+void StoreStartTimes(TdmData& data, const EntryFile& file, const ImportOptions& options, ImportReport& report) {
     const int race = data.CurrentRace();
     const int64_t offset = options.localTime ? data.ZeroTime(race, true) : 0;
     std::unordered_map<int, int> idByKey;
@@ -96,7 +96,7 @@ RunnerRow MergeEntry(const RunnerRow& existing, const RunnerRow& entry, const Ru
     return out;
 }
 
-ImportReport StoreEntries(TdmData& data, EntryFile& file, const ImportOptions& options) {
+ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options) {
     ImportReport report;
     report.count = file.count;
     Transaction tx(data.ResultsDb());
@@ -106,7 +106,7 @@ ImportReport StoreEntries(TdmData& data, EntryFile& file, const ImportOptions& o
     RunnerMatcher matcher(existing);
     const RunnerRow defaults = data.NewRunner();
     data.CancelRunnerInsert();
-    for (EntryRecord& e : file.runners) {
+    for (const EntryRecord& e : file.runners) {
         try {
             const int found = options.update ? matcher.Find(e.runner) : -1;
             if (found >= 0) {

@@ -21,7 +21,7 @@ struct ImportReport {
 };
 
 // Stores the file's records. Throws ImportError (naming the line or element) or DbError.
-ImportReport StoreEntries(TdmData& data, EntryFile& file, const ImportOptions& options);
+ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options);
 
 // The runner of the event that an entry matches for an update: by codenr (when not 0), else
 // by codestr (when not empty or "0"), else by chip number (when not empty or "RENT").
