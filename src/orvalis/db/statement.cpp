@@ -114,6 +114,17 @@ int Statement::Int(int index) const { return sqlite3_column_int(stmt_.get(), ind
 
 int64_t Statement::Int64(int index) const { return sqlite3_column_int64(stmt_.get(), index); }
 
+// A NULL reads as 0, so only a 0 needs the second look.
+int Statement::IntOr(int index, int nullValue) const {
+    const int v = Int(index);
+    return v == 0 && IsNull(index) ? nullValue : v;
+}
+
+int64_t Statement::Int64Or(int index, int64_t nullValue) const {
+    const int64_t v = Int64(index);
+    return v == 0 && IsNull(index) ? nullValue : v;
+}
+
 bool Statement::Bool(int index) const { return sqlite3_column_int(stmt_.get(), index) != 0; }
 
 std::string Statement::Text(int index) const {

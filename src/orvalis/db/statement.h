@@ -63,6 +63,9 @@ public:
     bool IsNull(int index) const;
     int Int(int index) const;
     int64_t Int64(int index) const;
+    // The column's value, or nullValue when it is NULL.
+    int IntOr(int index, int nullValue) const;
+    int64_t Int64Or(int index, int64_t nullValue) const;
     bool Bool(int index) const;
     std::string Text(int index) const;
     std::optional<Date> DateAt(int index) const;

@@ -37,9 +37,9 @@ ResultInfo InfoOf(const ExportResultRow& r) {
 bool AppendSplitColumns(const Statement& s, int first, int triples, std::vector<SplitColumn>& out) {
     for (int n = 0; n < triples; ++n) {
         const int c = first + 3 * n;
-        const int status = IntOr(s, c + 2, 9);
+        const int status = s.IntOr(c + 2, 9);
         if (status == 0 || status == 9) return true;
-        out.push_back({s.Int(c), IntOr(s, c + 1, -1), status});
+        out.push_back({s.Int(c), s.IntOr(c + 1, -1), status});
     }
     return false;
 }
@@ -114,11 +114,11 @@ void ExportData::LoadResults(Database& db) {
         r.eday = s.Int(2);
         r.number = s.Int(3);
         r.coursenr = s.Int(4);
-        r.starttime = IntOr(s, 5, -1);
-        r.finishtime = IntOr(s, 6, -1);
-        r.time = IntOr(s, 7, -1);
-        r.totaltime = IntOr(s, 8, -1);
-        r.place = IntOr(s, 9, -1);
+        r.starttime = s.IntOr(5, -1);
+        r.finishtime = s.IntOr(6, -1);
+        r.time = s.IntOr(7, -1);
+        r.totaltime = s.IntOr(8, -1);
+        r.place = s.IntOr(9, -1);
         r.points = s.Int(10);
         const size_t first = splits_.size();
         if (!AppendSplitColumns(s, kFirstSplit, triples, splits_) && triples < kMaxSplits) {

@@ -48,7 +48,7 @@ std::vector<AnalysisRunner> ReadRunners(Database& db, const std::string& klass, 
     else s.Bind(2, klass);
     std::vector<AnalysisRunner> out;
     while (s.Step()) {
-        const int64_t total = s.IsNull(1) ? -1 : s.Int64(1);
+        const int64_t total = s.Int64Or(1, -1);
         if (total < 0 || total >= 3 * static_cast<int64_t>(kStatusUnit)) continue;
         if (static_cast<int>(out.size()) >= kMaxAnalysisRunners)
             throw AnalysisError("More than " + std::to_string(kMaxAnalysisRunners) + " runners to compare in " +
@@ -58,7 +58,7 @@ std::vector<AnalysisRunner> ReadRunners(Database& db, const std::string& klass, 
         r.times.assign(static_cast<size_t>(kp) + 1, -1);
         for (int i = 1; i <= kp; ++i) {
             const int c = 2 * i;
-            const int status = IntOr(s, c + 1, 9);
+            const int status = s.IntOr(c + 1, 9);
             if (status == 1 && !s.IsNull(c)) r.times[static_cast<size_t>(i)] = static_cast<int>(s.Int64(c));
         }
         out.push_back(std::move(r));

@@ -45,9 +45,9 @@ std::string DrawBaseRows(TdmData& tdm, int race, DrawBaseVariant variant) {
         std::string value;
         switch (variant) {
             case DrawBaseVariant::Number: value = std::to_string(s.Int(1)); break;
-            case DrawBaseVariant::StartTime: value = std::to_string(AddTimeOfDay(IntOr(s, 7, -1), zero)); break;
-            case DrawBaseVariant::DayResult: value = std::to_string(IntOr(s, 9, -1)); break;
-            default: value = std::to_string(AddTimeOfDay(IntOr(s, 8, -1), zero)); break;
+            case DrawBaseVariant::StartTime: value = std::to_string(AddTimeOfDay(s.IntOr(7, -1), zero)); break;
+            case DrawBaseVariant::DayResult: value = std::to_string(s.IntOr(9, -1)); break;
+            default: value = std::to_string(AddTimeOfDay(s.IntOr(8, -1), zero)); break;
         }
         out += Tabbed({std::to_string(s.Int(0)), value, s.Text(4), s.Text(2), s.Text(3), s.Text(5), s.Text(6)});
     }
@@ -170,7 +170,7 @@ std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes
                 result.Reset(true);
                 result.Bind(1, runners.Int(0)).Bind(2, d);
                 if (!result.Step()) continue;
-                const int64_t start = result.IsNull(0) ? -1 : result.Int64(0);
+                const int64_t start = result.Int64Or(0, -1);
                 if (start >= 0 && start < kStatusUnit)
                     out += TimeToClockStr(AddTimeOfDay(static_cast<int>(start), zero[d]), startFracLen);
                 out += ";";

@@ -193,11 +193,11 @@ std::vector<AutoRow> QueryAutoRows(Database& db, int day, bool totals) {
         r.firstname = s.Text(3);
         r.lastname = s.Text(4);
         r.club = s.Text(5);
-        r.totaltime = IntOr(s, 6, -1);
+        r.totaltime = s.IntOr(6, -1);
         r.oob = s.Bool(7);
         r.resultlevel = s.Int(8);
-        r.status = IntOr(s, 9, 9);
-        r.starttime = IntOr(s, 10, -1);
+        r.status = s.IntOr(9, 9);
+        r.starttime = s.IntOr(10, -1);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -21,9 +21,9 @@ void ReadSplitColumns(const Statement& s, std::vector<SplitColumn>& out) {
     int used = 0;
     for (int n = 0; n < kMaxSplitEntries; ++n) {
         const int c = 9 + 3 * n;
-        const int status = IntOr(s, c + 2, 9);
+        const int status = s.IntOr(c + 2, 9);
         if (status == 0) break;
-        cols[n] = {s.Int(c), IntOr(s, c + 1, -1), status};
+        cols[n] = {s.Int(c), s.IntOr(c + 1, -1), status};
         if (status != 9) used = n + 1;
         if (status == 3) break;
     }
@@ -191,7 +191,7 @@ std::vector<StartRow> DbReportData::StartRows(StartQuery query, int race) {
         r.chipnr = s.Text(8);
         r.klass = s.Text(9);
         r.coursenr = s.Int(10);
-        r.starttime = IntOr(s, 11, -1);
+        r.starttime = s.IntOr(11, -1);
         r.eday = s.Int(12);
         out.push_back(std::move(r));
     }

@@ -36,9 +36,9 @@ ResultInfo ReadResultInfo(const Statement& s) {
     r.eday = s.Int(1);
     r.number = s.Int(2);
     r.coursenr = s.Int(3);
-    r.starttime = IntOr(s, 4, -1);
-    r.time = IntOr(s, 5, -1);
-    r.totaltime = IntOr(s, 6, -1);
+    r.starttime = s.IntOr(4, -1);
+    r.time = s.IntOr(5, -1);
+    r.totaltime = s.IntOr(6, -1);
     r.penalty = s.Int(7);
     r.points = s.Int(8);
     return r;
@@ -53,10 +53,5 @@ std::string SplitColumnList(int first, int last) {
     return cols;
 }
 
-// A NULL reads as 0, so only a 0 needs the second look.
-int IntOr(const Statement& s, int i, int nullValue) {
-    const int v = static_cast<int>(s.Int64(i));
-    return v == 0 && s.IsNull(i) ? nullValue : v;
-}
 
 }  // namespace orv

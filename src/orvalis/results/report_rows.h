@@ -23,7 +23,4 @@ ResultInfo ReadResultInfo(const Statement& s);
 // ,"c_1_nr","c_1_time","c_1_status",...
 std::string SplitColumnList(int first, int last);
 
-// Column i as an int, or nullValue when it is NULL.
-int IntOr(const Statement& s, int i, int nullValue);
-
 }  // namespace orv

@@ -18,13 +18,10 @@ constexpr const char* kResultColumns =
     "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, totaltime, status, oob, "
     "penalty FROM Result ";
 
-int64_t Int64Or(const Statement& st, int i, int64_t def) { return st.IsNull(i) ? def : st.Int64(i); }
-int IntOr(const Statement& st, int i, int def) { return st.IsNull(i) ? def : st.Int(i); }
-
 ServerRunner ReadRunner(const Statement& st, int first = 0) {
     ServerRunner r;
     r.id = st.Int64(first);
-    r.number = IntOr(st, first + 1, 0);
+    r.number = st.IntOr(first + 1, 0);
     r.chipnr = st.Text(first + 2);
     r.firstname = st.Text(first + 3);
     r.lastname = st.Text(first + 4);
@@ -39,18 +36,18 @@ ServerRunner ReadRunner(const Statement& st, int first = 0) {
 ServerResult ReadResult(const Statement& st, int first = 0) {
     ServerResult r;
     r.id = st.Int64(first);
-    r.runnerId = Int64Or(st, first + 1, 0);
-    r.number = IntOr(st, first + 2, 0);
-    r.eday = IntOr(st, first + 3, 0);
+    r.runnerId = st.Int64Or(first + 1, 0);
+    r.number = st.IntOr(first + 2, 0);
+    r.eday = st.IntOr(first + 3, 0);
     r.cls = st.Text(first + 4);
-    r.coursenr = IntOr(st, first + 5, 0);
-    r.starttime = Int64Or(st, first + 6, -1);
-    r.finishtime = Int64Or(st, first + 7, -1);
-    r.time = Int64Or(st, first + 8, -1);
-    r.totaltime = Int64Or(st, first + 9, -1);
-    r.status = IntOr(st, first + 10, 0);
+    r.coursenr = st.IntOr(first + 5, 0);
+    r.starttime = st.Int64Or(first + 6, -1);
+    r.finishtime = st.Int64Or(first + 7, -1);
+    r.time = st.Int64Or(first + 8, -1);
+    r.totaltime = st.Int64Or(first + 9, -1);
+    r.status = st.IntOr(first + 10, 0);
     r.oob = !st.IsNull(first + 11) && st.Bool(first + 11);
-    r.penalty = IntOr(st, first + 12, 0);
+    r.penalty = st.IntOr(first + 12, 0);
     return r;
 }
 
@@ -122,16 +119,16 @@ std::vector<CourseListEntry> ServerStore::Courses(int race) {
               iMarked = st.ColumnIndex("marked"), iKm = st.ColumnIndex("km"), iDay = st.ColumnIndex("eday");
     while (st.Step()) {
         CourseListEntry row;
-        row.eday = IntOr(st, iDay, 0);
-        row.km = Int64Or(st, iKm, 0);
+        row.eday = st.IntOr(iDay, 0);
+        row.km = st.Int64Or(iKm, 0);
         CourseEntry& c = row.entry;
-        c.coursenr = IntOr(st, iNr, 0);
+        c.coursenr = st.IntOr(iNr, 0);
         // The table holds 105 controls; a larger count cannot be backed by columns.
-        c.kp = std::clamp(IntOr(st, iKp, 0), 0, kMaxControls);
+        c.kp = std::clamp(st.IntOr(iKp, 0), 0, kMaxControls);
         c.open = !st.IsNull(iOpen) && st.Bool(iOpen);
         c.marked = !st.IsNull(iMarked) && st.Bool(iMarked);
-        for (int i = 0; i < c.kp; ++i) c.controls.push_back(IntOr(st, cIdx[i], 0));
-        for (int i = 0; i <= c.kp; ++i) c.legs.push_back(IntOr(st, lIdx[i], 0));
+        for (int i = 0; i < c.kp; ++i) c.controls.push_back(st.IntOr(cIdx[i], 0));
+        for (int i = 0; i <= c.kp; ++i) c.legs.push_back(st.IntOr(lIdx[i], 0));
         out.push_back(std::move(row));
     }
     return out;
@@ -233,7 +230,7 @@ std::vector<SplitValue> ServerStore::Splits(int64_t resultId) {
     std::vector<SplitValue> out;
     if (!st.Step()) return out;
     for (int n = 0; n < kMaxSplits; ++n)
-        out.push_back({IntOr(st, 3 * n, 0), Int64Or(st, 3 * n + 1, -1), IntOr(st, 3 * n + 2, kPunchUnused)});
+        out.push_back({st.IntOr(3 * n, 0), st.Int64Or(3 * n + 1, -1), st.IntOr(3 * n + 2, kPunchUnused)});
     return out;
 }
 
