@@ -6,7 +6,7 @@
 namespace orv::cli {
 
 PrepContext OpenPrepEvent(const std::string& eventDir, const std::optional<std::string>& programDir) {
-    OpenedEvent ev = PrepareEvent(eventDir, std::nullopt, programDir);
+    OpenedEvent ev = OpenExistingEvent(eventDir, programDir);
     ProgramSettings settings = ProgramSettings::Load(ev.eventDir, ev.programDir);
     TdmData data = OpenEventData(ev, SystemClock::Instance());
     data.SetSettings(settings.ToDataSettings());

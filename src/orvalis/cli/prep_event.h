@@ -1,5 +1,6 @@
-// Opening an event for the preparation commands (import, numbers, chips, vacants): the event
-// directory prepared, the data module opened and given the program settings of the event.
+// Opening an event for the preparation commands (import, numbers, chips, vacants): an existing
+// event only (a mistyped folder is an error, never a new empty event), the data module opened
+// and given the program settings of the event.
 #pragma once
 #include <optional>
 #include <string>

@@ -153,6 +153,17 @@ TEST(FirstUse, FailedCommandsLeaveNoFoldersBehind) {
     r = RunCommand(Cli("serve " + dir.File("none") + " --port 0 --program-dir " + dir.File("prog")));
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("no event database"), std::string::npos) << r.output;
+    // The preparation commands on a mistyped event folder: an error, no new empty event.
+    std::ofstream(dir.File("chips.txt")) << "9001\n";
+    std::ofstream(dir.File("entries.csv")) << "S1;Mari;Tamm;F;W21;EST;OK Ilves;8123456;3\n";
+    for (const std::string& command :
+         {"import " + dir.File("typo") + " " + dir.File("entries.csv") + " --type csv", "numbers " + dir.File("typo") + " --first 1",
+          "chips " + dir.File("typo") + " " + dir.File("chips.txt"), "vacants " + dir.File("typo") + " --class W21 --count 1"}) {
+        r = RunCommand(Cli(command + " --program-dir " + dir.File("prog")));
+        EXPECT_EQ(r.status, 1) << command << ": " << r.output;
+        EXPECT_NE(r.output.find("no event database"), std::string::npos) << command << ": " << r.output;
+        EXPECT_FALSE(fs::exists(dir.File("typo"))) << command;
+    }
 }
 
 TEST(FirstUse, ResultPercentWithoutResultsWarns) {
