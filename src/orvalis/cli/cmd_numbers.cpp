@@ -26,13 +26,9 @@ int RunNumbers(const std::vector<std::string>& args) {
     PrepContext ctx = OpenPrepEvent(a.positional[0], a.Value("--program-dir"));
     std::vector<std::string> classes;
     if (order == NumberOrder::Class) {
-        if (a.Flag("--all-classes")) {
-            for (const ClassRow& c : ctx.data.ReadClasses()) classes.push_back(c.shortname);
-        } else if (a.Value("--classes")) {
-            classes = SplitCommaList(*a.Value("--classes"));
-        } else {
+        if (!a.Value("--classes") && !a.Flag("--all-classes"))
             throw UsageError{"numbers --by class needs --classes A,B or --all-classes"};
-        }
+        classes = ClassesOption(a, ctx.data);
     }
     const std::string path = JoinPath(ctx.event.eventDir, kNumbersFileName);
     ListFile list = LoadListFile(path);

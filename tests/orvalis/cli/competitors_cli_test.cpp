@@ -70,6 +70,9 @@ TEST_F(CompetitorsCli, ErrorsNameTheLineAndStoreNothing) {
     r = Cli("numbers " + ev + " --first 1 --by name" + P());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("numbers.txt"), std::string::npos) << r.output;
+    r = Cli("numbers " + ev + " --first 1 --classes M21 --all-classes" + P());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("--classes and --all-classes exclude each other"), std::string::npos) << r.output;
 }
 
 TEST_F(CompetitorsCli, RunnersDbImportAndSearch) {
