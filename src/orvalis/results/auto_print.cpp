@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "common/place_text.h"
 #include "common/result_arith.h"
@@ -99,10 +100,14 @@ int64_t SerialSeconds(const LocalDateTime& t) {
 
 }  // namespace
 
-TAutoPrint* AutoPrintConfig::Find(const std::string& name) {
-    for (TAutoPrint& c : classes)
+const TAutoPrint* AutoPrintConfig::Find(const std::string& name) const {
+    for (const TAutoPrint& c : classes)
         if (c.Name == name) return &c;
     return nullptr;
+}
+
+TAutoPrint* AutoPrintConfig::Find(const std::string& name) {
+    return const_cast<TAutoPrint*>(std::as_const(*this).Find(name));
 }
 
 std::string AutoResConfigPath(const std::string& eventDir, int day) {
@@ -326,9 +331,7 @@ CheckPlan PlanCheck(const AutoPrintConfig& config, const std::vector<AutoRow>& r
             EvaluateClass(name, CollectRunners(rows, begin, end, in.day, totals, now, in.zeroTime), totals);
         begin = end;
         if (e.finished == 0) continue;
-        const TAutoPrint* entry = nullptr;
-        for (const TAutoPrint& c : config.classes)
-            if (c.Name == name) entry = &c;
+        const TAutoPrint* entry = config.Find(name);
         TAutoPrint fresh;  // a class the list did not know yet takes part as a new entry
         if (!entry) {
             fresh.Name = name;

@@ -42,7 +42,9 @@ struct AutoPrintConfig {
     AutoPrintSettings setup;
     std::vector<TAutoPrint> classes;  // in list order
 
+    // The first entry of the class (the one a check decides on and updates); null when none.
     TAutoPrint* Find(const std::string& name);
+    const TAutoPrint* Find(const std::string& name) const;
 };
 
 // event directory + day + "_autores.cfg"
@@ -160,7 +162,7 @@ std::string ClassListLine(const TAutoPrint& c);
 // The status panel "%4d-%4d=%4d": started, finished, their difference.
 std::string CountsLine(const AutoPrintConfig& config);
 
-// Minutes between two date-times (b - a), whole and fractional parts dropped toward zero.
+// Minutes between two date-times (b - a), with their fraction (whole seconds / 60).
 double MinutesBetween(const LocalDateTime& a, const LocalDateTime& b);
 
 }  // namespace orv

@@ -205,6 +205,20 @@ TEST(AutoPrint, ApplyKeepsAFailedClassDue) {
     EXPECT_TRUE(PlanCheck(cfg, rows, Input()).job.Empty());
 }
 
+// A hand-edited list may name a class twice: the check decides on the entry it then updates.
+TEST(AutoPrint, ARepeatedClassIsDecidedAndUpdatedOnItsFirstEntry) {
+    AutoPrintConfig cfg;
+    cfg.classes.push_back(Entry("H21"));
+    cfg.classes.back().Active = false;
+    cfg.classes.push_back(Entry("H21"));
+    std::vector<AutoRow> rows{Done("H21", 1, 30 * kMin)};
+    CheckPlan plan = PlanCheck(cfg, rows, Input());
+    EXPECT_TRUE(plan.job.Empty());
+    ApplyCheck(cfg, plan, kNow, false);
+    EXPECT_EQ(cfg.classes[0].Finish, 1);
+    EXPECT_EQ(cfg.classes[1].Finish, 0);
+}
+
 TEST(AutoPrint, SettingsFileRoundTripAndBadValues) {
     AutoPrintConfig cfg;
     cfg.setup.interval = 7;
