@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "orvalis/server/log_file.h"
 
 #include "orvalis/server/log_text.h"
+#include "../../support/file_text.h"
 
 namespace orv {
 namespace {
@@ -68,10 +68,7 @@ TEST(ServerLog, ReceivedBytesCannotReachTheTerminalRaw) {
 namespace orv {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::FileText;
 
 TEST(RotatingLogFile, KeepsTheFileUnderItsCapAndOneOlderFile) {
     const auto dir = std::filesystem::temp_directory_path() / ("orv_log_file_" + std::to_string(getpid()));
@@ -82,7 +79,7 @@ TEST(RotatingLogFile, KeepsTheFileUnderItsCapAndOneOlderFile) {
         RotatingLogFile f(path, 100);
         for (int i = 0; i < 25; ++i) f.Write("line " + std::to_string(i) + std::string(10, '.'));
     }
-    const std::string now = ReadAll(path), older = ReadAll(path + ".1");
+    const std::string now = FileText(path), older = FileText(path + ".1");
     EXPECT_LE(now.size(), 100u);
     EXPECT_LE(older.size(), 100u);
     // No line is lost between the two files.
@@ -95,7 +92,7 @@ TEST(RotatingLogFile, KeepsTheFileUnderItsCapAndOneOlderFile) {
         RotatingLogFile f(path, 100);
         f.Write(std::string(90, 'z'));
     }
-    EXPECT_EQ(ReadAll(path), std::string(90, 'z') + "\n");
+    EXPECT_EQ(FileText(path), std::string(90, 'z') + "\n");
     EXPECT_THROW(RotatingLogFile((dir / "missing" / "x.log").string(), 100), LogFileError);
     std::filesystem::remove_all(dir);
 }

@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../support/file_text.h"
 #include "event_fixture.h"
 
 namespace orv {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::FileText;
 
 void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -30,7 +28,7 @@ TEST(TimeLog, LinesAreOnDiskAsSoonAsTheyAreAdded) {
         log.Add("1=Finish:->11:05:00 =>1:05:00");
         log.Add("2=Status:OK>DQ =>DQ");
         // No close, no save: what a crash would leave.
-        EXPECT_EQ(ReadAll(path), "2=Status:OK>DQ =>DQ\r\n1=Finish:->11:05:00 =>1:05:00\r\n");
+        EXPECT_EQ(FileText(path), "2=Status:OK>DQ =>DQ\r\n1=Finish:->11:05:00 =>1:05:00\r\n");
     }
     TimeLog again(path);
     ASSERT_EQ(again.Lines().size(), 2u);
@@ -55,9 +53,9 @@ TEST(TimeLog, BinaryOrHugeFilesAreMovedAsideNotLost) {
     TimeLog log(path);
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_NE(log.Notice().find("1timelog.txt.1.bak"), std::string::npos);
-    EXPECT_EQ(ReadAll(path + ".1.bak"), binary);
+    EXPECT_EQ(FileText(path + ".1.bak"), binary);
     log.Add("1=Points:0>1 =>");
-    EXPECT_EQ(ReadAll(path), "1=Points:0>1 =>\r\n");
+    EXPECT_EQ(FileText(path), "1=Points:0>1 =>\r\n");
 
     WriteAll(path, std::string(kTimeLogMaxBytes + 1, 'x'));
     TimeLog huge(path);
@@ -74,7 +72,7 @@ TEST(TimeLog, AFailedWriteKeepsTheLineForTheNextWrite) {
     EXPECT_THROW(log.Add("1=Points:0>1 =>"), TimeLogError);
     std::filesystem::create_directories(dir);
     log.Add("2=Points:0>2 =>");
-    EXPECT_EQ(ReadAll(log.Path()), "2=Points:0>2 =>\r\n1=Points:0>1 =>\r\n");
+    EXPECT_EQ(FileText(log.Path()), "2=Points:0>2 =>\r\n1=Points:0>1 =>\r\n");
 }
 
 }  // namespace

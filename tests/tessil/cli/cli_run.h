@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "../../support/file_text.h"
 
 namespace orv::test {
 
@@ -17,12 +17,7 @@ inline std::string Env(const char* name, const char* builtIn) {
     return v && *v ? v : builtIn;
 }
 
-inline std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string Slurp(const std::filesystem::path& p) { return FileText(p.string()); }
 
 inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
