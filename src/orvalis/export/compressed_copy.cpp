@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/base64.h"
 #include "common/replace_file.h"
 
 namespace orv {
@@ -26,19 +27,7 @@ std::string ReadFile(const std::string& path) {
 }  // namespace
 
 std::string Base64Lines(std::string_view bytes, size_t width) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string flat;
-    flat.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (n > 1) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (n > 2) v |= static_cast<unsigned char>(bytes[i + 2]);
-        flat += alphabet[(v >> 18) & 63];
-        flat += alphabet[(v >> 12) & 63];
-        flat += n > 1 ? alphabet[(v >> 6) & 63] : '=';
-        flat += n > 2 ? alphabet[v & 63] : '=';
-    }
+    const std::string flat = EncodeBase64(bytes);
     std::string out;
     for (size_t i = 0; i < flat.size(); i += width) out += flat.substr(i, width) + "\r\n";
     return out;

@@ -1,4 +1,4 @@
-// Base64 and zlib of the competitor list envelope.
+// Base64 decoding and zlib of the competitor list envelope.
 #include "orvalis/prep/competitor_envelope.h"
 
 #include <zlib.h>
@@ -11,8 +11,6 @@
 namespace orv {
 
 namespace {
-
-constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Sextet(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -62,25 +60,6 @@ std::string DecodeBase64(std::string_view text) {
         }
     }
     if (padding > 2 || bits >= 6) throw ImportError("The compressed data is not Base64 (broken end)");
-    return out;
-}
-
-std::string EncodeBase64(std::string_view bytes) {
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(v >> s) & 63]);
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=');
-        out.push_back('=');
-    }
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/base64.h"  // EncodeBase64, for the tests and their local service
+
 namespace orv {
 
 inline constexpr size_t kMaxCompetitorListBytes = 200u * 1024u * 1024u;
@@ -14,8 +16,6 @@ inline constexpr size_t kMaxCompetitorListBytes = 200u * 1024u * 1024u;
 // Base64 (MIME: line breaks and blanks ignored) to bytes. Throws ImportError for other
 // characters or a broken end.
 std::string DecodeBase64(std::string_view text);
-// Base64 of bytes (for tests and the local service of the tests).
-std::string EncodeBase64(std::string_view bytes);
 
 // One zlib stream inflated; throws ImportError when it is corrupt, truncated or the output
 // would pass `limit` bytes.
