@@ -30,14 +30,6 @@ constexpr ByteTable SpecialBytes(bool attribute) {
 constexpr ByteTable kTextSpecial = SpecialBytes(false);
 constexpr ByteTable kAttributeSpecial = SpecialBytes(true);
 
-// The code point of the valid UTF-8 sequence of len bytes at the start of bytes.
-unsigned CodePoint(std::string_view bytes, size_t len) {
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    unsigned cp = first & (0x7Fu >> len);
-    for (size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(bytes[k]) & 0x3Fu);
-    return cp;
-}
-
 // An element written in one piece is at most this long.
 constexpr size_t kPieceSize = 256;
 
@@ -205,9 +197,9 @@ void XmlWriter::Escaped(std::string_view text, bool attribute) {
             case '\r': out_.Write("&#13;"); break;
             default:
                 if (c < 0x80) break;  // a control character XML cannot hold
-                if (const size_t len = Utf8SequenceAt(text, i); len > 0) {
-                    Character(CodePoint(text.substr(i, len), len), text.substr(i, len));
-                    next = i + len;
+                if (const Utf8Char ch = Utf8CharAt(text, i); ch.length > 0) {
+                    Character(ch.codePoint, text.substr(i, ch.length));
+                    next = i + ch.length;
                 } else {
                     Character(c, {});
                 }
