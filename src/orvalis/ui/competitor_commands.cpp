@@ -13,6 +13,7 @@
 #include "orvalis/prep/rental_chips.h"
 #include "orvalis/ui/competitors_window.h"
 #include "orvalis/ui/main_window.h"
+#include "orvalis/ui/menu_lookup.h"
 #include "orvalis/ui/prep_dialogs.h"
 #include "orvalis/ui/runners_db_window.h"
 #include "orvalis/ui/select_class_dialog.h"
@@ -22,8 +23,6 @@
 namespace orv {
 
 namespace {
-
-QString Plain(QString title) { return title.remove('&'); }
 
 QStringList ListLines(const QString& path) {
     QStringList out;
@@ -37,31 +36,14 @@ QStringList ListLines(const QString& path) {
 
 }  // namespace
 
-QMenu* MenuNamed(QMenuBar* bar, const QString& title, const QString& before) {
-    QAction* beforeAction = nullptr;
-    for (QAction* a : bar->actions()) {
-        if (a->menu() && Plain(a->text()) == Plain(title)) return a->menu();
-        if (!before.isEmpty() && Plain(a->text()) == Plain(before)) beforeAction = a;
-    }
-    auto* menu = new QMenu(title, bar);
-    bar->insertMenu(beforeAction, menu);
-    return menu;
-}
-
-QMenu* SubMenuNamed(QMenu* menu, const QString& title) {
-    for (QAction* a : menu->actions())
-        if (a->menu() && Plain(a->text()) == Plain(title)) return a->menu();
-    return menu->addMenu(title);
-}
-
 CompetitorCommands::CompetitorCommands(TfResMain& main) : QObject(&main), main_(main) {
     QMenuBar* bar = main.menuBar();
-    QMenu* secretariat = MenuNamed(bar, "S&ecretariat", "&Results");
+    QMenu* secretariat = TopMenu(bar, "S&ecretariat", "&Results");
     auto* competitors = new QAction("&Competitors", this);
     competitors->setShortcut(QKeySequence(Qt::Key_F4));
     connect(competitors, &QAction::triggered, this, &CompetitorCommands::ShowCompetitors);
     secretariat->insertAction(secretariat->actions().value(0), competitors);
-    QMenu* starts = SubMenuNamed(secretariat, "Start times");
+    QMenu* starts = SubMenu(secretariat, "Start times");
     starts->addAction("Numbers file", this, &CompetitorCommands::NumbersFile);
     QMenu* numbers = starts->addMenu("Assign Numbers");
     const std::pair<const char*, NumberOrder> orders[] = {{"Class", NumberOrder::Class},
@@ -75,7 +57,7 @@ CompetitorCommands::CompetitorCommands(TfResMain& main) : QObject(&main), main_(
     }
     QAction* chips = starts->addAction("Assign Chips", this, &CompetitorCommands::AssignChips);
     chips->setStatusTip("Assign chips from file");
-    QMenu* dbs = SubMenuNamed(MenuNamed(bar, "&Tools"), "Databases");
+    QMenu* dbs = SubMenu(TopMenu(bar, "&Tools"), "Databases");
     dbs->addAction("Runners DB", this, &CompetitorCommands::ShowRunnersDb);
     for (QToolBar* tb : main.findChildren<QToolBar*>())
         if (tb->objectName() == "tbMain") tb->insertAction(tb->actions().value(tb->actions().size() - 2), competitors);

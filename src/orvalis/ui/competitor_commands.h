@@ -8,18 +8,10 @@
 
 #include "orvalis/prep/bib_numbers.h"
 
-class QMenu;
-class QMenuBar;
-
 namespace orv {
 
 class TfResMain;
 class TfCompetitors;
-
-// The menu of the bar (or the submenu of a menu) with the given title; created when missing,
-// a new top menu before `before` when that exists.
-QMenu* MenuNamed(QMenuBar* bar, const QString& title, const QString& before = {});
-QMenu* SubMenuNamed(QMenu* menu, const QString& title);
 
 class CompetitorCommands : public QObject {
     Q_OBJECT

@@ -7,7 +7,6 @@
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/start_check.h"
-#include "orvalis/ui/competitor_commands.h"
 #include "orvalis/ui/course_window.h"
 #include "orvalis/ui/draw_window.h"
 #include "orvalis/ui/main_window.h"
@@ -33,10 +32,10 @@ QStringList ChooseClasses(TfResMain& main) {
 
 void AddPreparationMenus(TfResMain& main) {
     QMenuBar* bar = main.menuBar();
-    QMenu* setup = MenuNamed(bar, "&Setup", "&Results");
+    QMenu* setup = TopMenu(bar, "&Setup", "&Results");
     setup->addAction("&Courses", &main, [&main] { ShowCourses(main); });
-    QMenu* secretariat = MenuNamed(bar, "S&ecretariat", "&Results");
-    QMenu* times = SubMenuNamed(secretariat, "Start times");
+    QMenu* secretariat = TopMenu(bar, "S&ecretariat", "&Results");
+    QMenu* times = SubMenu(secretariat, "Start times");
     times->addAction("Planning", &main, [&main] { ShowStartPlanner(main); });
     times->addAction("&Draw start list", &main, [&main] { DrawStartLists(main); });
     times->addAction("Check start lists", &main, [&main] { CheckStartLists(main); })
