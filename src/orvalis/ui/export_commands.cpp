@@ -12,6 +12,7 @@
 #include "orvalis/export/punch_analysis.h"
 #include "orvalis/export/side_exports.h"
 #include "orvalis/shell/event_settings.h"
+#include "orvalis/ui/busy_cursor.h"
 #include "orvalis/ui/iof_export_dialog.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/menu_lookup.h"
@@ -21,11 +22,6 @@
 
 namespace orv {
 namespace {
-
-struct Busy {
-    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QApplication::restoreOverrideCursor(); }
-};
 
 std::vector<std::string> Std(const QStringList& list) {
     std::vector<std::string> out;
@@ -90,7 +86,7 @@ void RunIofExport(TfResMain& main) {
     };
     try {
         {
-            Busy busy;
+            BusyCursor busy;
             WriteIofResultList(*main.Data(), o, dlg.FileName().toStdString());
         }
         QMessageBox::information(&main, dlg.windowTitle(), "File is created!");
@@ -111,7 +107,7 @@ void RunAnalysis(TfResMain& main) {
     s.absDiff = ps.cbAnalAbs;
     std::vector<std::string> lines;
     try {
-        Busy busy;
+        BusyCursor busy;
         lines = AnalysePunches(main.Data()->ResultsDb(), Std(*classes), main.ActiveDay(), s,
                                [&main](const std::string& k) { main.SetStatusMessage(QString::fromStdString(k)); });
     } catch (const std::exception& e) {
@@ -149,7 +145,7 @@ void RunDrawBase(TfResMain& main) {
     const QString file = QFileDialog::getSaveFileName(&main, "Save to file", EventDir(main), "Text files (*.txt)");
     if (file.isEmpty()) return;
     try {
-        Busy busy;
+        BusyCursor busy;
         WriteSide(main, "Base file for drawing", file,
                   DrawBaseText(*main.Data(), main.ActiveDay(), static_cast<DrawBaseVariant>(index), finalists),
                   SideFileEncoding::CodePage);
@@ -167,7 +163,7 @@ void RunNumberBibs(TfResMain& main) {
     if (file.isEmpty()) return;
     try {
         {
-            Busy busy;
+            BusyCursor busy;
             WriteSide(main, "Number bibs", file,
                       NumberBibsText(*main.Data(), Std(*classes), main.Days(), main.Setup()->Settings().seStartFracLen),
                       SideFileEncoding::Utf8WithBom);
@@ -189,7 +185,7 @@ void RunZarnStart(TfResMain& main) {
     const QString file = QFileDialog::getSaveFileName(&main, "Zarn start", EventDir(main), "Text files (*.txt);;All files (*)");
     if (file.isEmpty()) return;
     try {
-        Busy busy;
+        BusyCursor busy;
         WriteSide(main, "Zarn start", file,
                   ZarnStartText(*main.Data(), main.ActiveDay(), Std(*classes), static_cast<int>(ids.indexOf(id))),
                   SideFileEncoding::CodePage);

@@ -1,7 +1,6 @@
 // Entry import dialog over the entry import of event preparation.
 #include "orvalis/ui/import_dialog.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include "common/clock.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/entry_import.h"
+#include "orvalis/ui/busy_cursor.h"
 
 namespace orv {
 
@@ -114,10 +114,10 @@ QString TfImportFromFile::RunImport() {
     const QString path = eFileName_.text().trimmed();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
     const ImportOptions o = Options();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString text, details;
     bool failed = false;
     try {
+        BusyCursor busy;
         const ImportReport rep = ImportEntryFile(data_, path.toStdString(), o, clock_);
         text = QString::number(rep.count);
         if (o.update) text += QString("\nadded %1, changed %2, unchanged %3").arg(rep.added).arg(rep.changed).arg(rep.unchanged);
@@ -129,7 +129,6 @@ QString TfImportFromFile::RunImport() {
         text = QString::fromUtf8(e.what()) + "\nNothing was imported.";
         failed = true;
     }
-    QApplication::restoreOverrideCursor();
     if (!quiet_) {
         QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
         if (!details.isEmpty()) box.setDetailedText(details);

@@ -27,6 +27,7 @@
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/results/report_settings_load.h"
 #include "orvalis/ui/auto_results.h"
+#include "orvalis/ui/busy_cursor.h"
 #include "orvalis/ui/calc_places.h"
 #include "orvalis/ui/enter_result.h"
 #include "orvalis/ui/report_list.h"
@@ -52,12 +53,6 @@
 namespace orv {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// Busy cursor for the lifetime of an operation.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 }  // namespace
 
 TfResMain::TfResMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), clock_(clock) {

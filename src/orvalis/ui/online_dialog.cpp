@@ -1,13 +1,13 @@
 // Competitor list download dialog.
 #include "orvalis/ui/online_dialog.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "orvalis/prep/runners_db.h"
+#include "orvalis/ui/busy_cursor.h"
 #include "orvalis/ui/form_values.h"
 
 namespace orv {
@@ -65,9 +65,9 @@ void TfOnline::OnFinished(bool ok, const QString& error) {
     }
     arrived_ = true;
     AddLog("Import start");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     bool imported = false;
     try {
+        BusyCursor busy;
         const MergeReport rep = ImportCompetitorListFile(runners_, listFile_.toStdString());
         AddLog(QString("Import OK: %1 added, %2 updated, %3 skipped").arg(rep.added).arg(rep.updated).arg(rep.skipped));
         imported = true;
@@ -75,7 +75,6 @@ void TfOnline::OnFinished(bool ok, const QString& error) {
         AddLog(QString::fromUtf8(e.what()));
         sbStatus_->showMessage("Import failed, nothing stored");
     }
-    QApplication::restoreOverrideCursor();
     emit ImportDone(imported);
     if (imported && closeWhenDone_) accept();
 }

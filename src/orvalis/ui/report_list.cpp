@@ -1,7 +1,6 @@
 // Report dialog: layout, settings file, field list editing, OK.
 #include "orvalis/ui/report_list.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -15,16 +14,12 @@
 #include <filesystem>
 
 #include "common/ini_file.h"
+#include "orvalis/ui/busy_cursor.h"
 
 namespace orv {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

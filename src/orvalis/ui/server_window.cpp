@@ -1,7 +1,6 @@
 // Server window: check boxes, address label, client list, log memo; drives DataServer.
 #include "orvalis/ui/server_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "orvalis/ui/busy_cursor.h"
 #include "orvalis/web/qt/web_service_start.h"
 
 namespace orv {
@@ -173,16 +173,17 @@ bool TfServerMain::StartServer() {
 
 void TfServerMain::StopServer() {
     if (!server_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (web_) LogLine(" WebService stopped");
-    web_.reset();  // before the data server whose notifications it listens to
-    try {
-        server_->Stop();
-    } catch (const std::exception& e) {
-        log_.LogLine(e.what());
+    {
+        BusyCursor busy;
+        if (web_) LogLine(" WebService stopped");
+        web_.reset();  // before the data server whose notifications it listens to
+        try {
+            server_->Stop();
+        } catch (const std::exception& e) {
+            log_.LogLine(e.what());
+        }
+        server_.reset();
     }
-    server_.reset();
-    QApplication::restoreOverrideCursor();
     {
         const QSignalBlocker block(cbServer_);
         cbServer_.setChecked(false);

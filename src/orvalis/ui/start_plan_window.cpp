@@ -1,7 +1,6 @@
 // The start-time planner window.
 #include "orvalis/ui/start_plan_window.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include "common/clock_text.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/qt/plan_picture.h"
+#include "orvalis/ui/busy_cursor.h"
 #include "orvalis/ui/enter_time_dialog.h"
 
 namespace orv {
@@ -69,15 +69,13 @@ TfStartPlan::TfStartPlan(TdmData& data, int day, const QString& eventDir, QWidge
 }
 
 void TfStartPlan::Load() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        BusyCursor busy;
         plan_ = LoadStartPlan(data_, day_);
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         QMessageBox::critical(this, "Starttime planner", QString::fromStdString(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
     Redraw();
 }
 
