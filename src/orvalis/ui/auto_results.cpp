@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "orvalis/db/db_date.h"
+#include "orvalis/ui/fixed_font.h"
 
 namespace orv {
 namespace {
@@ -54,9 +55,7 @@ TfAutoResults::TfAutoResults(const std::string& eventDir, int day, int timeFracL
     cbPageBreak_.setObjectName("cbPageBreak");
     cbPaperLandsScape_.setObjectName("cbPaperLandsScape");
     lbClasses_.setObjectName("lbClasses");
-    QFont mono("Courier New", 9);
-    mono.setStyleHint(QFont::TypeWriter);
-    lbClasses_.setFont(mono);
+    lbClasses_.setFont(FixedFont(9));
     lbClasses_.setContextMenuPolicy(Qt::CustomContextMenu);
     lError_.setStyleSheet("color: #b00000");
     lError_.setWordWrap(true);

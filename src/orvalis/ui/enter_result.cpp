@@ -12,6 +12,7 @@
 #include "common/status_text.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/tdm_data.h"
+#include "orvalis/ui/fixed_font.h"
 #include "orvalis/ui/record_error_box.h"
 
 namespace orv {
@@ -56,9 +57,7 @@ TfEnterResult::TfEnterResult(TdmData& data, int race, const std::string& eventDi
     cbLocalTime_.setObjectName("cbLocalTime");
     cbRememberStatus_.setObjectName("cbRememberStatus");
     mLog_.setObjectName("mLog");
-    QFont mono("Courier New", 9);
-    mono.setStyleHint(QFont::TypeWriter);
-    mLog_.setFont(mono);
+    mLog_.setFont(FixedFont(9));
 
     pages_.addTab(TimePage(lStart_, eStart_), "&Start");
     pages_.addTab(TimePage(lFinish_, eFinish_), "&Finish");

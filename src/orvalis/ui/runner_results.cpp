@@ -17,6 +17,7 @@
 #include "orvalis/server/manual_entry.h"
 #include "orvalis/server/split_edit.h"
 #include "orvalis/ui/change_split.h"
+#include "orvalis/ui/fixed_font.h"
 
 namespace orv {
 namespace {
@@ -42,9 +43,7 @@ TfRunnerResults::TfRunnerResults(TdmData& data, int number, int race, int timeFr
     tools->addAction("Print", this, &TfRunnerResults::Print);
     lInfo_.setObjectName("lInfo");
     lInfo_.setTextFormat(Qt::PlainText);
-    QFont mono("Courier New", 9);
-    mono.setStyleHint(QFont::TypeWriter);
-    lInfo_.setFont(mono);
+    lInfo_.setFont(FixedFont(9));
     grid_.setObjectName("grSplits");
     grid_.setColumnCount(3);
     grid_.setRowCount(kMaxSplits);
@@ -196,9 +195,7 @@ void TfRunnerResults::Print() {
     QPrinter printer;
     printer.setDocName("Results");
     QTextDocument doc;
-    QFont mono("Courier New", 10);
-    mono.setStyleHint(QFont::TypeWriter);
-    doc.setDefaultFont(mono);
+    doc.setDefaultFont(FixedFont(10));
     doc.setPlainText(ReportText());
     doc.print(&printer);
     if (printer.printerState() == QPrinter::Error) Fail("The printer reported an error; the report was not printed");

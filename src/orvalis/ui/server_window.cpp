@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "orvalis/ui/busy_cursor.h"
+#include "orvalis/ui/fixed_font.h"
 #include "orvalis/web/qt/web_service_start.h"
 
 namespace orv {
@@ -71,9 +72,7 @@ TfServerMain::TfServerMain(std::function<DataServerConfig()> config, const Clock
     mLogi_.setObjectName("mLogi");
     mLogi_.setReadOnly(true);
     mLogi_.setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono("Courier New", 9);
-    mono.setStyleHint(QFont::TypeWriter);
-    mLogi_.setFont(mono);
+    mLogi_.setFont(FixedFont(9));
     layout->addWidget(&mLogi_, 1, 0, 1, 2);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "orvalis/ui/fixed_font.h"
+
 namespace orv {
 
 TfMDItekst::TfMDItekst(QWidget* parent) : QWidget(parent) {
@@ -125,9 +127,7 @@ QWidget* ShowLinesWindow(const QString& title, const QStringList& lines, QWidget
     view->setWindowTitle(title);
     view->setReadOnly(true);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont f("Courier New", 10);
-    f.setStyleHint(QFont::TypeWriter);
-    view->setFont(f);
+    view->setFont(FixedFont(10));
     view->setPlainText(lines.join('\n'));
     view->resize(700, 500);
     view->show();
