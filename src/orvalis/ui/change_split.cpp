@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 
+#include "common/match_punches.h"
+
 namespace orv {
 
 TfChangeSplit::TfChangeSplit(int control, int time, int status, int splitFracLen, QWidget* parent) : QDialog(parent) {
@@ -18,8 +20,8 @@ TfChangeSplit::TfChangeSplit(int control, int time, int status, int splitFracLen
                                              : TtsTimeEditFormat::hhmmss);
     eTime_.SetTimeInt(std::max(0, time));
     cbStatus_.setObjectName("cbStatus");
-    cbStatus_.addItems({"NA", "OK", "Man", "MP", "NC"});
-    cbStatus_.setCurrentIndex(status >= 0 && status <= 4 ? status : 2);
+    cbStatus_.addItems(PunchStatusNames());
+    cbStatus_.setCurrentIndex(status >= 0 && status < PunchStatusNames().size() ? status : kPunchOptional);
     auto* form = new QFormLayout(this);
     form->addRow("Control", &seControl_);
     form->addRow("Time", &eTime_);

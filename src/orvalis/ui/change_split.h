@@ -9,6 +9,12 @@
 
 namespace orv {
 
+// The names of a split entry's punch statuses 0..4, as the split editor and lists show them.
+inline const QStringList& PunchStatusNames() {
+    static const QStringList names{"NA", "OK", "Man", "MP", "NC"};
+    return names;
+}
+
 class TfChangeSplit : public QDialog {
     Q_OBJECT
 public:

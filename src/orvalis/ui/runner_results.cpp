@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/clock_text.h"
+#include "common/match_punches.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/result_display.h"
 #include "orvalis/db/tdm_data.h"
@@ -24,7 +25,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 const char* const kSplitFields[] = {"nr", "time", "status"};
-const char* const kPunchStatus[] = {"NA", "OK", "Man", "MP", "NC"};
 
 }  // namespace
 
@@ -97,7 +97,8 @@ void TfRunnerResults::Fill() {
     for (int n = 1; n <= kMaxSplits; ++n) {
         const SplitEntry& e = r.splits[static_cast<size_t>(n)];
         const QString time = e.time >= 0 ? Q(TimeToClockStr(static_cast<TimeValue>(e.time), splitFracLen_)) : QString();
-        const QString st = e.status >= 0 && e.status <= 4 ? kPunchStatus[e.status] : QString::number(e.status);
+        const QString st = e.status >= 0 && e.status < PunchStatusNames().size() ? PunchStatusNames()[e.status]
+                                                                                  : QString::number(e.status);
         grid_.setItem(n - 1, 0, new QTableWidgetItem(QString::number(e.nr)));
         grid_.setItem(n - 1, 1, new QTableWidgetItem(time));
         grid_.setItem(n - 1, 2, new QTableWidgetItem(st));
@@ -131,35 +132,27 @@ bool TfRunnerResults::Store(const ResultRow& after) {
     return true;
 }
 
-void TfRunnerResults::EditSplit() {
+void TfRunnerResults::EditSplit() { ChangeSplit(false); }
+
+void TfRunnerResults::AddSplit() { ChangeSplit(true); }
+
+void TfRunnerResults::ChangeSplit(bool insert) {
     if (!row_) return;
     const int n = SplitIndexOfColumn(CurrentColumn().toStdString());
     if (n == 0) return;
-    const std::optional<SplitEntry> e = AskSplit(row_->splits[static_cast<size_t>(n)]);
-    if (!e) return;
     ResultRow after = *row_;
     try {
-        orv::EditSplit(after, n, e->nr, e->time, e->status);
+        // A new entry starts blank and added by hand; the insert is refused before anything is
+        // asked when the row has no room.
+        if (insert) orv::AddSplit(after, n, 0, 0, kPunchOptional);
     } catch (const std::exception& ex) {
         Fail(Q(ex.what()));
         return;
     }
-    Store(after);
-}
-
-void TfRunnerResults::AddSplit() {
-    if (!row_) return;
-    const int n = SplitIndexOfColumn(CurrentColumn().toStdString());
-    if (n == 0) return;
-    if (row_->splits[kMaxSplits].nr != 0) {
-        Fail("The last split entry (110) is in use; adding a split would lose it. Remove an entry first.");
-        return;
-    }
-    const std::optional<SplitEntry> e = AskSplit(SplitEntry{0, 0, 2});
+    const std::optional<SplitEntry> e = AskSplit(after.splits[static_cast<size_t>(n)]);
     if (!e) return;
-    ResultRow after = *row_;
     try {
-        orv::AddSplit(after, n, e->nr, e->time, e->status);
+        orv::EditSplit(after, n, e->nr, e->time, e->status);
     } catch (const std::exception& ex) {
         Fail(Q(ex.what()));
         return;

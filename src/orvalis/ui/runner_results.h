@@ -52,6 +52,9 @@ private:
     void Fill();
     bool Store(const ResultRow& after);
     void Fail(const QString& text);
+    // The split editor on the entry of the current column; with insert, on a new entry put
+    // in there (the entries from there on move one place up).
+    void ChangeSplit(bool insert);
     std::optional<SplitEntry> AskSplit(const SplitEntry& current);
 
     TdmData& data_;
