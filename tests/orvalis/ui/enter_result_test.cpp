@@ -18,17 +18,6 @@ class EnterResultTest : public QObject {
     Q_OBJECT
     FixedClock clock_{LocalDateTime{2026, 6, 1, 12, 0, 0, 0}};
 
-    static bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
-    }
-
 private slots:
     void finishByEnterWithLocalTime() {
         test::EventFixture fx;
@@ -140,7 +129,7 @@ private slots:
         QVERIFY(client.waitForConnected(3000));
         QByteArray got;
         auto readUntil = [&](const QByteArray& what) {
-            return WaitFor([&] {
+            return QTest::qWaitFor([&] {
                 client.waitForReadyRead(10);
                 got += client.readAll();
                 return got.contains(what);

@@ -13,16 +13,6 @@ class ReportViewerTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
 
-    static bool WaitFor(const std::function<bool()>& cond, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
     QString Page() {
         const QString path = dir_.filePath("result.htm");
         QFile f(path);
@@ -44,7 +34,7 @@ private slots:
         bool loaded = false, ok = false;
         connect(&viewer, &TfwbReport::Loaded, this, [&](bool result) { loaded = true, ok = result; });
         viewer.ShowFile(Page());
-        QVERIFY(WaitFor([&] { return loaded; }));
+        QVERIFY(QTest::qWaitFor([&] { return loaded; }, 30000));
         QVERIFY(ok);
         QVERIFY(viewer.HasDocument());
         QVERIFY(viewer.ToolBar().isEnabled());
@@ -52,7 +42,7 @@ private slots:
         const QString txt = dir_.filePath("result.txt");
         error = "unset";
         viewer.SaveTextTo(txt, [&](const QString& e) { error = e; });
-        QVERIFY(WaitFor([&] { return error != "unset"; }));
+        QVERIFY(QTest::qWaitFor([&] { return error != "unset"; }, 30000));
         QCOMPARE(error, QString());
         QFile f(txt);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -66,7 +56,7 @@ private slots:
         const QString htm = dir_.filePath("copy.htm");
         error = "unset";
         viewer.SaveHtmlTo(htm, [&](const QString& e) { error = e; });
-        QVERIFY(WaitFor([&] { return error != "unset"; }));
+        QVERIFY(QTest::qWaitFor([&] { return error != "unset"; }, 30000));
         QCOMPARE(error, QString());
         QFile h(htm);
         QVERIFY(h.open(QIODevice::ReadOnly));
@@ -75,7 +65,7 @@ private slots:
         const QString pdf = dir_.filePath("result.pdf");
         error = "unset";
         viewer.PrintToPdf(pdf, [&](const QString& e) { error = e; });
-        QVERIFY(WaitFor([&] { return error != "unset"; }));
+        QVERIFY(QTest::qWaitFor([&] { return error != "unset"; }, 30000));
         QCOMPARE(error, QString());
         QProcess p;
         p.start("pdftotext", {pdf, "-"});
@@ -85,7 +75,7 @@ private slots:
         // A folder that cannot take the file: a clear message.
         error = "unset";
         viewer.SaveTextTo("/nonexistent-folder/x.txt", [&](const QString& e) { error = e; });
-        QVERIFY(WaitFor([&] { return error != "unset"; }));
+        QVERIFY(QTest::qWaitFor([&] { return error != "unset"; }, 30000));
         QVERIFY(error.contains("Cannot write"));
     }
 };

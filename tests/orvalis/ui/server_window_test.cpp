@@ -25,17 +25,6 @@ class ServerWindowTest : public QObject {
         return c;
     }
 
-    static bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
-    }
-
 private slots:
     void initTestCase() { TdmData::Open(dir_.path().toStdString(), {}, 2, clock_); }
 
@@ -57,23 +46,24 @@ private slots:
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, w.Server()->Port());
         QVERIFY(client.waitForConnected(3000));
-        QVERIFY(WaitFor([&] { return client.canReadLine() || (client.waitForReadyRead(10) && client.canReadLine()); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.canReadLine() || (client.waitForReadyRead(10) && client.canReadLine()); }));
         QCOMPARE(client.readLine().trimmed(), QByteArray("O*V Welcome to ResultService"));
-        QVERIFY(WaitFor([&] { return w.ClientLines().size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return w.ClientLines().size() == 1; }));
         QVERIFY(w.ClientLines()[0].startsWith("127.0.0.1/"));
         QVERIFY(w.ClientLines()[0].endsWith(" NA"));
-        QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("Client connected."); }));
+        QVERIFY(QTest::qWaitFor([&] { return w.Log().toPlainText().contains("Client connected."); }));
 
         w.Clients().setCurrentIndex(w.Clients().model()->index(0, 0));
         w.DisconnectSelected();
         QByteArray rest;
-        QVERIFY(WaitFor([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             client.waitForReadyRead(10);
             rest += client.readAll();
             return client.state() == QAbstractSocket::UnconnectedState;
         }));
         QVERIFY(rest.contains("QUIT"));
-        QVERIFY(WaitFor([&] { return w.ClientLines().isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return w.ClientLines().isEmpty(); }));
 
         w.ServerCheck().setChecked(false);
         QVERIFY(!w.Running());
@@ -90,13 +80,14 @@ private slots:
             c->connectToHost(QHostAddress::LocalHost, w.Server()->Port());
             QVERIFY(c->waitForConnected(3000));
             c->write(QString("n C%1\r\n").arg(i).toLatin1());
-            QVERIFY(WaitFor([&] { return w.ClientLines().size() == i && w.ClientLines()[0].endsWith(QString(" C%1").arg(i)); }));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return w.ClientLines().size() == i && w.ClientLines()[0].endsWith(QString(" C%1").arg(i)); }));
             clients.push_back(std::move(c));
         }
         w.Clients().setCurrentIndex(w.Clients().model()->index(1, 0));  // newest first: C3, C2, C1
         w.DisconnectSelected();
-        QVERIFY(WaitFor([&] { return clients[1]->state() == QAbstractSocket::UnconnectedState; }));
-        QVERIFY(WaitFor([&] { return w.ClientLines().size() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return clients[1]->state() == QAbstractSocket::UnconnectedState; }));
+        QVERIFY(QTest::qWaitFor([&] { return w.ClientLines().size() == 2; }));
         QVERIFY(w.ClientLines()[0].endsWith(" C3"));
         QVERIFY(w.ClientLines()[1].endsWith(" C1"));
         QCOMPARE(clients[0]->state(), QAbstractSocket::ConnectedState);
@@ -122,7 +113,7 @@ private slots:
         TfServerMain w([&] { return Config(0, 1); }, clock_);
         w.LogLine("first");
         w.LogLine("second");
-        QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("first"); }));
+        QVERIFY(QTest::qWaitFor([&] { return w.Log().toPlainText().contains("first"); }));
         const QStringList lines = w.Log().toPlainText().split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.value(0).endsWith("second"));
         QVERIFY(lines.value(1).endsWith("first"));
@@ -153,14 +144,14 @@ private slots:
         w.ServerCheck().setChecked(true);
         QVERIFY(w.Running());
         QVERIFY(w.Web());
-        QVERIFY(WaitFor([&] { return w.Log().toPlainText().contains("WebService: http://127.0.0.1:"); }));
+        QVERIFY(QTest::qWaitFor([&] { return w.Log().toPlainText().contains("WebService: http://127.0.0.1:"); }));
 
         QTcpSocket http;
         http.connectToHost(QHostAddress::LocalHost, w.Web()->Port());
         QVERIFY(http.waitForConnected(3000));
         http.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
         QByteArray answer;
-        QVERIFY(WaitFor([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             http.waitForReadyRead(10);
             answer += http.readAll();
             return answer.contains("</html>");
