@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <unordered_set>
 
 #include "common/clock.h"
 #include "common/iso_date.h"
@@ -25,6 +26,7 @@
 #include "orvalis/prep/text_fields.h"
 #include "orvalis/prep/vacants.h"
 #include "orvalis/prep/xml_entry_readers.h"
+#include "orvalis/ui/cell_text.h"
 #include "orvalis/ui/import_dialog.h"
 #include "orvalis/ui/prep_dialogs.h"
 #include "orvalis/ui/record_error_box.h"
@@ -37,8 +39,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-QString DateText(const std::optional<Date>& d) { return d ? Q(FormatDate(*d)) : QString(); }
-QString Money(int64_t v) { return QString("%1.%2").arg(v / 100).arg(std::abs(v % 100), 2, 10, QChar('0')); }
 
 struct ListColumn {
     const char* caption;
@@ -293,16 +293,14 @@ void TfCompetitors::Reload() { ApplyFilter(cbField_.currentData().toString(), eF
 void TfCompetitors::ApplyFilter(const QString& field, const QString& text) {
     const int keep = current_ ? current_->id : 0;
     try {
-        std::vector<RunnerRow> all = data_.ReadRunners();
+        // Both lists come ordered by number, so the filter keeps the list's order.
+        std::vector<RunnerRow> rows = data_.ReadRunners();
         if (!field.isEmpty() && !text.isEmpty()) {
             const std::vector<int> ids = FilterRunners(data_, S(field), S(text));
-            std::vector<RunnerRow> shown;
-            for (const int id : ids)
-                for (const RunnerRow& r : all)
-                    if (r.id == id) shown.push_back(r);
-            all = std::move(shown);
+            const std::unordered_set<int> shown(ids.begin(), ids.end());
+            std::erase_if(rows, [&shown](const RunnerRow& r) { return !shown.contains(r.id); });
         }
-        model_.SetRows(std::move(all));
+        model_.SetRows(std::move(rows));
     } catch (const std::exception& e) {
         Message(QString::fromUtf8(e.what()), true);
         return;
@@ -334,7 +332,7 @@ void TfCompetitors::FillForm(const RunnerRow& v) {
         {"phone", &v.phone},         {"contact_phone", &v.contact_phone}, {"bankref", &v.bankref},
     };
     for (const auto& [field, value] : texts) edits_[field]->setText(Q(*value));
-    edits_["birthday"]->setText(DateText(v.birthday));
+    edits_["birthday"]->setText(DateCell(v.birthday).toString());
     seGroup_->setValue(v.group);
     cbRent_->setChecked(v.chip_rent);
     cbClass_->setCurrentText(Q(v.class_));
@@ -343,10 +341,10 @@ void TfCompetitors::FillForm(const RunnerRow& v) {
     cbSex_->setCurrentText(Q(v.sex));
     seResultLevel_->setValue(v.resultlevel);
     cbSendEmail_->setChecked(v.send_email);
-    edits_["entrydate"]->setText(DateText(v.entrydate));
-    edits_["feedate"]->setText(DateText(v.feedate));
-    edits_["fee"]->setText(Money(v.fee));
-    edits_["ChipRentFee"]->setText(Money(v.ChipRentFee));
+    edits_["entrydate"]->setText(DateCell(v.entrydate).toString());
+    edits_["feedate"]->setText(DateCell(v.feedate).toString());
+    edits_["fee"]->setText(MoneyCell(v.fee).toString());
+    edits_["ChipRentFee"]->setText(MoneyCell(v.ChipRentFee).toString());
     mNote_->setPlainText(Q(v.RunnerNote));
 }
 
