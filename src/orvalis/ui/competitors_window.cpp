@@ -40,21 +40,18 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-struct ListColumn {
-    const char* caption;
-    QString (*text)(const RunnerRow&);
-};
-
-const ListColumn kColumns[] = {
-    {"Number", [](const RunnerRow& r) { return r.number ? QString::number(r.number) : QString(); }},
-    {"Firstname", [](const RunnerRow& r) { return Q(r.firstname); }},
-    {"Lastname", [](const RunnerRow& r) { return Q(r.lastname); }},
-    {"Class", [](const RunnerRow& r) { return Q(r.class_); }},
-    {"Club", [](const RunnerRow& r) { return Q(r.club); }},
-    {"ChipNr", [](const RunnerRow& r) { return Q(r.chipnr); }},
-    {"CodeNr", [](const RunnerRow& r) { return r.codenr ? QString::number(r.codenr) : QString(); }},
-    {"Days", [](const RunnerRow& r) { return Q(r.startdays); }},
-};
+std::vector<RowColumn<RunnerRow>> ListColumns() {
+    return {
+        {"Number", [](const RunnerRow& r) { return r.number ? QString::number(r.number) : QString(); }, {}},
+        {"Firstname", [](const RunnerRow& r) { return Q(r.firstname); }, {}},
+        {"Lastname", [](const RunnerRow& r) { return Q(r.lastname); }, {}},
+        {"Class", [](const RunnerRow& r) { return Q(r.class_); }, {}},
+        {"Club", [](const RunnerRow& r) { return Q(r.club); }, {}},
+        {"ChipNr", [](const RunnerRow& r) { return Q(r.chipnr); }, {}},
+        {"CodeNr", [](const RunnerRow& r) { return r.codenr ? QString::number(r.codenr) : QString(); }, {}},
+        {"Days", [](const RunnerRow& r) { return Q(r.startdays); }, {}},
+    };
+}
 constexpr int kDaysColumn = 7;
 
 QStringList Names(const KeyValueList& list, bool keys) {
@@ -65,33 +62,8 @@ QStringList Names(const KeyValueList& list, bool keys) {
 
 }  // namespace
 
-void RunnerListModel::SetRows(std::vector<RunnerRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int RunnerListModel::RowOfId(int id) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
-int RunnerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
-int RunnerListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::size(kColumns); }
-
-QVariant RunnerListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return kColumns[index.column()].text(rows_.at(static_cast<size_t>(index.row())));
-}
-
-QVariant RunnerListModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    return o == Qt::Horizontal ? QVariant(kColumns[section].caption) : QVariant(section + 1);
-}
-
 TfCompetitors::TfCompetitors(TdmData& data, CompetitorsContext context, const Clock& clock, QWidget* parent)
-    : QWidget(parent), data_(data), ctx_(std::move(context)), clock_(clock) {
+    : QWidget(parent), data_(data), ctx_(std::move(context)), clock_(clock), model_(ListColumns(), {}, {}) {
     setObjectName("fCompetitors");
     setWindowTitle("Competitors");
     auto* outer = new QVBoxLayout(this);
@@ -139,7 +111,7 @@ TfCompetitors::TfCompetitors(TdmData& data, CompetitorsContext context, const Cl
     grid_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_.verticalHeader()->setDefaultSectionSize(20);
     connect(grid_.selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (i.isValid()) ShowRunner(model_.Row(i.row()));
+        if (const RunnerRow* r = model_.At(i.row())) ShowRunner(*r);
     });
     connect(&grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.column() == kDaysColumn) MarkDays();

@@ -4,7 +4,6 @@
 // (Alt+Space in first name, last name, code text or club; Ctrl+Space in the code number) and
 // the results entries, which it hands on as signals to whoever shows results.
 #pragma once
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,28 +19,13 @@
 
 #include "orvalis/db/rows.h"
 #include "orvalis/shell/program_settings.h"
+#include "orvalis/ui/row_grid_model.h"
 
 namespace orv {
 
 class Clock;
 class TdmData;
 class TfRunnersDb;
-
-class RunnerListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetRows(std::vector<RunnerRow> rows);
-    const RunnerRow& Row(int row) const { return rows_.at(static_cast<size_t>(row)); }
-    int RowOfId(int id) const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    std::vector<RunnerRow> rows_;
-};
 
 struct CompetitorsContext {
     QString eventDir;
@@ -60,7 +44,7 @@ public:
     // Filters on the chosen field ("number", "lastname", ...); an empty field or text shows all.
     void ApplyFilter(const QString& field, const QString& text);
     int RowCount() const { return model_.rowCount(); }
-    const RunnerRow& RowAt(int row) const { return model_.Row(row); }
+    const RunnerRow& RowAt(int row) const { return model_.Rows().at(static_cast<size_t>(row)); }
 
     // The editor.
     void AddNew();  // Ctrl+A: a new runner, cursor on the code number
@@ -106,7 +90,7 @@ private:
     TdmData& data_;
     CompetitorsContext ctx_;
     const Clock& clock_;
-    RunnerListModel model_;
+    RowGridModel<RunnerRow> model_;
     QTableView grid_;
     QComboBox cbField_;
     QLineEdit eFilter_;

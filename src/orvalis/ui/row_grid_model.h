@@ -1,6 +1,7 @@
 // A grid model over a list of plain row records: each column reads and (optionally) writes
 // one field, and an edited row is handed to a save function (before, after) that applies
-// the data module's record rules. A failed save keeps the row as it was.
+// the data module's record rules. A failed save keeps the row as it was. Without set
+// functions the grid only shows its rows.
 #pragma once
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -44,6 +45,14 @@ public:
     const std::vector<Row>& Rows() const { return rows_; }
     const Row* At(int row) const {
         return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row)] : nullptr;
+    }
+    // The index of the row with this id; -1 when no row has it.
+    int RowOfId(int id) const
+        requires requires(const Row& r) { r.id; }
+    {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].id == id) return static_cast<int>(i);
+        return -1;
     }
 
     int rowCount(const QModelIndex& parent = {}) const override {

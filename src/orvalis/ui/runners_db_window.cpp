@@ -43,6 +43,14 @@ QString CellText(const RunnerdbRow& r, const std::string& column) {
     return {};
 }
 
+std::vector<RowColumn<RunnerdbRow>> GridColumns() {
+    std::vector<RowColumn<RunnerdbRow>> out;
+    for (const RunnersDbColumn& c : RunnersDbColumns())
+        out.push_back({Q(c.caption), [name = c.name](const RunnerdbRow& r) { return QVariant(CellText(r, name)); },
+                       {}});
+    return out;
+}
+
 QString CaptionOf(const QString& field) {
     for (const RunnersDbColumn& c : RunnersDbColumns())
         if (Q(c.name) == field) return Q(c.caption);
@@ -51,39 +59,8 @@ QString CaptionOf(const QString& field) {
 
 }  // namespace
 
-void RunnersDbModel::SetRows(std::vector<RunnerdbRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int RunnersDbModel::RowOfId(int id) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
-int RunnersDbModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int RunnersDbModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(RunnersDbColumns().size());
-}
-
-QVariant RunnersDbModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return CellText(rows_.at(static_cast<size_t>(index.row())), RunnersDbColumns().at(static_cast<size_t>(index.column())).name);
-}
-
-QVariant RunnersDbModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (o == Qt::Vertical) return section + 1;
-    return Q(RunnersDbColumns().at(static_cast<size_t>(section)).caption);
-}
-
 TfRunnersDb::TfRunnersDb(Database& runners, OnlineSource online, QWidget* parent)
-    : QDialog(parent), runners_(runners), online_(std::move(online)) {
+    : QDialog(parent), runners_(runners), online_(std::move(online)), model_(GridColumns(), {}, {}) {
     setObjectName("fRunnersDb");
     setWindowTitle("Archive");
     auto* outer = new QVBoxLayout(this);
@@ -206,8 +183,8 @@ void TfRunnersDb::FilterRecords(const QString& text) {
 
 const RunnerdbRow* TfRunnersDb::Current() const {
     const QModelIndex i = grid_.currentIndex();
-    if (!i.isValid() || i.row() >= model_.rowCount()) return model_.rowCount() > 0 ? &model_.Row(0) : nullptr;
-    return &model_.Row(i.row());
+    const RunnerdbRow* row = i.isValid() ? model_.At(i.row()) : nullptr;
+    return row ? row : model_.At(0);
 }
 
 void TfRunnersDb::Copy() {

@@ -3,7 +3,6 @@
 // with "EOL online", and in selection mode the copy list and "&Copy", which copies the ticked
 // fields of the archived runner into the competitor being edited.
 #pragma once
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,24 +12,9 @@
 
 #include "orvalis/db/database.h"
 #include "orvalis/db/rows.h"
+#include "orvalis/ui/row_grid_model.h"
 
 namespace orv {
-
-class RunnersDbModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetRows(std::vector<RunnerdbRow> rows);
-    const RunnerdbRow& Row(int row) const { return rows_.at(static_cast<size_t>(row)); }
-    int RowOfId(int id) const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    std::vector<RunnerdbRow> rows_;
-};
 
 struct OnlineSource {
     QString serviceAddress;  // the federation service (program settings)
@@ -63,7 +47,7 @@ public:
     void TickAll(bool ticked);
     void ShowOnline();
     bool Copied() const { return copied_; }
-    RunnersDbModel& Model() { return model_; }
+    RowGridModel<RunnerdbRow>& Model() { return model_; }
     QTableView& Grid() { return grid_; }
     QListWidget& CopyList() { return clbCopyFields_; }
     void SetQuiet(bool q) { quiet_ = q; }
@@ -74,7 +58,7 @@ private:
 
     Database& runners_;
     OnlineSource online_;
-    RunnersDbModel model_;
+    RowGridModel<RunnerdbRow> model_;
     QTableView grid_;
     QLineEdit eFind_;
     QLabel lField_;
