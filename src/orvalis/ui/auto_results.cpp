@@ -16,6 +16,7 @@
 
 #include "orvalis/db/db_date.h"
 #include "orvalis/ui/fixed_font.h"
+#include "orvalis/ui/list_items.h"
 
 namespace orv {
 namespace {
@@ -176,11 +177,7 @@ void TfAutoResults::RefreshList() {
     filling_ = true;
     const int current = lbClasses_.currentRow();
     lbClasses_.clear();
-    for (const TAutoPrint& c : config_.classes) {
-        auto* item = new QListWidgetItem(Q(ClassListLine(c)), &lbClasses_);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(c.Active ? Qt::Checked : Qt::Unchecked);
-    }
+    for (const TAutoPrint& c : config_.classes) AddTickItem(lbClasses_, Q(ClassListLine(c)), c.Active);
     lbClasses_.setCurrentRow(current);
     lCounts_.setText(Q(CountsLine(config_)));
     filling_ = false;

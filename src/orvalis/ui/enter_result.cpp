@@ -13,6 +13,7 @@
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/ui/fixed_font.h"
+#include "orvalis/ui/list_items.h"
 #include "orvalis/ui/record_error_box.h"
 
 namespace orv {
@@ -255,11 +256,7 @@ void TfEnterResult::AddLogLine(const QString& line) {
     }
 }
 
-QStringList TfEnterResult::LogLines() const {
-    QStringList out;
-    for (int i = 0; i < mLog_.count(); ++i) out << mLog_.item(i)->text();
-    return out;
-}
+QStringList TfEnterResult::LogLines() const { return ItemTexts(mLog_); }
 
 void TfEnterResult::Fail(const QString& text) {
     lastError_ = text;

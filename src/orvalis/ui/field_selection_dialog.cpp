@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "orvalis/ui/list_items.h"
 #include "orvalis/ui/table_export.h"
 
 namespace orv {
@@ -18,11 +19,7 @@ TfrmFieldSelection::TfrmFieldSelection(const QStringList& fields, QWidget* paren
     setWindowTitle("Field Selection");
     auto* layout = new QVBoxLayout(this);
     lbFields_.setObjectName("lbFields");
-    for (const QString& f : fields) {
-        auto* item = new QListWidgetItem(f, &lbFields_);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
+    for (const QString& f : fields) AddTickItem(lbFields_, f, true);
     lbFields_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&lbFields_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
@@ -50,27 +47,15 @@ TfrmFieldSelection::TfrmFieldSelection(const QStringList& fields, QWidget* paren
     resize(320, 420);
 }
 
-std::vector<int> TfrmFieldSelection::Selected() const {
-    std::vector<int> out;
-    for (int i = 0; i < lbFields_.count(); ++i)
-        if (lbFields_.item(i)->checkState() == Qt::Checked) out.push_back(i);
-    return out;
-}
+std::vector<int> TfrmFieldSelection::Selected() const { return TickedRows(lbFields_); }
 
 std::optional<int> TfrmFieldSelection::Limit() const {
     return ParseExportLimit(cbLimit_.currentText().trimmed().toStdString());
 }
 
-void TfrmFieldSelection::SelectAll(bool ticked) {
-    for (int i = 0; i < lbFields_.count(); ++i) lbFields_.item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
+void TfrmFieldSelection::SelectAll(bool ticked) { SetAllTicked(lbFields_, ticked); }
 
-void TfrmFieldSelection::InvertSelection() {
-    for (int i = 0; i < lbFields_.count(); ++i) {
-        QListWidgetItem* it = lbFields_.item(i);
-        it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    }
-}
+void TfrmFieldSelection::InvertSelection() { InvertTicks(lbFields_); }
 
 void TfrmFieldSelection::accept() {
     if (!Limit()) {

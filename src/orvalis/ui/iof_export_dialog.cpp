@@ -13,6 +13,7 @@
 #include "orvalis/db/event_database.h"
 #include "orvalis/shell/program_settings.h"
 #include "orvalis/ui/form_values.h"
+#include "orvalis/ui/list_items.h"
 #include "orvalis/ui/select_class_dialog.h"
 
 namespace orv {
@@ -91,11 +92,7 @@ void TfIOFExport::LoadValues() {
 
 void TfIOFExport::SaveValues() { SaveFormValues(*this, JoinPath(eventDir_.toStdString(), kSetupFileName)); }
 
-QStringList TfIOFExport::Classes() const {
-    QStringList out;
-    for (int i = 0; i < lbClasses_.count(); ++i) out << lbClasses_.item(i)->text();
-    return out;
-}
+QStringList TfIOFExport::Classes() const { return ItemTexts(lbClasses_); }
 
 void TfIOFExport::SetClasses(const QStringList& classes) {
     lbClasses_.clear();

@@ -39,6 +39,7 @@
 #include "orvalis/ui/db_editor.h"
 #include "orvalis/ui/event_setup_dialog.h"
 #include "orvalis/ui/export_commands.h"
+#include "orvalis/ui/list_items.h"
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
 #include "orvalis/ui/text_window.h"
@@ -255,11 +256,7 @@ std::optional<QStringList> TfResMain::ChooseClasses() {
     auto* layout = new QVBoxLayout(&dlg);
     auto* list = new QListWidget(&dlg);
     try {
-        for (const ClassRow& c : data_->ReadClasses()) {
-            auto* item = new QListWidgetItem(Q(c.shortname), list);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
+        for (const ClassRow& c : data_->ReadClasses()) AddTickItem(*list, Q(c.shortname), false);
     } catch (const std::exception& e) {
         Fail(Q(e.what()));
         return std::nullopt;
@@ -271,8 +268,7 @@ std::optional<QStringList> TfResMain::ChooseClasses() {
     layout->addWidget(buttons);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     QStringList chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked) chosen << list->item(i)->text();
+    for (const int i : TickedRows(*list)) chosen << list->item(i)->text();
     return chosen;
 }
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "orvalis/ui/list_items.h"
+
 namespace orv {
 
 namespace {
@@ -16,11 +18,6 @@ QDialogButtonBox* OkCancel(QDialog* d) {
     return b;
 }
 
-void Checkable(QListWidgetItem* item, bool ticked) {
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
-
 }  // namespace
 
 TfSelectDays::TfSelectDays(int races, const QString& days, QWidget* parent) : QDialog(parent) {
@@ -29,7 +26,7 @@ TfSelectDays::TfSelectDays(int races, const QString& days, QWidget* parent) : QD
     auto* l = new QVBoxLayout(this);
     lbDays_.setObjectName("lbDays");
     for (int i = 0; i < races; ++i)
-        Checkable(new QListWidgetItem(QString("%1.Race").arg(i + 1), &lbDays_), i < days.size() && days[i] == 'X');
+        AddTickItem(lbDays_, QString("%1.Race").arg(i + 1), i < days.size() && days[i] == 'X');
     l->addWidget(&lbDays_);
     l->addWidget(OkCancel(this));
     resize(220, 260);
@@ -46,7 +43,7 @@ TfChooseSelect::TfChooseSelect(const QStringList& items, QWidget* parent) : QDia
     setWindowTitle("Choose reports");
     auto* l = new QVBoxLayout(this);
     lbItems_.setObjectName("lbItems");
-    for (const QString& s : items) Checkable(new QListWidgetItem(s, &lbItems_), false);
+    for (const QString& s : items) AddTickItem(lbItems_, s, false);
     connect(&lbItems_, &QListWidget::itemDoubleClicked, this, [this] { InvertAll(); });
     l->addWidget(&lbItems_);
     auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -55,19 +52,9 @@ TfChooseSelect::TfChooseSelect(const QStringList& items, QWidget* parent) : QDia
     resize(360, 320);
 }
 
-std::vector<int> TfChooseSelect::Ticked() const {
-    std::vector<int> out;
-    for (int i = 0; i < lbItems_.count(); ++i)
-        if (lbItems_.item(i)->checkState() == Qt::Checked) out.push_back(i);
-    return out;
-}
+std::vector<int> TfChooseSelect::Ticked() const { return TickedRows(lbItems_); }
 
-void TfChooseSelect::InvertAll() {
-    for (int i = 0; i < lbItems_.count(); ++i) {
-        QListWidgetItem* it = lbItems_.item(i);
-        it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    }
-}
+void TfChooseSelect::InvertAll() { InvertTicks(lbItems_); }
 
 TfSelectNumber::TfSelectNumber(const QString& label, const QStringList& lines, QWidget* parent) : QDialog(parent) {
     setObjectName("fSelectNumber");

@@ -15,6 +15,7 @@
 
 #include "common/ini_file.h"
 #include "orvalis/ui/busy_cursor.h"
+#include "orvalis/ui/list_items.h"
 
 namespace orv {
 namespace {
@@ -149,18 +150,11 @@ std::vector<FieldEntry> TfReportList::Entries() const {
 void TfReportList::SetEntries(const std::vector<FieldEntry>& entries) {
     cbFields_.clear();
     for (const FieldEntry& e : entries) {
-        auto* it = new QListWidgetItem(Q(e.text), &cbFields_);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(e.ticked ? Qt::Checked : Qt::Unchecked);
-        it->setData(Qt::UserRole, e.id);
+        AddTickItem(cbFields_, Q(e.text), e.ticked)->setData(Qt::UserRole, e.id);
     }
 }
 
-QStringList TfReportList::Classes() const {
-    QStringList out;
-    for (int i = 0; i < lbClasses_.count(); ++i) out << lbClasses_.item(i)->text();
-    return out;
-}
+QStringList TfReportList::Classes() const { return ItemTexts(lbClasses_); }
 
 void TfReportList::SetClasses(const QStringList& classes) {
     lbClasses_.clear();
@@ -261,9 +255,7 @@ bool TfReportList::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfReportList::SelectAll(bool ticked) {
-    for (int i = 0; i < cbFields_.count(); ++i) cbFields_.item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
+void TfReportList::SelectAll(bool ticked) { SetAllTicked(cbFields_, ticked); }
 
 void TfReportList::SaveSelection(const QString& path) {
     try {

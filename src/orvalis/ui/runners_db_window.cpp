@@ -13,6 +13,7 @@
 #include "orvalis/db/db_date.h"
 #include "orvalis/prep/runners_db.h"
 #include "orvalis/prep_net/competitor_download.h"
+#include "orvalis/ui/list_items.h"
 #include "orvalis/ui/online_dialog.h"
 
 namespace orv {
@@ -126,17 +127,11 @@ TfRunnersDb::TfRunnersDb(Database& runners, OnlineSource online, QWidget* parent
 }
 
 void TfRunnersDb::FillCopyList() {
-    for (const RunnersDbColumn& c : RunnersDbColumns()) {
-        auto* item = new QListWidgetItem(Q(c.caption) + "/" + Q(c.name), &clbCopyFields_);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    for (const RunnersDbColumn& c : RunnersDbColumns())
+        AddTickItem(clbCopyFields_, Q(c.caption) + "/" + Q(c.name), false);
 }
 
-void TfRunnersDb::TickAll(bool ticked) {
-    for (int i = 0; i < clbCopyFields_.count(); ++i)
-        clbCopyFields_.item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
+void TfRunnersDb::TickAll(bool ticked) { SetAllTicked(clbCopyFields_, ticked); }
 
 void TfRunnersDb::SetSearchField(const QString& field) {
     field_ = field;
@@ -191,10 +186,8 @@ void TfRunnersDb::Copy() {
     const RunnerdbRow* from = Current();
     if (!target_ || !from) return;
     std::vector<std::string> fields;
-    for (int i = 0; i < clbCopyFields_.count(); ++i) {
-        if (clbCopyFields_.item(i)->checkState() != Qt::Checked) continue;
+    for (const int i : TickedRows(clbCopyFields_))
         fields.push_back(clbCopyFields_.item(i)->text().section('/', -1).toStdString());
-    }
     CopyArchivedFields(*from, fields, *target_);
     copied_ = true;
     if (isVisible()) accept();

@@ -9,6 +9,7 @@
 
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/shell/event_settings.h"
+#include "orvalis/ui/list_items.h"
 
 namespace orv {
 
@@ -87,11 +88,7 @@ bool TfSelectClass::Run(bool startEmpty) {
     return exec() == QDialog::Accepted;
 }
 
-QStringList TfSelectClass::SelectedClasses() const {
-    QStringList out;
-    for (int i = 0; i < lbSelected_.count(); ++i) out << lbSelected_.item(i)->text();
-    return out;
-}
+QStringList TfSelectClass::SelectedClasses() const { return ItemTexts(lbSelected_); }
 
 void TfSelectClass::MoveItems(QListWidget& from, QListWidget& to, bool all) {
     for (int i = 0; i < from.count();) {
