@@ -46,12 +46,7 @@ int ExportIof(const ParsedArgs& a, const OpenedEvent& ev, TdmData& tdm, int race
     o.idManager = a.Value("--id-manager").value_or("EST");
     o.idManagerInt = a.Value("--id-manager-int").value_or("IOF");
     o.codenrFromCountry = Choice(a, "--codenr-manager", "fixed", {"fixed", "country"}) == "country";
-    o.timeFracLen = ps.seTimeFracLen;
-    o.startFracLen = ps.seStartFracLen;
-    o.eventId = es.eEventID;
-    o.eventName = es.eEventName;
-    o.organizer = es.eOrganizer;
-    o.homepage = es.eEventHomepage;
+    TakeSettings(o, ps, es);
     o.programVersion = std::to_string(ORV_VERSION_MAJOR) + "." + std::to_string(ORV_VERSION_MINOR);
     o.createTime = SystemClock::Instance().Now();
     const std::string file = a.positional[2];

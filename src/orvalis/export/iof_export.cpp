@@ -7,10 +7,21 @@
 #include "orvalis/export/compressed_copy.h"
 #include "orvalis/export/iof_builder.h"
 #include "orvalis/export/output_file.h"
+#include "orvalis/shell/event_settings.h"
+#include "orvalis/shell/program_settings.h"
 
 namespace orv {
 
 std::string CompressedCopyPath(const std::string& path) { return path + "zip.xml"; }
+
+void TakeSettings(IofExportOptions& o, const ProgramSettings& program, const EventSettings& event) {
+    o.timeFracLen = program.seTimeFracLen;
+    o.startFracLen = program.seStartFracLen;
+    o.eventId = event.eEventID;
+    o.eventName = event.eEventName;
+    o.organizer = event.eOrganizer;
+    o.homepage = event.eEventHomepage;
+}
 
 void WriteIofResultList(TdmData& tdm, const IofExportOptions& o, const std::string& path) {
     const IofScope scope{o.overall ? 1 : o.currentDay, o.currentDay};

@@ -12,6 +12,9 @@
 
 namespace orv {
 
+struct EventSettings;
+struct ProgramSettings;
+
 struct IofExportOptions {
     std::vector<std::string> classes;  // class short names, in the order to write
     int currentDay = 1;
@@ -38,6 +41,10 @@ class IofExportError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Takes the time layouts from the program's settings and the event's id, name, organiser and
+// home page from the event's settings.
+void TakeSettings(IofExportOptions& options, const ProgramSettings& program, const EventSettings& event);
 
 // Writes the list to path (and the compressed copy when asked). Throws IofExportError.
 void WriteIofResultList(TdmData& tdm, const IofExportOptions& options, const std::string& path);

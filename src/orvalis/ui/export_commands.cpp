@@ -70,14 +70,7 @@ void RunIofExport(TfResMain& main) {
     }
     if (dlg.exec() != QDialog::Accepted || dlg.Classes().isEmpty()) return;
     IofExportOptions o = dlg.Options(main.ActiveDay());
-    const ProgramSettings& ps = main.Setup()->Settings();
-    const EventSettings es = EventSettings::Load(main.Paths().eventDir);
-    o.timeFracLen = ps.seTimeFracLen;
-    o.startFracLen = ps.seStartFracLen;
-    o.eventId = es.eEventID;
-    o.eventName = es.eEventName;
-    o.organizer = es.eOrganizer;
-    o.homepage = es.eEventHomepage;
+    TakeSettings(o, main.Setup()->Settings(), EventSettings::Load(main.Paths().eventDir));
     o.programVersion = TfResMain::VersionText().section(' ', 0, 0).toStdString();
     o.createTime = SystemClock::Instance().Now();
     o.onClass = [&main](const std::string& klass) {
