@@ -1,6 +1,6 @@
-// The start steps of the main program that need no window: seeding a new program directory
-// from the installed defaults, the event's results folder with its style sheets, and reading
-// the operator's answer to "How many day's?".
+// The start steps of the main program that need no window: the event directory, the event's
+// results folder with its style sheets, and reading the operator's answer to "How many
+// day's?". The program directory is opened and seeded by orvalis/shell/program_dir.
 #pragma once
 #include <functional>
 #include <optional>

@@ -62,7 +62,7 @@ void DrawStartLists(TfResMain& main) {
     if (!main.Data()) return;
     for (const QString& cls : ChooseClasses(main)) {
         TfDraw dlg(*main.Data(), main.ActiveDay(), cls, std::nullopt, &main);
-        dlg.SetFormStore(JoinPath(main.Paths().eventDir, "setup.ini"));
+        dlg.SetFormStore(JoinPath(main.Paths().eventDir, kSetupFileName));
         dlg.exec();
     }
 }
