@@ -42,6 +42,12 @@ TimeEditKey Translate(const QKeyEvent& event, char& digit) {
 
 }  // namespace
 
+TtsTimeEditFormat HmsFormat(int fracLen) {
+    if (fracLen == 1) return TtsTimeEditFormat::hhmmssk;
+    if (fracLen == 2) return TtsTimeEditFormat::hhmmsskt;
+    return TtsTimeEditFormat::hhmmss;
+}
+
 TtsTimeEdit::TtsTimeEdit(QWidget* parent) : QLineEdit(parent) {
     QFont bold = font();
     bold.setBold(true);

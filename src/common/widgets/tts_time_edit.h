@@ -9,6 +9,10 @@
 
 namespace orv {
 
+// The hh:mm:ss layout with fracLen fraction digits: 1 tenths, 2 hundredths, any other
+// count none (the settings' time, start and split fraction lengths).
+TtsTimeEditFormat HmsFormat(int fracLen);
+
 class TtsTimeEdit : public QLineEdit {
     Q_OBJECT
 public:

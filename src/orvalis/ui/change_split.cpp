@@ -15,9 +15,7 @@ TfChangeSplit::TfChangeSplit(int control, int time, int status, int splitFracLen
     seControl_.setRange(0, 1024);
     seControl_.setValue(control);
     eTime_.setObjectName("eTime");
-    eTime_.SetTimeFormat(splitFracLen == 1   ? TtsTimeEditFormat::hhmmssk
-                         : splitFracLen == 2 ? TtsTimeEditFormat::hhmmsskt
-                                             : TtsTimeEditFormat::hhmmss);
+    eTime_.SetTimeFormat(HmsFormat(splitFracLen));
     eTime_.SetTimeInt(std::max(0, time));
     cbStatus_.setObjectName("cbStatus");
     cbStatus_.addItems(PunchStatusNames());

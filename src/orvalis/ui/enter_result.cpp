@@ -21,12 +21,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-TtsTimeEditFormat EntryFormat(int fracLen) {
-    if (fracLen == 1) return TtsTimeEditFormat::hhmmssk;
-    if (fracLen == 2) return TtsTimeEditFormat::hhmmsskt;
-    return TtsTimeEditFormat::hhmmss;
-}
-
 // A line edit that reports Enter.
 void OnEnter(QLineEdit& edit, QObject* ctx, const std::function<void()>& fn) {
     QObject::connect(&edit, &QLineEdit::returnPressed, ctx, fn);
@@ -48,7 +42,7 @@ TfEnterResult::TfEnterResult(TdmData& data, int race, const std::string& eventDi
         f.setBold(true);
         l->setFont(f);
     }
-    for (TtsTimeEdit* e : {&eStart_, &eFinish_, &ePenalty_}) e->SetTimeFormat(EntryFormat(timeFracLen));
+    for (TtsTimeEdit* e : {&eStart_, &eFinish_, &ePenalty_}) e->SetTimeFormat(HmsFormat(timeFracLen));
     eStart_.setObjectName("eStart");
     eFinish_.setObjectName("eFinish");
     ePenalty_.setObjectName("ePenalty");

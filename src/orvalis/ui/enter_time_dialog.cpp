@@ -11,9 +11,7 @@ TfEnterTime::TfEnterTime(const QString& prompt, int value, int format, QWidget* 
     setWindowTitle("Enter Time");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(&prompt_);
-    const TtsTimeEditFormat formats[] = {TtsTimeEditFormat::hhmmss, TtsTimeEditFormat::hhmmssk,
-                                         TtsTimeEditFormat::hhmmsskt};
-    edit_.SetTimeFormat(formats[format >= 0 && format <= 2 ? format : 0]);
+    edit_.SetTimeFormat(HmsFormat(format));
     edit_.SetTimeInt(value);
     layout->addWidget(&edit_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
