@@ -20,6 +20,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "common/replace_file.h"
 #include "common/utf16_text.h"
 
 namespace orv {
@@ -196,11 +197,11 @@ void TfwbReport::SaveAsText() {
 void TfwbReport::SaveHtmlTo(const QString& path, std::function<void(const QString&)> done) {
     if (!loaded_) return Report("No document is loaded", done);
     DocumentHtml([this, path, done](const QString& html) {
-        QFile f(path);
-        const QByteArray bytes = html.toUtf8();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            return Report("Cannot write " + path + ": " + f.errorString(), done);
-        f.close();
+        try {
+            ReplaceFile(path.toStdString(), html.toStdString());
+        } catch (const std::exception& e) {
+            return Report(QString::fromStdString(e.what()), done);
+        }
         Report({}, done);
     });
 }
