@@ -2,9 +2,7 @@
 #include "orvalis/ui/auto_results.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPrinter>

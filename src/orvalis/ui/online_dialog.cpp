@@ -1,7 +1,6 @@
 // Competitor list download dialog.
 #include "orvalis/ui/online_dialog.h"
 
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
