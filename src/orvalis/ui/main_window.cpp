@@ -450,11 +450,8 @@ void TfResMain::ShowAutoResults() {
         if (autoAction_) autoAction_->setEnabled(true);
     });
     if (autoAction_) autoAction_->setEnabled(false);
-    AddChild(autoResults_);
-    if (QMdiSubWindow* sub = mdi_.subWindowList().isEmpty() ? nullptr : mdi_.subWindowList().last()) {
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setGeometry(0, 0, 860, 460);
-    }
+    AddChild(autoResults_);  // its frame goes with it, as the window deletes itself on close
+    autoResults_->parentWidget()->setGeometry(0, 0, 860, 460);
 }
 
 void TfResMain::Shutdown() {
