@@ -331,13 +331,13 @@ std::optional<RunnerRow> TfCompetitors::Edited() const {
         }
         out = ParseDate(t);
         if (out && !IsValidDate(out->year, out->month, out->day)) out.reset();
-        if (!out) const_cast<TfCompetitors*>(this)->lastError_ = QString("%1: \"%2\" is not a date (YYYY-MM-DD)").arg(caption, Q(t));
+        if (!out) lastError_ = QString("%1: \"%2\" is not a date (YYYY-MM-DD)").arg(caption, Q(t));
         return out.has_value();
     };
     auto money = [&](const char* f, const char* caption, int64_t& out) {
         const std::string t = text(f);
         const auto v = t.empty() ? std::optional<int64_t>(0) : DecimalAmount(t);
-        if (!v) const_cast<TfCompetitors*>(this)->lastError_ = QString("%1: \"%2\" is not an amount").arg(caption, Q(t));
+        if (!v) lastError_ = QString("%1: \"%2\" is not an amount").arg(caption, Q(t));
         else out = *v;
         return v.has_value();
     };
@@ -347,7 +347,7 @@ std::optional<RunnerRow> TfCompetitors::Edited() const {
     const std::string code = text("codenr");
     const auto codenr = code.empty() ? std::optional<int>(0) : WholeNumber(code);
     if (!codenr) {
-        const_cast<TfCompetitors*>(this)->lastError_ = QString("CodeNr: \"%1\" is not a whole number").arg(Q(code));
+        lastError_ = QString("CodeNr: \"%1\" is not a whole number").arg(Q(code));
         return std::nullopt;
     }
     r.codenr = *codenr;

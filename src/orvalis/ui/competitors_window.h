@@ -107,7 +107,7 @@ private:
     QPlainTextEdit* mNote_ = nullptr;
     std::optional<RunnerRow> current_;  // the stored row being edited; nullopt for a new runner
     std::unique_ptr<TfRunnersDb> runnersDb_;
-    QString lastError_;
+    mutable QString lastError_;  // also set by Edited(), which only reads the editor
     bool quiet_ = false;
 };
 
