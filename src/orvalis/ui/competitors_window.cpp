@@ -493,21 +493,20 @@ TfRunnersDb& TfCompetitors::RunnersDb() {
 }
 
 void TfCompetitors::LookUp(const QString& field) {
-    auto edited = Edited();
-    if (!edited) return Message(lastError_, true);
-    const QString text = field == "club" ? cbClub_->currentText() : edits_[field]->text();
-    try {
-        if (RunnersDb().Select(field, text.trimmed(), *edited)) FillForm(*edited);
-    } catch (const std::exception& e) {
-        Message(QString::fromUtf8(e.what()), true);
-    }
+    const QString text = (field == "club" ? cbClub_->currentText() : edits_[field]->text()).trimmed();
+    CopyFromArchive([&](TfRunnersDb& archive, RunnerRow& into) { return archive.Select(field, text, into); });
 }
 
 void TfCompetitors::CopyByCode() {
+    const QString code = edits_["codenr"]->text();
+    CopyFromArchive([&](TfRunnersDb& archive, RunnerRow& into) { return archive.CopyByCode(code, into); });
+}
+
+void TfCompetitors::CopyFromArchive(const std::function<bool(TfRunnersDb&, RunnerRow&)>& copy) {
     auto edited = Edited();
     if (!edited) return Message(lastError_, true);
     try {
-        if (RunnersDb().CopyByCode(edits_["codenr"]->text(), *edited)) FillForm(*edited);
+        if (copy(RunnersDb(), *edited)) FillForm(*edited);
     } catch (const std::exception& e) {
         Message(QString::fromUtf8(e.what()), true);
     }

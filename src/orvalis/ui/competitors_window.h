@@ -85,6 +85,8 @@ private:
     void FillForm(const RunnerRow& r);
     void Message(const QString& text, bool error = false);
     TfRunnersDb& RunnersDb();
+    // Runs a runners-database copy into the edited values and shows them when it copied.
+    void CopyFromArchive(const std::function<bool(TfRunnersDb&, RunnerRow&)>& copy);
     void RequestResults(bool edit);
 
     TdmData& data_;

@@ -175,23 +175,24 @@ void TfwbReport::PrintToPdf(const QString& path, std::function<void(const QStrin
     view_->page()->printToPdf(path, printer_.pageLayout());
 }
 
+QString TfwbReport::AskSavePath(const QString& title, const QString& filter, const QString& suffix) {
+    QFileDialog dlg(this, title, QFileInfo(file_).absolutePath(), filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().first();
+}
+
 void TfwbReport::SaveAsHtml() {
     if (!loaded_) return;
-    QFileDialog dlg(this, "Save as HTML file", QFileInfo(file_).absolutePath(), "HTML files (*.htm)");
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix("htm");
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    SaveHtmlTo(dlg.selectedFiles().first());
+    const QString path = AskSavePath("Save as HTML file", "HTML files (*.htm)", "htm");
+    if (!path.isEmpty()) SaveHtmlTo(path);
 }
 
 void TfwbReport::SaveAsText() {
     if (!loaded_) return;
-    QFileDialog dlg(this, "Save as Text file", QFileInfo(file_).absolutePath(),
-                    "Text files (*.txt);;All files (*.*)");
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix("txt");
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    SaveTextTo(dlg.selectedFiles().first());
+    const QString path = AskSavePath("Save as Text file", "Text files (*.txt);;All files (*.*)", "txt");
+    if (!path.isEmpty()) SaveTextTo(path);
 }
 
 void TfwbReport::SaveHtmlTo(const QString& path, std::function<void(const QString&)> done) {

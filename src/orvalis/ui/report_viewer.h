@@ -59,6 +59,8 @@ private:
     void SetBusy(bool busy);
     void PrintOn(QPrinter& printer, std::function<void(bool)> done);
     void Report(const QString& error, const std::function<void(const QString&)>& done);
+    // The save dialog beside the shown file; empty when cancelled.
+    QString AskSavePath(const QString& title, const QString& filter, const QString& suffix);
 
     QWebEngineView* view_ = nullptr;
     QToolBar toolBar_;
