@@ -111,11 +111,11 @@ void TfImportFromFile::ChooseFile() {
 }
 
 QString TfImportFromFile::RunImport() {
+    ran_ = false;
     const QString path = eFileName_.text().trimmed();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
     const ImportOptions o = Options();
     QString text, details;
-    bool failed = false;
     try {
         BusyCursor busy;
         const ImportReport rep = ImportEntryFile(data_, path.toStdString(), o, clock_);
@@ -125,12 +125,12 @@ QString TfImportFromFile::RunImport() {
         if (o.test || o.update)
             for (const std::string& l : rep.lines) details += QString::fromStdString(l) + "\n";
         if (!o.test) emit Imported();
+        ran_ = true;
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what()) + "\nNothing was imported.";
-        failed = true;
     }
     if (!quiet_) {
-        QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+        QMessageBox box(ran_ ? QMessageBox::Information : QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
         if (!details.isEmpty()) box.setDetailedText(details);
         box.exec();
     }
@@ -138,11 +138,8 @@ QString TfImportFromFile::RunImport() {
 }
 
 void TfImportFromFile::accept() {
-    const bool trial = cbTest_.isChecked();
-    const QString path = eFileName_.text().trimmed();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    const QString text = RunImport();
-    if (!trial && !text.contains("Nothing was imported")) QDialog::accept();
+    RunImport();
+    if (ran_ && !cbTest_.isChecked()) QDialog::accept();
 }
 
 }  // namespace orv

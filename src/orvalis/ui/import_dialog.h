@@ -55,6 +55,7 @@ private:
     QCheckBox cbTest_{"TEST "};
     QCheckBox cbUpdate_{"Update runners already entered"};
     bool quiet_ = false;
+    bool ran_ = false;  // the last run read the whole file without an error
 };
 
 }  // namespace orv
