@@ -11,9 +11,7 @@ int RunChips(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args, {"--program-dir"}, {});
     if (a.positional.size() != 2) throw UsageError{"chips needs EVENT_DIR and CHIPS_FILE"};
     PrepContext ctx = OpenPrepEvent(a.positional[0], a.Value("--program-dir"));
-    ListFile chips = LoadListFile(a.positional[1]);
-    const ChipsOutcome out = AssignRentalChips(ctx.data, chips);
-    SaveListFile(a.positional[1], chips);
+    const ChipsOutcome out = AssignRentalChipsFromFile(ctx.data, a.positional[1]);
     std::cout << ChipsMessage(out) << "\n";
     return 0;
 }

@@ -51,6 +51,13 @@ ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips) {
     return out;
 }
 
+ChipsOutcome AssignRentalChipsFromFile(TdmData& data, const std::string& path) {
+    ListFile chips = LoadListFile(path);
+    const ChipsOutcome out = AssignRentalChips(data, chips);
+    SaveListFile(path, chips);
+    return out;
+}
+
 std::string ChipsMessage(const ChipsOutcome& o) {
     return "Assigned:" + std::to_string(o.assigned) + "\nMissing:" + std::to_string(o.missing);
 }

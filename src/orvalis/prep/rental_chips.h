@@ -2,6 +2,8 @@
 // ".". Runners without a chip, or with the chip "RENT" (any case), get the next unused chip in
 // table order and are marked as renting it.
 #pragma once
+#include <string>
+
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/list_file.h"
 
@@ -14,6 +16,10 @@ struct ChipsOutcome {
 
 // Assigns and marks the used lines in `chips`; the caller saves the file.
 ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips);
+
+// The same with the chips file at `path`: read, assigned from, and saved with the used lines
+// marked. Throws what reading, assigning or saving throws.
+ChipsOutcome AssignRentalChipsFromFile(TdmData& data, const std::string& path);
 
 // "Assigned:" n, a line break, "Missing:" m.
 std::string ChipsMessage(const ChipsOutcome& o);

@@ -164,9 +164,7 @@ void CompetitorCommands::AssignChips() {
         QFileDialog::getOpenFileName(&main_, "File with chips numbers", QString::fromStdString(main_.Paths().eventDir));
     if (path.isEmpty()) return;
     try {
-        ListFile chips = LoadListFile(path.toStdString());
-        const ChipsOutcome out = AssignRentalChips(*data, chips);
-        SaveListFile(path.toStdString(), chips);
+        const ChipsOutcome out = AssignRentalChipsFromFile(*data, path.toStdString());
         QMessageBox::information(&main_, "Assign Chips", QString::fromStdString(ChipsMessage(out)));
     } catch (const std::exception& e) {
         QMessageBox::critical(&main_, "Assign Chips", QString::fromUtf8(e.what()));

@@ -471,9 +471,7 @@ void TfCompetitors::AssignChips() {
     const QString path = QFileDialog::getOpenFileName(this, "File with chips numbers", ctx_.eventDir);
     if (path.isEmpty()) return;
     try {
-        ListFile chips = LoadListFile(S(path));
-        const ChipsOutcome out = AssignRentalChips(data_, chips);
-        SaveListFile(S(path), chips);
+        const ChipsOutcome out = AssignRentalChipsFromFile(data_, S(path));
         Reload();
         emit RunnersChanged();
         Message(Q(ChipsMessage(out)));
