@@ -19,6 +19,7 @@ int RunImport(const std::vector<std::string>& args);
 int RunNumbers(const std::vector<std::string>& args);
 int RunChips(const std::vector<std::string>& args);
 int RunVacants(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
 int RunRunnersDb(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunAnalyse(const std::vector<std::string>& args);
@@ -80,6 +81,10 @@ const std::vector<Command>& Commands() {
          "EVENT_DIR CHIPS_FILE [--program-dir DIR]", RunChips},
         {"vacants", "add vacant places to a class", "EVENT_DIR --class C --count N [--name TEXT] [--program-dir DIR]",
          RunVacants},
+        {"check", "run the queries of a check list on the event's runners (the competitors window's \"Check\")",
+         "EVENT_DIR [--list FILE (default: common/checklist.ovchk in the program directory)] [--only TITLE,TITLE] "
+         "[--program-dir DIR]",
+         RunCheck},
         {"runnersdb", "fill the runners database from a competitor list or the federation's service, or search it",
          "import FILE | fetch URL | search TEXT [--limit N] [--program-dir DIR]", RunRunnersDb},
         {"export", "write the IOF XML result list, the base file for drawing, number bibs or the Zarn start list",

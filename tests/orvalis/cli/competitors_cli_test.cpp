@@ -1,5 +1,5 @@
 // orvalis-cli preparation commands: import of an IOF entry list and a CSV file into a new
-// event, bib numbers, rental chips, vacants, the runners database, and errors that store
+// event, bib numbers, rental chips, vacants, check lists, the runners database, and errors that store
 // nothing and exit non-zero.
 #include <gtest/gtest.h>
 
@@ -73,6 +73,37 @@ TEST_F(CompetitorsCli, ErrorsNameTheLineAndStoreNothing) {
     r = Cli("numbers " + ev + " --first 1 --classes M21 --all-classes" + P());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("--classes and --all-classes exclude each other"), std::string::npos) << r.output;
+}
+
+TEST_F(CompetitorsCli, CheckListRunsItsQueriesReadOnly) {
+    ASSERT_EQ(Cli("new " + ev + P()).status, 0);
+    Write("e.csv", "S1;Ann;Kask;F;M21;EST;Club;555;3\nS2;Bob;Saar;M;M21;EST;Club;555;1\n");
+    ASSERT_EQ(Cli("import " + ev + " " + dir.File("e.csv") + " --type csv" + P()).status, 0);
+    Write("list.ovchk", "Same chip|SELECT chipnr, lastname FROM Runner WHERE chipnr='555' ORDER BY lastname\n"
+                        "Nobody|SELECT lastname FROM Runner WHERE 0\n"
+                        "Wipe|DELETE FROM Runner\n");
+    const std::string check = "check " + ev + " --list " + dir.File("list.ovchk") + P();
+    const struct {
+        std::string only;
+        int status;
+        std::string output;  // what it starts with
+    } cases[] = {
+        {"Same chip", 0, "*** Same chip ***\n555;Kask;\n555;Saar;\n"},
+        {"Nobody", 0, "No errors\n"},
+        {"Nobody,Same chip", 0, "*** Same chip ***\n"},
+        {"Elsewhere", 2, "orvalis-cli check: the check list has no query \"Elsewhere\""},
+        {"Wipe", 1, "orvalis-cli check: "},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Cli(check + " --only '" + c.only + "'");
+        EXPECT_EQ(r.status, c.status) << c.only << ": " << r.output;
+        EXPECT_EQ(r.output.rfind(c.output, 0), 0u) << c.only << ": " << r.output;
+    }
+    EXPECT_EQ(Runners(), 2);  // the refused query changed nothing
+    // The shipped list of the program directory by default.
+    const RunResult r = Cli("check " + ev + P());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("*** Duplicate chips ***"), std::string::npos) << r.output;
 }
 
 TEST_F(CompetitorsCli, RunnersDbImportAndSearch) {
