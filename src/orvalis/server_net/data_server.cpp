@@ -105,6 +105,7 @@ void DataServer::OnIncoming(qintptr descriptor) {
             return;
         }
     }
+    ReleaseEnded();
     if (static_cast<int>(connections_.size()) >= config_.settings.maxClients) {
         Refuse(descriptor);
         return;
@@ -159,6 +160,16 @@ void DataServer::OnWorkerEnded(quint64 id) {
         }
     }
     emit clientsChanged();
+}
+
+void DataServer::ReleaseEnded() {
+    std::vector<Connection> ended;
+    std::erase_if(connections_, [&ended](const Connection& c) {
+        if (!c.worker || !c.worker->HasEnded()) return false;
+        ended.push_back(c);
+        return true;
+    });
+    for (Connection& c : ended) Release(c);
 }
 
 bool DataServer::DisconnectClient(int row) {

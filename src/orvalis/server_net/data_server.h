@@ -71,6 +71,8 @@ private:
     };
     void OnIncoming(qintptr descriptor);
     void OnWorkerEnded(quint64 id);
+    // Frees the connections whose worker has closed but whose "ended" is still on its way.
+    void ReleaseEnded();
     void Refuse(qintptr descriptor);
     // Closes a connection from an address outside the allowed clients, without a word.
     void TurnAway(qintptr descriptor, const QHostAddress& peer);

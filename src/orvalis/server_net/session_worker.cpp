@@ -187,6 +187,7 @@ void SessionWorker::Close() {
                           Duration(ctx_->clock.SteadyMs() - startedMs_) + ThreadTag());
     dispatcher_.reset();
     store_.reset();  // the worker's database connection
+    ended_ = true;  // its slot is free from now on, even before "ended" is handled
     ctx_->clients.Remove(id_);
     // The peer sees the end now; the descriptor itself goes with the worker.
     ::shutdown(socket_.Descriptor(), SHUT_RDWR);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ public:
     // Asks the connection's thread to send "QUIT" and close (server stop, disconnect from the
     // client list).
     void RequestQuit() { socket_.RequestStop(); }
+    // True once the connection is closed (its thread is then about to end).
+    bool HasEnded() const { return ended_.load(); }
 
 signals:
     void clientInfoChanged();
@@ -63,6 +66,7 @@ private:
     std::string peer_, peerAddress_;
     int64_t startedMs_ = 0;
     bool closed_ = false;
+    std::atomic<bool> ended_{false};
     bool pushing_ = false;
     bool introduced_ = false;  // sent "n", "push" or "si"
 };
