@@ -40,6 +40,8 @@ public:
 
     bool Ready() const { return ready_; }
     int Races() const { return races_; }
+    // The clock the event was opened with; the windows take "now" from it.
+    const Clock& TimeSource() const { return *clock_; }
     int CurrentRace() const { return currentRace_; }
     // The main window's race selector (clamped to 1..N).
     void SetCurrentRace(int race);

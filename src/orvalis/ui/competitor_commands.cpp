@@ -72,7 +72,7 @@ void CompetitorCommands::ShowCompetitors() {
     if (!data) return;
     CompetitorsContext ctx{QString::fromStdString(main_.Paths().eventDir),
                            QString::fromStdString(main_.Paths().programDir), main_.Setup()->Settings()};
-    auto* w = new TfCompetitors(*data, std::move(ctx), SystemClock::Instance());
+    auto* w = new TfCompetitors(*data, std::move(ctx), data->TimeSource());
     main_.AddChild(w);
     emit CompetitorsOpened(w);
 }

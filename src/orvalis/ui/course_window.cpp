@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "common/clock.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/course_edits.h"
@@ -296,7 +295,7 @@ bool TfCourse::ExportTo(const QString& path) {
             if (h.eventName.empty()) h.eventName = ev->name;
             h.eventDate = ev->edate;
         }
-        h.createTime = SystemClock::Instance().Now();
+        h.createTime = data_.TimeSource().Now();
         WriteFileAtomically(path.toStdString(), CourseDataXml(data_, ctx_.day, h));
         return true;
     } catch (const std::exception& e) {

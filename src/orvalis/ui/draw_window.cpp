@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/clock.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/text_file.h"
 #include "orvalis/ui/form_values.h"
@@ -214,7 +213,7 @@ void TfDraw::DrawList() {
 
 bool TfDraw::SaveDraw() {
     try {
-        for (int id : orv::SaveDraw(data_, day_, drawClass_, SystemClock::Instance().Now()))
+        for (int id : orv::SaveDraw(data_, day_, drawClass_, data_.TimeSource().Now()))
             Message("*problem:" + QString::number(id), true);
         return true;
     } catch (const std::exception& e) {

@@ -72,7 +72,7 @@ void RunIofExport(TfResMain& main) {
     IofExportOptions o = dlg.Options(main.ActiveDay());
     TakeSettings(o, main.Setup()->Settings(), EventSettings::Load(main.Paths().eventDir));
     o.programVersion = TfResMain::VersionText().section(' ', 0, 0).toStdString();
-    o.createTime = SystemClock::Instance().Now();
+    o.createTime = main.Data()->TimeSource().Now();
     o.onClass = [&main](const std::string& klass) {
         main.SetStatusMessage(QString::fromStdString(klass));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
