@@ -11,7 +11,7 @@
 
 #include "common/status_text.h"
 #include "orvalis/shell/program_dir.h"
-#include "orvalis/ui/event_start.h"
+#include "orvalis/shell/event_start.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/report_viewer.h"
 #include "orvalis/ui/screenshot_tour.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "common/clock.h"
-#include "orvalis/ui/event_start.h"
+#include "orvalis/shell/event_start.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 // Results folder preparation, races answer.
-#include "orvalis/ui/event_start.h"
+#include "orvalis/shell/event_start.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 
 #include "common/ini_file.h"
 #include "orvalis/shell/program_dir.h"
-#include "orvalis/ui/event_start.h"
+#include "orvalis/shell/event_start.h"
 
 namespace fs = std::filesystem;
 
