@@ -42,6 +42,7 @@ int RunImport(const std::vector<std::string>& args) {
     std::cout << rep.count << "\n";
     if (o.update) std::cout << "added " << rep.added << ", changed " << rep.changed << ", unchanged " << rep.unchanged << "\n";
     if (o.startTimesOnly) std::cout << "start times set " << rep.startTimes << "\n";
+    if (const std::string skipped = SkippedLinesText(rep); !skipped.empty()) std::cerr << "Warning: " << skipped << "\n";
     return 0;
 }
 

@@ -54,6 +54,10 @@ struct EntryFile {
     int count = 0;  // records the file gave (what the count message shows)
     std::vector<EntryRecord> runners;
     std::vector<StartTimeRecord> startTimes;
+    // Lines with text that the type's layout leaves out ("line N"), and what they lacked
+    // ("fewer than 3 fields"); lines of blanks and separators alone are not listed.
+    std::vector<std::string> skipped;
+    std::string skipRule;
 };
 
 }  // namespace orv

@@ -60,7 +60,10 @@ ImportReport ImportEntryFile(TdmData& data, const std::string& path, const Impor
     data.CancelRunnerInsert();
     const LocalDateTime now = clock.Now();
     const EntryFile file = ReadEntryFile(bytes, options, base, Date{now.year, now.month, now.day});
-    return StoreEntries(data, file, options);
+    ImportReport report = StoreEntries(data, file, options);
+    report.skipped = file.skipped;
+    report.skipRule = file.skipRule;
+    return report;
 }
 
 std::optional<EntryFileType> EntryFileTypeByName(const std::string& name) {

@@ -1,6 +1,8 @@
 // Storing entries: one transaction, record rules for every row, trial runs rolled back.
 #include "orvalis/prep/entry_store.h"
 
+#include <algorithm>
+
 #include "common/text_case.h"
 #include "orvalis/db/transaction.h"
 
@@ -141,6 +143,19 @@ ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOpti
     }
     if (!options.test) tx.Commit();
     return report;
+}
+
+std::string SkippedLinesText(const ImportReport& report) {
+    const size_t n = report.skipped.size();
+    if (n == 0) return {};
+    constexpr size_t kNamed = 10;
+    std::string text = "skipped " + std::to_string(n) + (n == 1 ? " line (" : " lines (") + report.skipRule + "): ";
+    for (size_t i = 0; i < std::min(n, kNamed); ++i) {
+        if (i > 0) text += ", ";
+        text += report.skipped[i];
+    }
+    if (n > kNamed) text += ", ...";
+    return text;
 }
 
 }  // namespace orv

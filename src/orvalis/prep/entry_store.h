@@ -18,7 +18,13 @@ struct ImportReport {
     int added = 0, changed = 0, unchanged = 0;
     int startTimes = 0;  // results that got a start time
     std::vector<std::string> lines;  // "added: ...", "changed: ...", "unchanged: ..." in file order
+    std::vector<std::string> skipped;  // as EntryFile::skipped
+    std::string skipRule;
 };
+
+// "skipped 2 lines (fewer than 3 fields): line 3, line 7" (the first ten lines named), or
+// empty when no line was skipped.
+std::string SkippedLinesText(const ImportReport& report);
 
 // Stores the file's records. Throws ImportError (naming the line or element) or DbError.
 ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options);

@@ -21,13 +21,24 @@ int64_t ClockOrNumber(const std::vector<std::string>& f, size_t k, size_t line) 
     return t;
 }
 
+// A line of blanks and separators only: an empty row of a spreadsheet, not a record.
+bool IsBlankRow(const std::string& line) { return line.find_first_not_of(" \t;") == std::string::npos; }
+
+void Skip(EntryFile& out, const std::string& line, size_t index) {
+    if (!IsBlankRow(line)) out.skipped.push_back(LineName(index));
+}
+
 }  // namespace
 
 EntryFile ReadZarnFile(const std::vector<std::string>& lines, const ImportOptions& options, const RunnerRow& base) {
     EntryFile out;
+    out.skipRule = "fewer than 3 fields";
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto f = LineFields(lines[i]);
-        if (f.size() < 3) continue;
+        if (f.size() < 3) {
+            Skip(out, lines[i], i);
+            continue;
+        }
         ++out.count;
         const int key = LenientInt(f[0]);
         if (options.startTimesOnly) {
@@ -56,9 +67,13 @@ EntryFile ReadZarnFile(const std::vector<std::string>& lines, const ImportOption
 
 EntryFile ReadOstrelFile(const std::vector<std::string>& lines, const RunnerRow& base) {
     EntryFile out;
+    out.skipRule = "fewer than 9 fields";
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto f = LineFields(lines[i]);
-        if (f.size() < 9) continue;
+        if (f.size() < 9) {
+            Skip(out, lines[i], i);
+            continue;
+        }
         ++out.count;
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;
@@ -84,9 +99,13 @@ EntryFile ReadOstrelFile(const std::vector<std::string>& lines, const RunnerRow&
 
 EntryFile ReadCsvEntryFile(const std::vector<std::string>& lines, const RunnerRow& base) {
     EntryFile out;
+    out.skipRule = "not exactly 9 fields";
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto f = LineFields(lines[i]);
-        if (f.size() != 9) continue;
+        if (f.size() != 9) {
+            Skip(out, lines[i], i);
+            continue;
+        }
         ++out.count;
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;

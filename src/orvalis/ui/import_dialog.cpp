@@ -116,12 +116,17 @@ QString TfImportFromFile::RunImport() {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
     const ImportOptions o = Options();
     QString text, details;
+    bool skippedLines = false;
     try {
         BusyCursor busy;
         const ImportReport rep = ImportEntryFile(data_, path.toStdString(), o, clock_);
         text = QString::number(rep.count);
         if (o.update) text += QString("\nadded %1, changed %2, unchanged %3").arg(rep.added).arg(rep.changed).arg(rep.unchanged);
         if (o.startTimesOnly) text += QString("\nstart times set %1").arg(rep.startTimes);
+        if (const std::string skipped = SkippedLinesText(rep); !skipped.empty()) {
+            text += "\n" + QString::fromStdString(skipped);
+            skippedLines = true;
+        }
         if (o.test || o.update)
             for (const std::string& l : rep.lines) details += QString::fromStdString(l) + "\n";
         if (!o.test) emit Imported();
@@ -130,7 +135,8 @@ QString TfImportFromFile::RunImport() {
         text = QString::fromUtf8(e.what()) + "\nNothing was imported.";
     }
     if (!quiet_) {
-        QMessageBox box(ran_ ? QMessageBox::Information : QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+        const auto icon = !ran_ ? QMessageBox::Critical : skippedLines ? QMessageBox::Warning : QMessageBox::Information;
+        QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
         if (!details.isEmpty()) box.setDetailedText(details);
         box.exec();
     }

@@ -73,6 +73,12 @@ TEST_F(CompetitorsCli, ErrorsNameTheLineAndStoreNothing) {
     r = Cli("numbers " + ev + " --first 1 --classes M21 --all-classes" + P());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("--classes and --all-classes exclude each other"), std::string::npos) << r.output;
+    // A header line of another layout is named, the lines after it are imported.
+    Write("header.csv", "Code;First;Last;Sex;Class;Country;Club;Chip;Group;Fee\nS3;Cid;Mets;M;M21;EST;Club;;1\n");
+    r = Cli("import " + ev + " " + dir.File("header.csv") + " --type csv" + P());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "1\nWarning: skipped 1 line (not exactly 9 fields): line 1\n");
+    EXPECT_EQ(Runners(), 1);
 }
 
 TEST_F(CompetitorsCli, CheckListRunsItsQueriesReadOnly) {

@@ -133,6 +133,40 @@ TEST(CsvImport, OnlyNineFieldLines) {
     EXPECT_EQ(r.group, 3);
 }
 
+// Lines a type's layout leaves out are named in the report (rows of blanks and separators,
+// as spreadsheets write them, are not), so a file in another layout does not import "0" unseen.
+TEST(TextImport, SkippedLinesAreNamed) {
+    struct Case {
+        const char* name;
+        EntryFileType type;
+        const char* file;
+        int count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"zarn", EntryFileType::Zarn, "1;555;Ann\n\n;;\n   \n2;556\nNumber\n", 1,
+         "skipped 2 lines (fewer than 3 fields): line 5, line 6"},
+        {"ostrel", EntryFileType::Ostrel, "E1;Ann;Kask;111;F;W21;Club;EST;True\nshort;line\n", 1,
+         "skipped 1 line (fewer than 9 fields): line 2"},
+        {"csv quoted separator", EntryFileType::CsvExcel,
+         ";;;;;;;;\nS1;Ann;Kask;F;W21;EST;\"Club; A\";5001;3\nS2;Bob;Saar;M;M21;EST;Club;5002\n", 0,
+         "skipped 2 lines (not exactly 9 fields): line 2, line 3"},
+        {"nothing skipped", EntryFileType::CsvExcel, "S1;Ann;Kask;F;W21;EST;Club;5001;3\n;;;;\n", 1, ""},
+    };
+    for (const Case& c : cases) {
+        PrepEvent ev;
+        const auto rep = Import(ev, c.file, Opt(c.type));
+        EXPECT_EQ(rep.count, c.count) << c.name;
+        EXPECT_EQ(SkippedLinesText(rep), c.text) << c.name;
+    }
+    ImportReport many;
+    many.skipRule = "fewer than 3 fields";
+    for (int i = 1; i <= 12; ++i) many.skipped.push_back("line " + std::to_string(i));
+    EXPECT_EQ(SkippedLinesText(many),
+              "skipped 12 lines (fewer than 3 fields): line 1, line 2, line 3, line 4, line 5, line 6, line 7, line 8, "
+              "line 9, line 10, ...");
+}
+
 TEST(TextImport, EncodingsAreStoredAsUtf8) {
     struct Case {
         const char* name;
