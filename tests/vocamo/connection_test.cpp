@@ -2,6 +2,7 @@
 // SendRequest, login, the clock offset and every load operation, with malformed replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -135,6 +136,42 @@ TEST_F(ConnectionTest, SilenceIsATimeoutAndTheLateReplyDoesNotAnswerTheNextReque
     server_.On("p 1;1", {"P 1;1;H21;Ann;Ox;Club;0;1;1;1;0;"});
     EXPECT_EQ(conn_.SendRequest('p', "1;1"), "OK");
     EXPECT_EQ(conn_.ReplyLines().front().substr(0, 3), "P 1");
+}
+
+// A reply that comes after the wait ran out must not be read as the reply of the next request,
+// even when the next request is already on its way when the late reply arrives.
+TEST_F(ConnectionTest, AReplyLaterThanTheWaitNeverAnswersTheNextRequest) {
+    Connect();
+    conn_.SetReplyTimeoutMs(200);
+    server_.On("c 1;H21", {"C 1;1;H21;Ann;Ox;Club;0;1;1;1;0;", "L 1"}, 400);
+    server_.On("c 1;D21", {"C 2;1;D21;Eve;Elk;Club;0;1;1;1;0;", "L 1"});
+    std::vector<tIndivTulemus> entries;
+    EXPECT_FALSE(conn_.LoadClassResults(1, "H21", 0, 0, entries));
+    EXPECT_EQ(conn_.LastError(), "TIMEOUT");
+    // The next class is asked for before the late H21 reply has come.
+    conn_.SetReplyTimeoutMs(2000);
+    ASSERT_TRUE(conn_.LoadClassResults(1, "D21", 0, 0, entries)) << conn_.LastError();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].number, 2);
+    EXPECT_EQ(entries[0].name, "Eve Elk");
+}
+
+// The server closed the request connection (restarted, or dropped us): the next request logs in
+// again on its own instead of failing until the operator reconnects.
+TEST_F(ConnectionTest, ARequestAfterTheServerDroppedTheConnectionLogsInAgain) {
+    Connect();
+    server_.Server().DropAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server_.On("i 0", {"I 2;2026-06-14;Elva;Spring Cup;36000;1;I;"});
+    tVoistlus event;
+    ASSERT_TRUE(conn_.LoadEventInfo(event)) << conn_.LastError();
+    EXPECT_EQ(event.name, "Spring Cup");
+    const auto lines = server_.Server().Received();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("n Vocamo")), 2);
+    // After the operator's own Disconnect nothing is reopened.
+    conn_.Disconnect();
+    EXPECT_EQ(conn_.SendRequest('i', "0"), "ERR");
+    EXPECT_FALSE(conn_.Connected());
 }
 
 TEST(Connection, NotConnectedSendsNothing) {

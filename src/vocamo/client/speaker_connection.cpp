@@ -90,12 +90,28 @@ bool TdmYhendus2006::ConnectToServer(const std::string& address, const std::stri
         transport_.Close();
         return false;
     }
-    if (SendRequest('n', kClientName) == "OK") return true;
+    if (SendRequest('n', kClientName) == "OK") {
+        address_ = address;
+        port_ = port;
+        return true;
+    }
     transport_.Close();
     return false;
 }
 
+bool TdmYhendus2006::Reopen() {
+    if (address_.empty() || reopening_) return false;
+    reopening_ = true;
+    Log("Logging in again at " + address_ + ":" + port_);
+    const std::string address = address_, port = port_;
+    const bool ok = ConnectToServer(address, port);
+    reopening_ = false;
+    return ok;
+}
+
 void TdmYhendus2006::Disconnect() {
+    address_.clear();
+    port_.clear();
     if (!transport_.IsOpen()) return;
     transport_.SendLine("quit");
     transport_.Close();
@@ -125,18 +141,23 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
         lastError_ = std::move(why);
         return result;
     };
-    if (!transport_.IsOpen()) return fail("ERR", "not connected");
     if (kind == ReplyKind::None) return fail("ERR", std::string("request \"") + letter + "\" is not sent");
+    transport_.DiscardPending();  // notices a connection the server has closed meanwhile
+    if (!transport_.IsOpen() && !Reopen()) return fail("ERR", "not connected");
     const std::string line = (letter == 'a' || letter == 'k') ? std::string(1, letter) + " 0"
                                                               : std::string(1, letter) + " " + argument;
-    transport_.DiscardPending();  // a late reply of an earlier request must not answer this one
+    replyLines_.clear();  // logging in again has used the list
     if (!transport_.SendLine(line)) return fail("ERR", "connection lost");
     for (;;) {
         std::string reply = ReadReplyLine();
         replyLines_.push_back(reply);
         if (StartsWith(reply, "E ")) return fail("ERR", reply.substr(2));
         if (reply == "ERR" || StartsWith(reply, "ERR\"")) return fail("ERR", reply);
-        if (reply == "TIMEOUT") return fail("TIMEOUT", "TIMEOUT");
+        if (reply == "TIMEOUT") {
+            // The rest of this reply may still come, after the next request has been sent.
+            transport_.Close();
+            return fail("TIMEOUT", "TIMEOUT");
+        }
         if (kind == ReplyKind::OneLine) return "OK";
         if (reply == "OK") return "OK";
         if (StartsWith(reply, "L")) {

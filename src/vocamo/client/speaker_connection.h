@@ -1,8 +1,10 @@
 // The speaker's connection module `TdmYhendus2006`: one blocking request connection over a
 // line transport, on which every query is sent and answered line by line (one request at a
 // time, at most 5000 ms per reply line), the clock offset to the server, and the load
-// operations that fill the speaker's records from the replies. Plain C++: the window program
-// runs it on a thread of its own, vocamo-cli directly.
+// operations that fill the speaker's records from the replies. A reply that does not come in
+// time closes the connection (its late lines would answer the next request); a request on a
+// closed connection logs in again at the last address. Plain C++: the window program runs it
+// on a thread of its own, vocamo-cli directly.
 #pragma once
 #include <functional>
 #include <string>
@@ -38,9 +40,10 @@ public:
 
     TdmYhendus2006(LineTransport& transport, const Clock& clock, LogFn log = {});
 
-    // Opens the request connection, reads the greeting and logs in as "Vocamo".
+    // Opens the request connection, reads the greeting and logs in as "Vocamo". The address is
+    // kept for logging in again when the connection is lost.
     bool ConnectToServer(const std::string& address, const std::string& port);
-    // Sends "quit" and closes the request connection.
+    // Sends "quit" and closes the request connection; nothing is reopened afterwards.
     void Disconnect();
     bool Connected() const { return transport_.IsOpen(); }
     // Looks whether the server closed the request connection meanwhile (nothing is sent).
@@ -80,6 +83,8 @@ public:
 
 private:
     void Log(const std::string& line) const;
+    // Logs in again at the last address after the connection was lost; false when that fails.
+    bool Reopen();
     // The data lines of a several-line reply beginning with prefix + " ", prefix stripped.
     std::vector<std::string> DataLines(char prefix) const;
 
@@ -90,6 +95,8 @@ private:
     int clockOffset_ = 0;
     std::string lastError_;
     int replyTimeoutMs_ = kReplyTimeoutMs;
+    std::string address_, port_;  // of the last login; empty after Disconnect
+    bool reopening_ = false;
 };
 
 // Parses a count line "L n"; false when n is not a decimal integer.
