@@ -2,6 +2,8 @@
 // would-be places and time left, the timer tick, pushes and the split chart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "vocamo/model/class_board.h"
 #include "vocamo/model/speaker_order.h"
 #include "vocamo/model/speaker_time.h"
@@ -162,6 +164,31 @@ TEST_F(RunningBoard, PushMovesTheRunnerToTheResults) {
     EXPECT_NE(board_.Results().back().find("MP"), std::string::npos);
     ASSERT_TRUE(board_.ApplyPush(-1, 6, H(1, 20), 0, H(11, 58)));
     EXPECT_EQ(Row(6)->mark, "F");
+}
+
+// The secretariat takes a "did not start" back: the server sends "Z 8;-1;-2;9" (no time, status 9).
+// The runner has no result again, and the finishers after it keep their places.
+TEST(ClassBoardPush, NoTimeFromThePushIsNoResultYet) {
+    ClassBoard board("H21", {1, 0, H(10)}, {false, 8});
+    board.Load({Runner(1, H(10), H(0, 50)), Runner(2, H(10, 1), H(0, 55)), Runner(3, H(10, 2), H(1)),
+                Runner(4, H(10, 3), H(1, 10)), Runner(8, H(10, 4), 7 * kStatusUnit), Runner(5, H(11), kNoResult)},
+               {});
+    board.BuildStartList();
+    board.Refresh(H(11, 58));
+    ASSERT_TRUE(board.ApplyPush(-2, 8, kNoTime, 9, H(11, 58)));
+    ASSERT_TRUE(board.ApplyPush(-2, 5, H(0, 57), 0, H(11, 58)));
+    const auto back = std::find_if(board.Entries().begin(), board.Entries().end(),
+                                   [](const tIndivTulemus& e) { return e.number == 8; });
+    ASSERT_NE(back, board.Entries().end());
+    EXPECT_EQ(back->total, kNoResult);
+    const std::vector<std::string> places = {"  1.", "  2.", "  3.", "  4.", "  5."};
+    ASSERT_EQ(board.Results().size(), places.size());
+    for (size_t i = 0; i < places.size(); ++i) EXPECT_EQ(board.Results()[i].substr(0, 4), places[i]) << board.Results()[i];
+    EXPECT_NE(board.Results()[4].find("Runner 4"), std::string::npos);
+    // By hand, a time that is no time is no result either.
+    ASSERT_TRUE(board.ApplyPush(-1, 4, kNoTime, 0, H(11, 58)));
+    EXPECT_EQ(board.Results().size(), 4u);
+    EXPECT_EQ(board.Results()[3].substr(0, 4), "  4.");
 }
 
 TEST_F(RunningBoard, StartEnteredByHandMovesTheStartOnly) {

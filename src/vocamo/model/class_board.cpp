@@ -253,6 +253,10 @@ bool ClassBoard::ApplyPush(int kind, int number, TimeValue time, int status, Tim
     // A readout sends the running time and the status apart; a result with a status is no time.
     TimeValue total = time;
     if (kind == -2 && status > 0 && status <= 9 && time >= 0 && time <= kMaxPlainTime) total = status * kStatusUnit + time;
+    // No time (a "did not start" taken back comes as -1 with status 9) is no result yet, as in a
+    // full load; left at -1 it would stay put in the result order and push the finishers behind
+    // it down a place.
+    if (total < 0) total = kNoResult;
     e.total = total;
     e.totalText = ResultText(total, event_.digits);
     e.readoutMark = kind == -2;
