@@ -1,6 +1,8 @@
 // Push connection lines: splitting at line ends, the greeting, and "Z" messages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vocamo/client/push_messages.h"
 
 namespace orv::vocamo {
@@ -18,6 +20,24 @@ TEST(PushMessages, TwoNotificationsInOnePieceAreTwoMessages) {
     EXPECT_EQ(line, "Z 106;3600000;-1;0");
     ASSERT_TRUE(splitter.Next(line));
     EXPECT_EQ(line, "OK");
+}
+
+// A line that never ends is dropped above 64 KiB, all of it: what follows in the same line
+// must not come out as a line of its own (here it would be a notification).
+TEST(PushMessages, AnOverlongLineIsDroppedToItsEnd) {
+    LineBuffer splitter;
+    splitter.Feed("Z 1;");
+    for (int i = 0; i < 20; ++i) splitter.Feed(std::string(8192, 'x'));
+    EXPECT_LE(splitter.Pending(), 65536u + 8192u);
+    splitter.Feed("Z 105;3600000;-2;0\r\nOK\r\n");
+    std::string line;
+    ASSERT_TRUE(splitter.Next(line));
+    EXPECT_TRUE(line == "OK") << line.size() << " bytes ending " << line.substr(line.size() > 20 ? line.size() - 20 : 0);
+    EXPECT_FALSE(splitter.Next(line));
+    // A long line that does end in time is kept whole.
+    splitter.Feed(std::string(60000, 'y') + "\n");
+    ASSERT_TRUE(splitter.Next(line));
+    EXPECT_EQ(line.size(), 60000u);
 }
 
 TEST(PushMessages, LinesAndWhatTheyAskFor) {

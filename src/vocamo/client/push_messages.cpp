@@ -8,9 +8,23 @@
 
 namespace orv::vocamo {
 
+namespace {
+constexpr size_t kMaxLineBytes = 65536;
+}  // namespace
+
 void LineBuffer::Feed(std::string_view bytes) {
+    if (skipping_) {
+        const size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) return;
+        bytes.remove_prefix(lf + 1);
+        skipping_ = false;
+    }
     buffer_.append(bytes);
-    if (buffer_.size() > 65536 && buffer_.find('\n') == std::string::npos) buffer_.clear();
+    if (buffer_.size() > kMaxLineBytes && !HasLine()) {
+        // The rest of this line, when it comes, is no line of its own.
+        buffer_.clear();
+        skipping_ = true;
+    }
 }
 
 bool LineBuffer::Next(std::string& line) {

@@ -27,12 +27,16 @@ public:
     // The next whole line; false when none is complete yet.
     bool Next(std::string& line);
     bool HasLine() const { return buffer_.find('\n') != std::string::npos; }
-    void Clear() { buffer_.clear(); }
-    // Bytes held without a line end (a peer that never ends its line is cut off above 64 KiB).
+    void Clear() {
+        buffer_.clear();
+        skipping_ = false;
+    }
+    // Bytes held without a line end. A line longer than 64 KiB is dropped, all of it up to its end.
     size_t Pending() const { return buffer_.size(); }
 
 private:
     std::string buffer_;
+    bool skipping_ = false;  // inside a dropped line: wait for its end
 };
 
 // What one push line asks for.
