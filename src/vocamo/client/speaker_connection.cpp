@@ -293,8 +293,10 @@ bool TdmYhendus2006::LoadEarlierTotals(int day, const std::string& className, st
 void TdmYhendus2006::LoadSplitTimes(int day, std::vector<tIndivTulemus>& entries, TimeValue zeroTime) {
     for (auto& e : entries) {
         if (!e.splitFlag) continue;
-        if (SendRequest('d', std::to_string(e.number) + ";" + std::to_string(day)) != "OK" || replyLines_.empty())
+        if (SendRequest('d', std::to_string(e.number) + ";" + std::to_string(day)) != "OK" || replyLines_.empty()) {
+            if (!transport_.IsOpen()) break;  // the server is gone: do not try to log in again for every runner
             continue;
+        }
         const auto f = Fields(replyLines_.front());
         if (!StartsWith(replyLines_.front(), "D ")) continue;
         int n = 0;
