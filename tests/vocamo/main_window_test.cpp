@@ -1,12 +1,16 @@
 // Vocamo's main window against a scripted data server: the connect sequence fills the title
 // and the class chooser, classes open once each (at most nine), a class without runners
 // gives the message and no window, a push marks the runner's row, a slow server never
-// freezes the window, and an unreachable server gives the message.
+// freezes the window, the push connection keeps alive, and an unreachable server gives the message.
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <ctime>
 
@@ -166,6 +170,28 @@ private slots:
         QTRY_COMPARE(loads(), before + 1);
         QTest::qWait(200);
         QCOMPARE(loads(), before + 1);
+    }
+
+    // The push connection only ever receives. After a network outage the server has long closed
+    // its end and nothing would ever tell this one: keep-alive probes notice it and it is reopened.
+    void PushConnectionKeepsAliveSoALostServerIsNoticed() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.Push().Registered());
+        const int fd = static_cast<int>(w.Push().Descriptor());
+        const struct {
+            int level, name, expected;
+        } options[] = {{SOL_SOCKET, SO_KEEPALIVE, 1},
+                       {IPPROTO_TCP, TCP_KEEPIDLE, 30},
+                       {IPPROTO_TCP, TCP_KEEPINTVL, 5},
+                       {IPPROTO_TCP, TCP_KEEPCNT, 6}};
+        for (const auto& o : options) {
+            int value = 0;
+            socklen_t len = sizeof value;
+            QCOMPARE(::getsockopt(fd, o.level, o.name, &value, &len), 0);
+            QCOMPARE(value, o.expected);
+        }
     }
 
     void SlowServerNeverFreezesTheWindow() {

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/keep_alive.h"
+
 namespace orv::vocamo {
 
 namespace {
@@ -57,6 +59,7 @@ bool TcpLineTransport::Open(const std::string& host, const std::string& port) {
     if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return false;
     for (addrinfo* ai = list; ai && fd_ < 0; ai = ai->ai_next) fd_ = ConnectWithin(*ai, connectTimeoutMs_);
     ::freeaddrinfo(list);
+    if (fd_ >= 0) SetKeepAlive(fd_, KeepAliveTimes{});  // vocamo-cli's push connection only listens
     return fd_ >= 0;
 }
 

@@ -1,12 +1,20 @@
 // Push connection with reopening.
 #include "vocamo/ui/push_client.h"
 
+#include "common/keep_alive.h"
+
 namespace orv::vocamo {
 
 PushClient::PushClient(QObject* parent) : QObject(parent) {
     retry_.setInterval(3000);
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &PushClient::Open);
+    // Only the server speaks on this connection: without probes a server that went away while the
+    // network was down would never be noticed, and no notification would come again.
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        const std::string refused = SetKeepAlive(static_cast<int>(socket_.socketDescriptor()), KeepAliveTimes{});
+        if (!refused.empty()) emit logLine(QString::fromStdString("Push: " + refused));
+    });
     connect(&socket_, &QTcpSocket::readyRead, this, &PushClient::OnReadyRead);
     connect(&socket_, &QTcpSocket::disconnected, this, &PushClient::OnDisconnected);
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {

@@ -20,6 +20,7 @@ public:
     void Stop();
     bool Registered() const { return registered_; }
     void SetRetryMs(int ms) { retry_.setInterval(ms); }
+    qintptr Descriptor() const { return socket_.socketDescriptor(); }
 
 signals:
     void message(int kind, int number, int time, int status);
