@@ -7,6 +7,11 @@
 
 namespace orv {
 
+namespace {
+// STX, command, length 6, station code (2), card number (4), CRC (2), ETX.
+constexpr size_t kExtCardOutSize = 12;
+}  // namespace
+
 size_t ReceiveBuffer::LastEtx() const {
     for (size_t i = b_.size(); i > 0; --i)
         if (b_[i - 1] == si::ETX) return i;
@@ -24,12 +29,23 @@ ReceiveStep ReceiveBuffer::Feed(const Bytes& chunk) {
         return chunkIsNak ? ReceiveStep::Nak : ReceiveStep::Discarded;
     }
 
+    // A card-out message ends what was buffered before it; what follows it (the next card put in while the
+    // program was busy) stays for the next step.
     static const uint8_t kCardOut[] = {si::STX, 'F', 'O', si::ETX};
-    const bool legacyOut = std::search(b_.begin(), b_.end(), std::begin(kCardOut), std::end(kCardOut)) != b_.end();
-    const bool extendedOut = b_.size() >= 3 && b_[1] == si::kExtCardOut && b_[2] == 0x06 && b_.back() == si::ETX;
-    if (legacyOut || extendedOut) {
-        b_.clear();
+    const auto legacyOut = std::search(b_.begin(), b_.end(), std::begin(kCardOut), std::end(kCardOut));
+    if (legacyOut != b_.end()) {
+        b_.erase(b_.begin(), legacyOut + std::size(kCardOut));
         return ReceiveStep::CardRemoved;
+    }
+    if (b_.size() >= 3 && b_[1] == si::kExtCardOut && b_[2] == 0x06) {
+        if (b_.size() >= kExtCardOutSize && b_[kExtCardOutSize - 1] == si::ETX) {
+            b_.erase(b_.begin(), b_.begin() + kExtCardOutSize);
+            return ReceiveStep::CardRemoved;
+        }
+        if (b_.back() == si::ETX) {
+            b_.clear();
+            return ReceiveStep::CardRemoved;
+        }
     }
 
     const size_t e = LastEtx();

@@ -11,7 +11,7 @@ enum class ReceiveStep {
     Empty,        // nothing buffered
     Discarded,    // garbage or a NAK was thrown away
     Nak,          // the chunk itself was a NAK (the caller resends its last command)
-    CardRemoved,  // a card-out message was seen; the buffer was emptied
+    CardRemoved,  // a card-out message was seen; the buffer keeps only what followed it
     Incomplete,   // wait for more bytes
     Ready,        // a reply starting with STX and holding an ETX is ready for dispatch
 };

@@ -172,12 +172,16 @@ void TSportIdentData::Receive(const Bytes& chunk) {
                 Send(lastCommand_);
             }
             return;
-        case ReceiveStep::CardRemoved:
+        case ReceiveStep::CardRemoved: {
+            // The next card's message may have come in the same chunk: it is handled after the card-out.
+            const Bytes rest = rx_.Data();
             lastCommand_.clear();
             image_ = {};
             legacyTriple_ = false;
             SetStatus(TReadStatus::CardOut);
+            if (!rest.empty()) Receive(rest);
             return;
+        }
         case ReceiveStep::Ready:
             Dispatch();
             return;

@@ -34,6 +34,15 @@ TEST(ReceiveBuffer, CardOutInBothForms) {
     const Bytes out = ExtendedCommand(0xE7, {0x00, 0x01, 0x00, 0x01, 0x02, 0x03});
     EXPECT_EQ(rb.Feed(Bytes(out.begin(), out.begin() + 5)), ReceiveStep::Incomplete);
     EXPECT_EQ(rb.Feed(Bytes(out.begin() + 5, out.end())), ReceiveStep::CardRemoved);
+    // What follows the card-out in the same chunk (the next card's message) stays.
+    const Bytes in = ExtendedCommand(0xE6, {0x00, 0x01, 0x00, 0x07, 0xA1, 0x49});
+    for (const Bytes& removed : {out, Bytes{0x02, 'F', 'O', 0x03}}) {
+        Bytes both = removed;
+        both.insert(both.end(), in.begin(), in.end());
+        EXPECT_EQ(rb.Feed(both), ReceiveStep::CardRemoved);
+        EXPECT_EQ(rb.Data(), in);
+        rb.Clear();
+    }
 }
 
 TEST(ReceiveBuffer, ReadyOnlyOnceAFrameWithEtxIsIn) {

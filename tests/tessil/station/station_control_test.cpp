@@ -142,6 +142,26 @@ TEST(Faults, CardPulledOutMidRead) {
     }
 }
 
+// A runner takes the card out and the next one puts theirs in while the program is busy (printing a ticket):
+// the station's two messages arrive in one chunk. The new card is read all the same.
+TEST(Faults, CardOutAndNextCardInInOneChunk) {
+    for (bool extended : {true, false}) {
+        Rig rig({.extended = extended, .model = 8});
+        rig.station.SetDirectMode();
+        rig.Pump();
+        rig.Read(MakeCard(6, 500040, 5));
+        ASSERT_EQ(rig.cards.size(), 1u);
+        rig.sim.RemoveCard();
+        rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500041, 5)));
+        Bytes both;
+        for (const Bytes& chunk : rig.toHost) both.insert(both.end(), chunk.begin(), chunk.end());
+        rig.toHost = {both};
+        rig.Pump();
+        ASSERT_EQ(rig.cards.size(), 2u) << "extended " << extended;
+        EXPECT_EQ(rig.cards[1].CardNumber, 500041);
+    }
+}
+
 TEST(Punches, AutoSendInBothProtocols) {
     for (bool extended : {true, false}) {
         Rig rig({.extended = extended, .model = 8, .readout = false, .code = 0x141, .autoSend = true});
