@@ -16,6 +16,9 @@ std::string Shown(const std::string& line) {
     return s;
 }
 
+// The server's answer when the secretariat held the database too long: nothing stored, ask again.
+bool IsBusyReply(const std::string& line) { return line.rfind("E \"Database busy\"", 0) == 0; }
+
 }  // namespace
 
 ServerClient::ServerClient(LineTransport& transport, StationTimer& timer, int replyMs)
@@ -174,6 +177,11 @@ void ServerClient::OnLine(const std::string& line) {
     if (line == "OK") {
         if (expect_.empty()) return;
         const Expect what = expect_.front();
+        if (what == Expect::Readout) {
+            // Not an answer to a readout: it is sent again on a fresh connection.
+            Drop("Wrong data from server");
+            return;
+        }
         expect_.pop_front();
         ArmReplyWait();
         RegistrationStep(what);
@@ -262,6 +270,15 @@ void ServerClient::ReadoutReply(const std::string& line) {
         return;
     }
     const PendingReadout head = queue_.front();
+    if (IsBusyReply(line)) {
+        // Nothing was stored: the server asks for the readout again.
+        Drop("Database busy: card " + std::to_string(head.card) + " is sent again");
+        return;
+    }
+    if (line[0] != 'S' && line[0] != 'E' && line != "ERR") {
+        Drop("Wrong data from server");
+        return;
+    }
     if (line[0] == 'S') {
         auto reply = ParseReadoutReply(std::string_view(line).substr(2), event_.fractionDigits);
         if (!reply || reply->record.CardNumber != head.card) {

@@ -1,8 +1,9 @@
 // ServerClient (TdmTCP's role): Tessil's connection to the data server. Registers the station ("n Tessil",
 // "i 0", "si"), keeps the event information, sends the readouts it is given in order and matches each reply to
-// its readout. A readout stays with the client until the server has answered it ("S" for its card, "E" or "ERR");
-// while readouts wait the client reconnects by itself and sends them again after a connection was lost, a reply
-// never came or a reply named another card. The test mode only registers as "Tessil_Check", reads the event
+// its readout. A readout stays with the client until the server has answered it ("S" for its card, "E" or "ERR",
+// but not "E" for a busy database); while readouts wait the client reconnects by itself and sends them again after
+// a connection was lost, a reply never came, a reply named another card or was of another kind, or the database
+// was busy. The test mode only registers as "Tessil_Check", reads the event
 // information and disconnects.
 #pragma once
 #include <cstdint>

@@ -140,6 +140,48 @@ TEST(ServerClient, AnswerForAnotherCardIsWrongDataAndTheReadoutGoesAgain) {
     EXPECT_EQ(r.answered, (std::vector<uint64_t>{1}));
 }
 
+// The server could not store the readout because the secretariat held the database: it says so and the
+// readout is sent again, not taken as answered.
+TEST(ServerClient, BusyDatabaseSendsTheReadoutAgain) {
+    for (const char* busy : {"E \"Database busy\";124", "E \"Database busy\""}) {
+        ClientRig r;
+        r.client.Connect();
+        r.transport.Register();
+        r.client.Submit(Readout(1, 124));
+        r.client.Submit(Readout(2, 125));
+        r.transport.Line(busy);
+        EXPECT_TRUE(r.refused.empty()) << busy;
+        EXPECT_EQ(r.client.Waiting(), 2u) << busy;
+        EXPECT_TRUE(r.Logged("card 124 is sent again")) << busy;
+        r.timer.Advance(ServerClient::kReconnectMs);
+        r.transport.sent.clear();
+        r.transport.Register();
+        EXPECT_EQ(r.transport.SentWith("s "), (std::vector<std::string>{Readout(1, 124).line, Readout(2, 125).line}));
+        r.transport.Line(ClientRig::Reply(124));
+        r.transport.Line(ClientRig::Reply(125));
+        EXPECT_EQ(r.answered, (std::vector<uint64_t>{1, 2})) << busy;
+    }
+}
+
+// A line that cannot answer a readout ("OK", an event information) leaves it waiting: it is sent again on a new
+// connection, never dropped as if the server had refused it.
+TEST(ServerClient, ReplyOfTheWrongKindLeavesTheReadoutWaiting) {
+    for (const char* line : {"OK", "I 1;2026-06-05;Forest;Spring Cup;36000;1;I;", "B 12;360000"}) {
+        ClientRig r;
+        r.client.Connect();
+        r.transport.Register();
+        r.client.Submit(Readout(1, 124));
+        r.transport.Line(line);
+        EXPECT_TRUE(r.refused.empty()) << line;
+        EXPECT_EQ(r.client.Waiting(), 1u) << line;
+        r.timer.Advance(30000);
+        r.transport.Register();
+        r.transport.Line(ClientRig::Reply(124));
+        EXPECT_EQ(r.answered, (std::vector<uint64_t>{1})) << line;
+        EXPECT_EQ(r.transport.SentWith("s 124;").size(), 2u) << line;
+    }
+}
+
 TEST(ServerClient, BrokenRepliesAreWrongData) {
     for (const char* line : {"S 124;1;2", "S 124;1;2;3;4;5;A;B;C;D;False;3;31;100;1;", "S 124;1;2;3999999999;4;5;A;B;C;D"}) {
         ClientRig r;
