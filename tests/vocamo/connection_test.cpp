@@ -54,6 +54,7 @@ class ConnectionTest : public ::testing::Test {
 protected:
     ConnectionTest() : clock_(LocalDateTime{2026, 6, 14, 12, 0, 0, 0}), conn_(transport_, clock_) {
         server_.On("n Vocamo", {"OK"});
+        server_.On("a 0", {"A 4320000"});  // 12:00:00, as the local clock
     }
     void Connect() { ASSERT_TRUE(conn_.ConnectToServer("127.0.0.1", server_.Port())); }
 
@@ -160,6 +161,10 @@ TEST_F(ConnectionTest, AReplyLaterThanTheWaitNeverAnswersTheNextRequest) {
 // again on its own instead of failing until the operator reconnects.
 TEST_F(ConnectionTest, ARequestAfterTheServerDroppedTheConnectionLogsInAgain) {
     Connect();
+    conn_.SetClockOffset(conn_.ReadClockOffset());
+    EXPECT_EQ(conn_.ClockOffset(), 0);
+    // The server comes back with its clock set 90 s ahead: a new connection measures it again.
+    server_.On("a 0", {"A 4329000"});
     server_.Server().DropAll();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server_.On("i 0", {"I 2;2026-06-14;Elva;Spring Cup;36000;1;I;"});
@@ -168,6 +173,7 @@ TEST_F(ConnectionTest, ARequestAfterTheServerDroppedTheConnectionLogsInAgain) {
     EXPECT_EQ(event.name, "Spring Cup");
     const auto lines = server_.Server().Received();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("n Vocamo")), 2);
+    EXPECT_EQ(conn_.ClockOffset(), 90);
     // After the operator's own Disconnect nothing is reopened.
     conn_.Disconnect();
     EXPECT_EQ(conn_.SendRequest('i', "0"), "ERR");

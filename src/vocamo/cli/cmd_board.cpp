@@ -117,8 +117,7 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (!pushUp) continue;
             // Finishers may have come while the push connection was down.
             err << "vocamo-cli: push connection reopened, class reloaded\n";
-            if (!conn.Alive()) conn.ConnectToServer(host, port);
-            reload();
+            reload();  // logs in again by itself when the server closed the request connection
             print();
             continue;
         }

@@ -105,8 +105,11 @@ bool TdmYhendus2006::Reopen() {
     Log("Logging in again at " + address_ + ":" + port_);
     const std::string address = address_, port = port_;
     const bool ok = ConnectToServer(address, port);
+    // A new connection measures the server's clock again (it may have been set meanwhile); when
+    // the server does not tell, the offset measured before stays.
+    if (ok) clockOffset_ = MeasureClockOffset().value_or(clockOffset_);
     reopening_ = false;
-    return ok;
+    return ok && transport_.IsOpen();
 }
 
 void TdmYhendus2006::Disconnect() {
@@ -115,11 +118,6 @@ void TdmYhendus2006::Disconnect() {
     if (!transport_.IsOpen()) return;
     transport_.SendLine("quit");
     transport_.Close();
-}
-
-bool TdmYhendus2006::Alive() {
-    transport_.DiscardPending();
-    return transport_.IsOpen();
 }
 
 std::string TdmYhendus2006::ReadReplyLine() {
@@ -176,12 +174,14 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
     }
 }
 
-int TdmYhendus2006::ReadClockOffset() {
-    if (SendRequest('a', "0") != "OK" || replyLines_.empty()) return 0;
+int TdmYhendus2006::ReadClockOffset() { return MeasureClockOffset().value_or(0); }
+
+std::optional<int> TdmYhendus2006::MeasureClockOffset() {
+    if (SendRequest('a', "0") != "OK" || replyLines_.empty()) return std::nullopt;
     const std::string& line = replyLines_.front();
     const size_t blank = line.find_last_of(' ');
     const int t = LenientInt(blank == std::string::npos ? std::string_view(line) : std::string_view(line).substr(blank + 1));
-    if (t < 0 || t >= kHundredthsPerDay) return 0;
+    if (t < 0 || t >= kHundredthsPerDay) return std::nullopt;
     return OffsetSeconds(clock_.Now(), t);
 }
 

@@ -3,10 +3,11 @@
 // time, at most 5000 ms per reply line), the clock offset to the server, and the load
 // operations that fill the speaker's records from the replies. A reply that does not come in
 // time closes the connection (its late lines would answer the next request); a request on a
-// closed connection logs in again at the last address. Plain C++: the window program runs it
+// closed connection logs in again at the last address and measures the clock offset again. Plain C++: the window program runs it
 // on a thread of its own, vocamo-cli directly.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,6 @@ public:
     // Sends "quit" and closes the request connection; nothing is reopened afterwards.
     void Disconnect();
     bool Connected() const { return transport_.IsOpen(); }
-    // Looks whether the server closed the request connection meanwhile (nothing is sent).
-    bool Alive();
 
     // Sends one request and collects its reply lines; result "OK", "L ", "ERR" or "TIMEOUT".
     std::string SendRequest(char letter, const std::string& argument);
@@ -85,6 +84,8 @@ private:
     void Log(const std::string& line) const;
     // Logs in again at the last address after the connection was lost; false when that fails.
     bool Reopen();
+    // The server's clock minus the local clock in seconds; nothing when the server did not say.
+    std::optional<int> MeasureClockOffset();
     // The data lines of a several-line reply beginning with prefix + " ", prefix stripped.
     std::vector<std::string> DataLines(char prefix) const;
 

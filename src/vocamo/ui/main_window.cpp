@@ -111,6 +111,7 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     connect(&runner_, &RequestRunner::logLine, this, [this](const QString& line) {
         if (settings_.debug) AddLog(line);
     });
+    connect(&runner_, &RequestRunner::clockOffsetKnown, this, [this](int seconds) { clockOffset_ = seconds; });
     connect(&runner_, &RequestRunner::busyChanged, this, [this](bool busy) {
         busy_->setText(busy ? "  Ootan serveri vastust…" : QString());
     });
@@ -345,11 +346,8 @@ void TfSpiiker::OnPush(int kind, int number, int time, int status) {
 }
 
 void TfSpiiker::ReloadAll() {
-    // The request connection may have dropped with the push connection: log in again first.
-    const std::string host = settings_.serverIp, port = settings_.port;
-    runner_.Post([host, port](TdmYhendus2006& c) {
-        if (!c.Alive()) c.ConnectToServer(host, port);
-    });
+    // The request connection may have dropped with the push connection: the first load logs in
+    // again by itself (and measures the server's clock again).
     for (auto* k : ClassWindows()) k->Update();
     for (auto* t : RelayWindows()) t->Update();
 }

@@ -30,9 +30,11 @@ void RequestRunner::Post(Job job, Done done) {
         worker_,
         [this, conn, job = std::move(job), done = std::move(done)] {
             job(*conn);
+            const int offset = conn->ClockOffset();
             QMetaObject::invokeMethod(
                 this,
-                [this, done] {
+                [this, done, offset] {
+                    emit clockOffsetKnown(offset);
                     if (done) done();
                     if (--pending_ == 0) emit busyChanged(false);
                 },

@@ -36,6 +36,8 @@ public:
 signals:
     void logLine(const QString& line);
     void busyChanged(bool busy);
+    // The connection's clock offset after a job (measured again whenever it logged in again).
+    void clockOffsetKnown(int seconds);
 
 private:
     QThread thread_;
