@@ -213,6 +213,24 @@ private slots:
         QVERIFY(ticks >= 10);  // the event loop ran while the reply was awaited
     }
 
+    // A runner finishes while the class is being loaded: the reply was made before the result was
+    // stored, and the window had nothing yet to apply the notification to. It must not be lost.
+    void ResultPushedWhileTheClassLoadsIsKept() {
+        FakeDataServer server;
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.Push().Registered());
+        w.ClassChooser()->setCurrentText("SLOW");
+        w.OpenClass();
+        QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
+        TfKlass* k = w.ClassWindows().front();
+        QVERIFY(k->Loading());
+        server.Server().Push("Z 21;500000;-2;0");
+        QTRY_VERIFY_WITH_TIMEOUT(!k->Loading(), 5000);
+        QTRY_COMPARE(k->Board().Results().size(), size_t(1));
+        QVERIFY(QString::fromStdString(k->Board().Results().front()).contains("Sue Slow"));
+    }
+
     void UnreachableServerGivesTheMessage() {
         int port = 0;
         {

@@ -191,6 +191,8 @@ void TfKlass::Update() {
 void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTulemus> entries,
                         std::vector<tSummaTulemus> sums, bool first) {
     loading_ = false;
+    const std::vector<PushMessage> pushed = std::move(pushedWhileLoading_);
+    pushedWhileLoading_.clear();
     if (first) {
         if (!ok || entries.empty()) {
             emit opened(false);
@@ -214,6 +216,8 @@ void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTul
     if (settings_.tickSeconds > 0 && !timer_.isActive() && first) timer_.start(settings_.tickSeconds * 1000);
     if (tabs_->currentIndex() == kCurrentPage) grid_->setFocus();
     if (tabs_->currentIndex() == kChartPage) FetchSplits();
+    if (ok)
+        for (const PushMessage& p : pushed) ApplyPush(p.kind, p.number, p.time, p.status);
     if (first) emit opened(true);
     emit inForestChanged();
 }
@@ -359,6 +363,7 @@ void TfKlass::OnTick() {
 }
 
 void TfKlass::ApplyPush(int kind, int number, int time, int status) {
+    if (loading_) pushedWhileLoading_.push_back({kind, number, time, status});
     if (!board_.ApplyPush(kind, number, time, status, Now())) return;
     ShowLists();
     ShowBoard();

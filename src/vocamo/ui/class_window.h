@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "vocamo/client/push_messages.h"
 #include "vocamo/model/class_board.h"
 #include "vocamo/model/speaker_settings.h"
 #include "vocamo/ui/board_widgets.h"
@@ -80,6 +81,9 @@ private:
     ClassBoard board_;
     bool splitsLoaded_ = false;
     bool loading_ = false;
+    // Notifications that came while a load was under way: the load's reply may be older than
+    // them, so they are applied again to what it brought.
+    std::vector<PushMessage> pushedWhileLoading_;
     int highlight_ = 0;
     ChartMode chartMode_ = ChartMode::Running;
 
