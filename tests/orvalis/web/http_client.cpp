@@ -143,4 +143,19 @@ std::string HttpClient::ReadUntil(const std::string& text, int timeoutMs) {
     return buffer_;
 }
 
+size_t HttpClient::Flood(const std::string& head, size_t maxBytes, int stallMs) {
+    if (!Connect() || !SendAll(head)) return 0;
+    const std::string filler(64 * 1024, 'x');
+    size_t sent = 0;
+    while (sent < maxBytes) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, stallMs) <= 0 || (p.revents & (POLLERR | POLLHUP)) != 0) break;
+        const ssize_t n = ::send(fd_, filler.data(), filler.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    Close();
+    return sent;
+}
+
 }  // namespace orv::test

@@ -29,6 +29,9 @@ public:
     HttpAnswer OpenStream(const std::string& target, int timeoutMs = 5000);
     // Reads until the text appears in what the stream delivered; returns all of it so far.
     std::string ReadUntil(const std::string& text, int timeoutMs = 5000);
+    // Sends head, then filler bytes until the server stops taking them (no progress for
+    // stallMs, or the connection is refused) or maxBytes went out; the filler bytes sent.
+    size_t Flood(const std::string& head, size_t maxBytes, int stallMs);
     void Close();
 
 private:

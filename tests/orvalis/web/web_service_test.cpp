@@ -113,6 +113,25 @@ TEST_F(WebServiceTest, FilesCommandsAndHostileRequests) {
     EXPECT_EQ(serve_->Stop(), 0);
 }
 
+// A peer that never ends its request (endless body, header line or address) must not make
+// the program buffer it: the service stops reading, the sender stalls (at most the sockets'
+// own buffers, some MB, go out) and the service keeps answering others.
+TEST_F(WebServiceTest, EndlessRequestsAreNotBuffered) {
+    constexpr size_t kFlood = 256u << 20;
+    const std::string heads[] = {
+        "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n10000000\r\n",
+        "GET /ok.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000000\r\n\r\n",
+        "GET /ok.txt HTTP/1.1\r\nHost: x\r\nX-Long: ",
+        "GET /",
+    };
+    for (const std::string& head : heads) {
+        const size_t sent = test::HttpClient(serve_->WebPort()).Flood(head, kFlood, 1000);
+        EXPECT_LT(sent, kFlood / 2) << head;
+        EXPECT_EQ(test::HttpClient(serve_->WebPort()).Get("/ok.txt").body, "OK\n") << head;
+    }
+    EXPECT_TRUE(serve_->Running());
+}
+
 TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {
     test::HttpClient http(serve_->WebPort());
     for (int i = 1; i <= 100; ++i) {

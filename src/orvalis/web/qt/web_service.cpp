@@ -26,10 +26,40 @@ constexpr const char* kRequestsProperty = "orvRequests";
 constexpr const char* kKeepAliveTimer = "orvKeepAlive";
 constexpr int kHeartbeatMs = 15000;
 constexpr qint64 kMaxStaticFileBytes = 16 * 1024 * 1024;
+// What a connection may hold of requests not yet answered. The pages send short GET
+// requests; a peer that sends more (an endless body, header or address) is no longer read
+// from and gets "413", instead of filling the memory.
+constexpr qint64 kMaxRequestBytes = 64 * 1024;
+constexpr const char* kHeldBytesProperty = "orvHeldBytes";
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 
+void RefuseOversized(QTcpSocket* socket) {
+    socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                  "Content-Length: 17\r\nConnection: close\r\n\r\nRequest too large");
+    socket->disconnectFromHost();
+}
+
+// Counts what the peer sent since its last answered request. Once that fills the read
+// buffer (nothing more will be read) and the request is still not complete, the connection
+// is refused.
+void WatchRequestSize(QTcpSocket* socket) {
+    socket->setReadBufferSize(kMaxRequestBytes);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        const qint64 held = socket->property(kHeldBytesProperty).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(kHeldBytesProperty, held);
+        if (held < kMaxRequestBytes) return;
+        // After the server has parsed what came: a request completed by it was answered.
+        QMetaObject::invokeMethod(
+            socket,
+            [socket] {
+                if (socket->property(kHeldBytesProperty).toLongLong() >= kMaxRequestBytes) RefuseOversized(socket);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 // The listening socket: every accepted connection gets a timer that closes it after 10 s
-// without a request.
+// without a request, and a bounded read buffer.
 class KeepAliveListener : public QTcpServer {
 public:
     using QTcpServer::QTcpServer;
@@ -41,6 +71,7 @@ protected:
             delete socket;
             return;
         }
+        WatchRequestSize(socket);
         auto* timer = new QTimer(socket);
         timer->setObjectName(kKeepAliveTimer);
         timer->setSingleShot(true);
@@ -194,6 +225,7 @@ void WebService::SendFile(const QHttpServerRequest& request, QTcpSocket* socket,
 bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const int served = socket->property(kRequestsProperty).toInt() + 1;
     socket->setProperty(kRequestsProperty, served);
+    socket->setProperty(kHeldBytesProperty, 0);
     if (auto* timer = socket->findChild<QTimer*>(kKeepAliveTimer)) timer->start();
     const bool close = served >= kMaxRequestsPerConnection;
     auto finish = [&] {
