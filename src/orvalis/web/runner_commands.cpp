@@ -1,6 +1,9 @@
 // Runner search and update of the web service.
 #include "orvalis/web/runner_commands.h"
 
+#include <chrono>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -37,19 +40,28 @@ std::string PlainString(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// A whole number, strictly: optional sign and digits only.
+// A whole number, strictly: optional sign and digits only, within the column's 32 bits
+// (a larger one is refused, not cut to the largest).
 int StrictInt(const std::string& column, const std::string& value) {
-    size_t i = (!value.empty() && (value[0] == '-' || value[0] == '+')) ? 1 : 0;
-    if (i >= value.size() || value.size() > 10) throw std::invalid_argument(column + ": not a number: " + value);
-    for (size_t k = i; k < value.size(); ++k)
-        if (value[k] < '0' || value[k] > '9') throw std::invalid_argument(column + ": not a number: " + value);
-    return LenientInt(value);
+    const size_t digits = (!value.empty() && (value[0] == '-' || value[0] == '+')) ? 1 : 0;
+    if (digits >= value.size() || value.find_first_not_of("0123456789", digits) != std::string::npos)
+        throw std::invalid_argument(column + ": not a number: " + value);
+    const int64_t n = LenientInt64(value);  // saturates far beyond 32 bits
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw std::invalid_argument(column + ": out of range: " + value);
+    return static_cast<int>(n);
 }
 
+// 'YYYY-MM-DD' exactly, a day the calendar has.
 std::optional<Date> DateValue(const std::string& column, const std::string& value) {
     if (value.empty()) return std::nullopt;
-    std::optional<Date> d = ParseDate(value);
-    if (!d) throw std::invalid_argument(column + ": not a date (YYYY-MM-DD): " + value);
+    std::optional<Date> d = value.size() == 10 ? ParseDate(value) : std::nullopt;
+    const auto calendar = [](const Date& x) {
+        return std::chrono::year_month_day(std::chrono::year(x.year), std::chrono::month(static_cast<unsigned>(x.month)),
+                                           std::chrono::day(static_cast<unsigned>(x.day)));
+    };
+    if (!d || !calendar(*d).ok())
+        throw std::invalid_argument(column + ": not a date (YYYY-MM-DD): " + value);
     return d;
 }
 

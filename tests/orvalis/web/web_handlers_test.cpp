@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "event_fixture.h"
 #include "orvalis/db/event_database.h"
@@ -147,6 +148,10 @@ TEST_F(RunnerCommandsTest, UpdateChangesAllowedColumnsThroughTheRecordRules) {
     EXPECT_EQ(fx_.Data().FindResult(tamm1_, 2)->number, 42);
     EXPECT_EQ(Runner(tamm1_).lastname, "\xC3\x95un");
     EXPECT_EQ(Search("fs1=42").find("\"bd\":\"1990-04-05\""), Search("fs1=42").find("\"bd\""));
+    // The whole 32-bit range, and a leap day.
+    HandleRunnerCommand(fx_.Data(), "sx=" + id + "&codenr=-2147483648&birthday=2000-02-29", &index_);
+    EXPECT_EQ(Runner(tamm1_).codenr, std::numeric_limits<int>::min());
+    EXPECT_EQ(Search("fs1=42").find("\"bd\":\"2000-02-29\""), Search("fs1=42").find("\"bd\""));
 
     // The index sees a change made through another connection.
     EXPECT_NE(Search("fs2=%C3%95un").find("\"nr\":\"42\""), std::string::npos);
@@ -178,7 +183,12 @@ TEST_F(RunnerCommandsTest, UpdateRefusals) {
         {"sql_as_name", "sx=" + id + "&club=X&club%3D1%2Cfee=2", "Err not a field"},
         {"unknown", "sx=" + id + "&club=X&nosuch=1", "Err not a field"},
         {"number_text", "sx=" + id + "&club=X&number=12a", "Err number: not a number"},
+        {"number_past_32_bits", "sx=" + id + "&club=X&number=2147483648", "Err number: out of range"},
+        {"number_far_past", "sx=" + id + "&club=X&number=99999999999", "Err number: out of range"},
+        {"codenr_past_32_bits", "sx=" + id + "&club=X&codenr=4294967296", "Err codenr: out of range"},
         {"bad_date", "sx=" + id + "&club=X&birthday=5.4.1990", "Err birthday: not a date"},
+        {"no_such_day", "sx=" + id + "&club=X&birthday=2023-02-30", "Err birthday: not a date"},
+        {"date_with_more", "sx=" + id + "&club=X&birthday=1990-04-05x", "Err birthday: not a date"},
         {"invalid_utf8", "sx=" + id + "&club=X&lastname=%FF%FE", "Err lastname: not UTF-8"},
     };
     const std::string before = Dump();
