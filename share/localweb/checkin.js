@@ -59,9 +59,9 @@
     if (!current) return;
     const parts = ["sx=" + encodeURIComponent(current.id)];
     for (const f of fields) parts.push(f + "=" + encodeURIComponent($("e_" + f).value.trim()));
-    let text;
+    let text, answer;
     try {
-      const answer = await fetch("/ok.txt?" + parts.join("&"), { cache: "no-store" });
+      answer = await fetch("/ok.txt?" + parts.join("&"), { cache: "no-store" });
       text = await answer.text();
     } catch (e) {
       message($("editMsg"), "The web service does not answer.", "err");
@@ -69,6 +69,11 @@
     }
     if (text.startsWith("Err")) {
       message($("editMsg"), "Not saved:" + text.substring(3), "err");
+      return;
+    }
+    // A refused request (too large, not found, server error) saved nothing either.
+    if (!answer.ok) {
+      message($("editMsg"), "Not saved: " + text.substring(0, 200) + " (HTTP " + answer.status + ")", "err");
       return;
     }
     message($("editMsg"), "Saved.", "ok");

@@ -104,6 +104,18 @@ try {
     await page.click("#saveButton");
     await page.waitForFunction(() => document.getElementById("editMsg").textContent.startsWith("Not saved"));
   });
+
+  await step("a change the service cannot take is not shown as saved", async () => {
+    await page.$eval("#e_number", (e) => { e.value = "3"; });
+    await page.$eval("#e_club", (e) => { e.value = "x".repeat(70000); });
+    await page.$eval("#editMsg", (e) => { e.textContent = ""; });
+    await page.click("#saveButton");
+    await page.waitForFunction(() => document.getElementById("editMsg").textContent !== "");
+    const shown = await page.$eval("#editMsg", (e) => e.textContent);
+    if (!shown.startsWith("Not saved")) throw new Error("shown: " + shown);
+    const stored = await page.evaluate(async () => (await (await fetch("/?fs1=3")).json())[0].cu);
+    if (stored !== "Tartu & Co \"Õ\"") throw new Error("stored club " + stored.substring(0, 20));
+  });
   if (shotDir) await page.screenshot({ path: path.join(shotDir, "web_checkin.png") });
 } catch (e) {
   failed = true;
