@@ -1,6 +1,7 @@
 // Day file names, the raw backup line and the appending of day files.
 #include "tessil/flow/day_files.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "common/printf_text.h"
@@ -35,11 +36,22 @@ std::vector<std::string> DayFiles::LoadLog() const {
     return lines;
 }
 
+// The log goes to a new file that replaces the old one only once it is whole: a full disk keeps the old log.
 void DayFiles::SaveLog(const std::vector<std::string>& newestFirst) const {
-    std::ofstream out(LogPath(), std::ios::binary | std::ios::trunc);
-    for (const std::string& line : newestFirst) out << line << "\n";
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + LogPath());
+    const std::string temp = LogPath() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : newestFirst) out << line << "\n";
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            throw std::runtime_error("cannot write " + LogPath());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, LogPath(), ec);
+    if (ec) throw std::runtime_error("cannot write " + LogPath() + ": " + ec.message());
 }
 
 void DayFiles::OpenBackup() {
@@ -51,21 +63,33 @@ void DayFiles::OpenBackup() {
     if (!backup_) throw std::runtime_error("cannot open " + backupName_);
 }
 
+namespace {
+
+// Appends one line to an open file and flushes it. A line that does not fit (a full disk) is taken back whole,
+// with what the stream still holds of it, so that the next line does not continue a broken one.
+void AppendLine(std::ofstream& out, const std::string& path, const std::string& line) {
+    std::error_code ec;
+    const auto before = std::filesystem::file_size(path, ec);
+    out << line << "\n";
+    out.flush();
+    if (out) return;
+    out.close();
+    out.clear();
+    if (!ec) std::filesystem::resize_file(path, before, ec);
+    out.open(path, std::ios::binary | std::ios::app);
+    throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
 void DayFiles::AppendBackup(const std::string& line) {
     if (!backup_.is_open()) OpenBackup();
-    backup_ << line << "\n";
-    backup_.flush();
-    if (!backup_) {
-        backup_.clear();
-        throw std::runtime_error("cannot write " + backupName_);
-    }
+    AppendLine(backup_, backupName_, line);
 }
 
 void DayFiles::AppendZarn(const std::string& line) const {
     std::ofstream out(ZarnPath(), std::ios::binary | std::ios::app);
-    out << line << "\n";
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + ZarnPath());
+    AppendLine(out, ZarnPath(), line);
 }
 
 }  // namespace orv

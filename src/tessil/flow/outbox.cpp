@@ -3,6 +3,7 @@
 #include "tessil/flow/outbox.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,15 +125,26 @@ void Outbox::Rewrite() {
 }
 
 void Outbox::Append(const std::string& text, bool sync) {
-    WriteAll(fd_, text, path_);
+    // A write that fails half way (a full disk) is taken back, so that the next line does not continue it.
+    struct stat st {};
+    const bool sized = ::fstat(fd_, &st) == 0;
+    try {
+        WriteAll(fd_, text, path_);
+    } catch (...) {
+        if (sized) {
+            const int undone = ::ftruncate(fd_, st.st_size);
+            static_cast<void>(undone);  // the write's own error is the one reported
+        }
+        throw;
+    }
     if (sync && ::fdatasync(fd_) != 0) throw OutboxError(SystemError("cannot write", path_));
     ++journalLines_;
 }
 
 uint64_t Outbox::Add(int32_t card, const std::string& line) {
     OutboxEntry e{nextId_, card, line};
+    ++nextId_;  // also when the write fails: an id is never given twice
     Append(EntryText(e), true);
-    ++nextId_;
     waiting_.push_back(std::move(e));
     return waiting_.back().id;
 }

@@ -1,7 +1,11 @@
-// Raw backup lines read back, sorted copies and the replay of a backup file through the flow.
+// Raw backup lines read back, sorted copies, the replay of a backup file through the flow, and day files on a full
+// disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "flow_fakes.h"
+#include "full_disk.h"
 #include "text_dir.h"
 #include "test_cards.h"
 #include "tessil/flow/backup_file.h"
@@ -42,6 +46,40 @@ TEST(BackupLine, BrokenLinesSayWhy) {
         EXPECT_FALSE(ParseBackupLine(c.line, error)) << c.line;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// A line that did not fit on a full disk leaves nothing behind, so that the next line, once there is space
+// again, is a line of its own and not the tail of a broken one; a log that cannot be saved leaves the old one.
+TEST(DayFiles, WritesThatFailOnAFullDiskLeaveNoPiecesBehind) {
+    const std::string first(60, '1'), second(60, '2'), third(60, '3');
+    using Append = void (*)(DayFiles&, const std::string&);
+    const std::pair<const char*, Append> files[] = {
+        {"_si.ssd", [](DayFiles& f, const std::string& l) { f.AppendBackup(l); }},
+        {"_zarn_result.txt", [](DayFiles& f, const std::string& l) { f.AppendZarn(l); }},
+    };
+    for (const auto& [suffix, append] : files) {
+        TextDir dir;
+        DayFiles f(dir.Path(), "5_6_2026");
+        f.OpenBackup();
+        append(f, first);
+        const std::string path = dir.File(std::string("5_6_2026") + suffix);
+        {
+            FullDisk full(std::filesystem::file_size(path) + 20);
+            EXPECT_THROW(append(f, second), std::runtime_error) << suffix;
+        }
+        append(f, third);
+        f.CloseBackup();
+        EXPECT_EQ(dir.Read(std::string("5_6_2026") + suffix), first + "\n" + third + "\n") << suffix;
+    }
+
+    TextDir dir;
+    DayFiles f(dir.Path(), "5_6_2026");
+    f.SaveLog({"older", "oldest"});
+    {
+        FullDisk full(20);
+        EXPECT_THROW(f.SaveLog({std::string(100, 'x'), "older", "oldest"}), std::runtime_error);
+    }
+    EXPECT_EQ(f.LoadLog(), (std::vector<std::string>{"older", "oldest"}));
 }
 
 TEST(SortFile, ByFinishTimeStableWithoutRepeats) {

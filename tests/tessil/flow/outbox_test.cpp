@@ -1,9 +1,10 @@
-// The outbox journal: what waits survives a reopen in reading order, answered readouts do not, and a line cut
-// short by a crash is left out.
+// The outbox journal: what waits survives a reopen in reading order, answered readouts do not, a line cut short by
+// a crash is left out, and a write that failed on a full disk leaves no piece for the next line to join.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "full_disk.h"
 #include "text_dir.h"
 #include "tessil/flow/outbox.h"
 
@@ -63,6 +64,30 @@ TEST(Outbox, DamagedLinesAreLeftOut) {
     EXPECT_EQ(o.DamagedLines(), 2);
     // The rewritten journal holds only what waits.
     EXPECT_EQ(dir.Read(Outbox::kFileName), "A 1 101 s 101;-1;0;-1;6;0;\nA 3 103 s 103;-1;0;-1;6;0;\n");
+}
+
+TEST(Outbox, WritesThatFailOnAFullDiskLeaveNoPiecesBehind) {
+    TextDir dir;
+    const std::string path = dir.File(Outbox::kFileName);
+    Outbox o(path);
+    const uint64_t first = o.Add(101, "s 101;36000;0;39600;6;1;31;36060;");
+    o.Add(102, "s 102;-1;0;-1;6;0;");
+    {
+        FullDisk full(std::filesystem::file_size(path) + 12);
+        EXPECT_THROW(o.Add(103, "s 103;36000;0;39600;6;1;31;36060;"), OutboxError);
+    }
+    {
+        FullDisk full(std::filesystem::file_size(path) + 2);
+        EXPECT_THROW(o.Remove(first), OutboxError);
+    }
+    // Space again: the next readouts are whole lines of their own.
+    o.Add(104, "s 104;-1;0;-1;6;0;");
+    o.Add(105, "s 105;-1;0;-1;6;0;");
+    Outbox again(path);
+    EXPECT_EQ(again.DamagedLines(), 0);
+    // 101's answer mark could not be written: it is sent once more, which does no harm.
+    EXPECT_EQ(Cards(again), (std::vector<int32_t>{101, 102, 104, 105}));
+    EXPECT_EQ(again.Waiting()[0].line, "s 101;36000;0;39600;6;1;31;36060;");
 }
 
 TEST(Outbox, UnwritableFolderIsAClearError) {
