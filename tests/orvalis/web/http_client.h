@@ -32,6 +32,9 @@ public:
     // Sends head, then filler bytes until the server stops taking them (no progress for
     // stallMs, or the connection is refused) or maxBytes went out; the filler bytes sent.
     size_t Flood(const std::string& head, size_t maxBytes, int stallMs);
+    // Sends bytes, waits waitMs without reading, then reads until the server closes or
+    // nothing comes for 1 s; the bytes received.
+    size_t SendThenDrain(const std::string& bytes, int waitMs);
     void Close();
 
 private:

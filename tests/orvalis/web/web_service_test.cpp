@@ -132,6 +132,17 @@ TEST_F(WebServiceTest, EndlessRequestsAreNotBuffered) {
     EXPECT_TRUE(serve_->Running());
 }
 
+// A peer that sends many requests at once and reads none of the answers must not make the
+// service hold them all: once its answers pile up unsent, the connection ends.
+TEST_F(WebServiceTest, AnswersAreNotPiledUpForAPeerThatDoesNotRead) {
+    std::ofstream(root_ / "big.txt") << std::string(1 << 20, 'b');
+    std::string requests;
+    for (int i = 0; i < 100; ++i) requests += "GET /big.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    const size_t received = test::HttpClient(serve_->WebPort()).SendThenDrain(requests, 1500);
+    EXPECT_LT(received, size_t{30} << 20);  // of 100 MB asked for
+    EXPECT_EQ(test::HttpClient(serve_->WebPort()).Get("/ok.txt").body, "OK\n");
+}
+
 TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {
     test::HttpClient http(serve_->WebPort());
     for (int i = 1; i <= 100; ++i) {

@@ -31,6 +31,10 @@ constexpr qint64 kMaxStaticFileBytes = 16 * 1024 * 1024;
 // from and gets "413", instead of filling the memory.
 constexpr qint64 kMaxRequestBytes = 64 * 1024;
 constexpr const char* kHeldBytesProperty = "orvHeldBytes";
+// Answers not yet handed to the network beyond this mean the peer does not read them (the
+// system's socket buffers are full besides): it gets no more answers or stream events.
+constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
+constexpr const char* kUnsentAtTimeoutProperty = "orvUnsentAtTimeout";
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 
 void RefuseOversized(QTcpSocket* socket) {
@@ -58,6 +62,21 @@ void WatchRequestSize(QTcpSocket* socket) {
     });
 }
 
+// The keep-alive time is over. A connection whose last answers are still being sent stays
+// while the peer reads them; one whose peer stopped reading is dropped with what it holds.
+void EndIdle(QTcpSocket* socket, QTimer* timer) {
+    const qint64 unsent = socket->bytesToWrite();
+    const qint64 before = socket->property(kUnsentAtTimeoutProperty).toLongLong();
+    if (unsent == 0) {
+        socket->disconnectFromHost();
+    } else if (before == 0 || unsent < before) {
+        socket->setProperty(kUnsentAtTimeoutProperty, unsent);
+        timer->start();
+    } else {
+        socket->abort();
+    }
+}
+
 // The listening socket: every accepted connection gets a timer that closes it after 10 s
 // without a request, and a bounded read buffer.
 class KeepAliveListener : public QTcpServer {
@@ -76,7 +95,7 @@ protected:
         timer->setObjectName(kKeepAliveTimer);
         timer->setSingleShot(true);
         timer->setInterval(kKeepAliveMs);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer] { EndIdle(socket, timer); });
         timer->start();
         addPendingConnection(socket);
     }
@@ -157,11 +176,18 @@ void WebService::OnNotification(const std::string& line) {
     recent_.push_back({id, SseMessage(id, "result", data)});
     if (recent_.size() > kStreamReplayEvents) recent_.pop_front();
     const QByteArray bytes = Bytes(recent_.back().message);
-    DropClosedStreams();
+    DropStalledStreams();
     for (const QPointer<QTcpSocket>& s : streams_) {
         s->write(bytes);
         s->flush();
     }
+}
+
+void WebService::DropStalledStreams() {
+    // A client that reads nothing reconnects with Last-Event-ID once it wakes up.
+    for (const QPointer<QTcpSocket>& s : streams_)
+        if (s && s->bytesToWrite() > kMaxUnsentBytes) s->abort();
+    DropClosedStreams();
 }
 
 void WebService::DropClosedStreams() {
@@ -169,7 +195,7 @@ void WebService::DropClosedStreams() {
 }
 
 void WebService::Heartbeat() {
-    DropClosedStreams();
+    DropStalledStreams();
     for (const QPointer<QTcpSocket>& s : streams_) s->write(": ping\n\n");
 }
 
@@ -226,6 +252,11 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     const int served = socket->property(kRequestsProperty).toInt() + 1;
     socket->setProperty(kRequestsProperty, served);
     socket->setProperty(kHeldBytesProperty, 0);
+    socket->setProperty(kUnsentAtTimeoutProperty, 0);
+    if (socket->bytesToWrite() > kMaxUnsentBytes) {
+        socket->abort();  // asks on without reading the answers
+        return true;
+    }
     if (auto* timer = socket->findChild<QTimer*>(kKeepAliveTimer)) timer->start();
     const bool close = served >= kMaxRequestsPerConnection;
     auto finish = [&] {

@@ -77,6 +77,8 @@ private:
     void Heartbeat();
     // Forgets the stream clients whose connection is gone.
     void DropClosedStreams();
+    // Ends the streams whose client has not read its events for long, then forgets them.
+    void DropStalledStreams();
 
     WebServiceConfig config_;
     const Clock& clock_;
