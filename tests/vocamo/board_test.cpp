@@ -83,6 +83,33 @@ TEST(Ordering, EqualTotalsGetConsecutivePlacesAndNoResultStaysBehind) {
     EXPECT_EQ(board.Entries().back().number, 1);  // no result yet: last
 }
 
+// A total of 0 (a finish entered equal to the start) or -1, and a total over days of 0 (a runner
+// without a line on day 1), are no results: they go behind every result and take no place from it.
+TEST(Ordering, NoResultKeysNeverHoldBackTheResultsBehindThem) {
+    ClassBoard today("H21", {1, 0, H(10)}, {});
+    today.Load({Runner(1, H(10), 0), Runner(2, H(10), H(1)), Runner(3, H(10), kNoTime), Runner(4, H(10), H(0, 50)),
+                Runner(5, H(10), kNoResult)},
+               {});
+    today.Refresh(H(12));
+    ASSERT_EQ(today.Results().size(), 2u);
+    EXPECT_EQ(today.Results()[0].substr(0, 4), "  1.");
+    EXPECT_NE(today.Results()[0].find("Runner 4"), std::string::npos);
+    EXPECT_EQ(today.Results()[1].substr(0, 4), "  2.");
+    EXPECT_NE(today.Results()[1].find("00:10:00"), std::string::npos);  // behind the winner, not behind 0
+
+    ClassBoard days("H21", {2, 0, H(10)}, {});
+    std::vector<tSummaTulemus> sums(2);
+    sums[0] = {1, H(1), 0, "", false, 1};
+    sums[1] = {3, H(1), 0, "", false, 1};
+    days.Load({Runner(1, H(10), H(1)), Runner(2, H(10), H(1)), Runner(3, H(10), H(0, 30))}, sums);
+    days.Refresh(H(12));
+    ASSERT_GE(days.Totals().size(), 2u);
+    EXPECT_EQ(days.Totals()[0].substr(0, 4), "  1.");
+    EXPECT_NE(days.Totals()[0].find("Runner 3"), std::string::npos);
+    EXPECT_EQ(days.Totals()[1].substr(0, 4), "  2.");
+    EXPECT_NE(days.Totals()[1].find("Runner 1"), std::string::npos);
+}
+
 TEST(Ordering, TotalsOverDays) {
     std::vector<tIndivTulemus> entries = {Runner(1, H(10), H(1)), Runner(2, H(10), H(1)), Runner(3, H(10), H(1))};
     std::vector<tSummaTulemus> sums(2);
@@ -249,14 +276,10 @@ TEST(Ordering, KeyedSortMatchesTheExchangeSort) {
         state = state * 1103515245u + 12345u;
         items.push_back({static_cast<int>((state >> 16) % 9) - 2, i});
     }
-    for (bool positiveOnly : {false, true}) {
-        auto plain = items, keyed = items;
-        ExchangeSort(plain, [&](const auto& j, const auto& i) {
-            return j.first < i.first && (!positiveOnly || j.first > 0);
-        });
-        ExchangeSortOnKey(keyed, [](const auto& e) { return e.first; }, positiveOnly);
-        EXPECT_EQ(plain, keyed) << positiveOnly;
-    }
+    auto plain = items, keyed = items;
+    ExchangeSort(plain, [&](const auto& j, const auto& i) { return j.first < i.first; });
+    ExchangeSortOnKey(keyed, [](const auto& e) { return e.first; });
+    EXPECT_EQ(plain, keyed);
 }
 
 }  // namespace

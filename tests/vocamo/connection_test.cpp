@@ -287,11 +287,15 @@ TEST_F(ConnectionTest, TenThousandRunnersAreCutAt204) {
 
 TEST_F(ConnectionTest, EarlierTotalsCountTheDaysARunnerHadAResult) {
     Connect();
-    server_.On("c 1;H21", {"C 1;1;H21;A;B;C;0;0;360000;1;0;", "C 2;1;H21;A;B;C;0;0;300000;1;0;", "L 2"});
+    server_.On("c 1;H21", {"C 1;1;H21;A;B;C;0;0;360000;1;0;", "C 2;1;H21;A;B;C;0;0;300000;1;0;",
+                           "C 4;1;H21;A;B;C;0;-1;-1;1;0;", "L 3"});
     server_.On("c 2;H21", {"C 2;2;H21;A;B;C;0;0;310000;1;0;", "C 3;2;H21;A;B;C;0;0;1;1;0;", "L 2"});
     std::vector<tSummaTulemus> sums;
     ASSERT_TRUE(conn_.LoadEarlierTotals(3, "H21", sums));
-    ASSERT_EQ(sums.size(), 2u);  // runner 3 was absent on day 1
+    ASSERT_EQ(sums.size(), 3u);  // runner 3 was absent on day 1
+    // No result on day 1 (-1) is no result yet, as in a class load: not a time of -1.
+    EXPECT_EQ(sums[2].number, 4);
+    EXPECT_EQ(sums[2].earlierTotal, kNoResult);
     EXPECT_EQ(sums[0].number, 1);
     EXPECT_EQ(sums[0].days, 1);
     EXPECT_EQ(sums[1].earlierTotal, 610000);

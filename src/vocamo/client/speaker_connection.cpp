@@ -270,7 +270,8 @@ bool TdmYhendus2006::LoadEarlierTotals(int day, const std::string& className, st
             const auto f = Fields(data);
             if (f.size() < 9) continue;
             const int number = Num(f, 0);
-            const TimeValue total = Num(f, 8);
+            TimeValue total = Num(f, 8);
+            if (total == kNoTime) total = kNoResult;  // no result that day, as in a class load
             if (d == 1) {
                 if (sums.size() >= static_cast<size_t>(kMaxRunners)) continue;
                 tSummaTulemus s;

@@ -7,16 +7,23 @@
 
 namespace orv::vocamo {
 
+namespace {
+
+// A result key: a key of 0 or below is no result and counts as larger than every result.
+int64_t ResultKey(TimeValue value) { return value > 0 ? value : int64_t{1} << 40; }
+
+}  // namespace
+
 void SortByStart(std::vector<tIndivTulemus>& entries) {
-    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.start; }, false);
+    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.start; });
 }
 
 void SortByTotal(std::vector<tIndivTulemus>& entries) {
-    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.total; }, true);
+    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return ResultKey(e.total); });
 }
 
 void SortByTotalOverDays(std::vector<tIndivTulemus>& entries) {
-    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return e.totalOverDays; }, true);
+    ExchangeSortOnKey(entries, [](const tIndivTulemus& e) { return ResultKey(e.totalOverDays); });
 }
 
 TimeValue EarlierTotal(const std::vector<tSummaTulemus>& sums, int number) {

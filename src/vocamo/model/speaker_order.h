@@ -34,9 +34,8 @@ void ExchangeSort(std::vector<T>& items, Before before) {
 
 // The exchange sort on one integer key per record: the condition reads the keys only, so the
 // swaps run on a compact array of keys and positions (the same order as ExchangeSort).
-// positiveOnly: a key of 0 or below never moves forward.
 template <typename T, typename KeyFn>
-void ExchangeSortOnKey(std::vector<T>& items, KeyFn key, bool positiveOnly) {
+void ExchangeSortOnKey(std::vector<T>& items, KeyFn key) {
     struct Slot {
         int64_t key;
         size_t at;
@@ -46,7 +45,7 @@ void ExchangeSortOnKey(std::vector<T>& items, KeyFn key, bool positiveOnly) {
     bool moved = false;
     for (size_t i = 0; i + 1 < slots.size(); ++i)
         for (size_t j = i + 1; j < slots.size(); ++j)
-            if (slots[j].key < slots[i].key && (!positiveOnly || slots[j].key > 0)) {
+            if (slots[j].key < slots[i].key) {
                 std::swap(slots[j], slots[i]);
                 moved = true;
             }
@@ -59,7 +58,9 @@ void ExchangeSortOnKey(std::vector<T>& items, KeyFn key, bool positiveOnly) {
 
 // Start order: earlier start first.
 void SortByStart(std::vector<tIndivTulemus>& entries);
-// Result order on today's total: smaller first; keys of 0 or below never move forward.
+// Result order on today's total: smaller first, statuses after plain times by status code; a key
+// of 0 or below (no result) goes behind every other, so it never moves forward and never holds
+// a result behind it back.
 void SortByTotal(std::vector<tIndivTulemus>& entries);
 // Result order on the total over days.
 void SortByTotalOverDays(std::vector<tIndivTulemus>& entries);
