@@ -119,6 +119,19 @@ HttpAnswer HttpClient::Raw(const std::string& bytes, int timeoutMs) {
     return a;
 }
 
+HttpAnswer HttpClient::Send(const std::string& bytes, int timeoutMs) {
+    if (!Connect() || !SendAll(bytes)) return {};
+    return ReadAnswer(timeoutMs);
+}
+
+bool HttpClient::ClosedByServer(int timeoutMs) {
+    if (fd_ < 0) return true;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    char c;
+    return ::recv(fd_, &c, 1, MSG_PEEK) <= 0;
+}
+
 HttpAnswer HttpClient::OpenStream(const std::string& target, int timeoutMs) {
     HttpAnswer a;
     if (!Connect() || !SendAll("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n"))

@@ -24,6 +24,10 @@ public:
     HttpAnswer Get(const std::string& target, int timeoutMs = 5000);
     // Sends bytes as they are and reads one answer.
     HttpAnswer Raw(const std::string& bytes, int timeoutMs = 5000);
+    // Sends bytes as they are, reads one answer and keeps the connection; then
+    // ClosedByServer tells whether the server ends it within timeoutMs.
+    HttpAnswer Send(const std::string& bytes, int timeoutMs = 5000);
+    bool ClosedByServer(int timeoutMs);
     // Opens an event stream: sends the request and returns the answer head (body so far in
     // body); then ReadUntil reads on.
     HttpAnswer OpenStream(const std::string& target, int timeoutMs = 5000);

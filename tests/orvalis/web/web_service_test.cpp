@@ -152,6 +152,20 @@ TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {
     }
 }
 
+TEST_F(WebServiceTest, ClientAskingForCloseIsAnsweredAndClosed) {
+    for (const char* connection : {"close", "Close", "keep-alive, close"}) {
+        test::HttpClient http(serve_->WebPort());
+        const test::HttpAnswer a =
+            http.Send(std::string("GET /ok.txt HTTP/1.1\r\nHost: x\r\nConnection: ") + connection + "\r\n\r\n");
+        EXPECT_EQ(a.body, "OK\n") << connection;
+        EXPECT_TRUE(a.closed) << connection;
+        EXPECT_TRUE(http.ClosedByServer(3000)) << connection;
+    }
+    test::HttpClient kept(serve_->WebPort());
+    EXPECT_FALSE(kept.Send("GET /ok.txt HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n").closed);
+    EXPECT_FALSE(kept.ClosedByServer(300));
+}
+
 TEST_F(WebServiceTest, BurstOfConcurrentRequests) {
     const std::string before = Dump();
     constexpr int kClients = 50, kEach = 200;  // 10,000 requests

@@ -103,6 +103,14 @@ protected:
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
+// "Connection: close" (a token of the list): the client wants the connection ended after
+// this answer.
+bool AsksToClose(const QHttpServerRequest& request) {
+    for (const QByteArray& token : request.value("Connection").split(','))
+        if (token.trimmed().compare("close", Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 WebService::WebService(WebServiceConfig config, const Clock& clock, QObject* parent)
@@ -258,7 +266,7 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         return true;
     }
     if (auto* timer = socket->findChild<QTimer*>(kKeepAliveTimer)) timer->start();
-    const bool close = served >= kMaxRequestsPerConnection;
+    const bool close = served >= kMaxRequestsPerConnection || AsksToClose(request);
     auto finish = [&] {
         if (close) socket->disconnectFromHost();
     };
