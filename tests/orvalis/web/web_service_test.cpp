@@ -143,6 +143,20 @@ TEST_F(WebServiceTest, AnswersAreNotPiledUpForAPeerThatDoesNotRead) {
     EXPECT_EQ(test::HttpClient(serve_->WebPort()).Get("/ok.txt").body, "OK\n");
 }
 
+// Without its folder the service still answers the commands and the live results; the log
+// says why every page is "not found".
+TEST_F(WebServiceTest, MissingFolderIsNamedInTheLog) {
+    const std::string missing = (fs::path(fx_.Dir()) / "no-such-folder").string();
+    test::ServeProcess serve(fx_.Dir(), missing);
+    ASSERT_TRUE(serve.Ok()) << serve.Output();
+    EXPECT_NE(serve.Output().find("WebService: the folder " + missing + " is missing"), std::string::npos)
+        << serve.Output();
+    test::HttpClient http(serve.WebPort());
+    EXPECT_EQ(http.Get("/").status, 404);
+    EXPECT_EQ(http.Get("/?fs1=1").status, 200);
+    EXPECT_EQ(serve_->Output().find("is missing"), std::string::npos) << serve_->Output();
+}
+
 TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {
     test::HttpClient http(serve_->WebPort());
     for (int i = 1; i <= 100; ++i) {

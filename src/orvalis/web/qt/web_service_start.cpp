@@ -1,6 +1,8 @@
 // Web service configuration and start beside the data server.
 #include "orvalis/web/qt/web_service_start.h"
 
+#include <filesystem>
+
 #include "orvalis/db/event_database.h"
 #include "orvalis/server/server_log.h"
 #include "orvalis/server_net/data_server.h"
@@ -28,10 +30,15 @@ WebServiceConfig WebServiceConfigFor(const std::string& eventDir, const std::str
 std::unique_ptr<WebService> StartWebService(WebServiceConfig config, const Clock& clock, DataServer& server,
                                             ServerLog& log) {
     const quint16 port = config.port;
+    const std::string documentRoot = config.documentRoot;
     auto web = std::make_unique<WebService>(std::move(config), clock);
     std::string error;
     if (!web->Start(&error)) throw WebServiceError("cannot start the web service on port " + std::to_string(port) + ": " + error);
     web->Listen(server.Hub());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(documentRoot, ec))
+        log.LogLine(" WebService: the folder " + documentRoot + " is missing: pages are not found, the runner "
+                    "commands and /api answer");
     for (const std::string& line : web->AddressLines()) log.LogLine(" " + line);
     return web;
 }
