@@ -285,6 +285,22 @@ TEST_F(ConnectionTest, TenThousandRunnersAreCutAt204) {
     EXPECT_EQ(entries.back().number, 204);
 }
 
+// A reply is held whole before it is read: one of long lines must not take all the memory there
+// is. It is refused once it passes the byte limit, and the connection closed.
+TEST_F(ConnectionTest, AReplyOfTooManyBytesIsRefused) {
+    Connect();
+    const std::string line = "C 1;1;H21;" + std::string(60000, 'x') + ";B;C;0;-1;-1;1;0;";
+    const size_t lines = kMaxReplyBytes / line.size() + 20;
+    std::vector<std::string> reply(lines, line);
+    reply.push_back("L " + std::to_string(lines));
+    server_.On("c 1;H21", reply);
+    std::vector<tIndivTulemus> entries;
+    EXPECT_FALSE(conn_.LoadClassResults(1, "H21", 0, 0, entries));
+    EXPECT_EQ(conn_.LastError(), "reply too long");
+    EXPECT_TRUE(conn_.ReplyLines().size() < lines);
+    EXPECT_FALSE(conn_.Connected());
+}
+
 TEST_F(ConnectionTest, EarlierTotalsCountTheDaysARunnerHadAResult) {
     Connect();
     server_.On("c 1;H21", {"C 1;1;H21;A;B;C;0;0;360000;1;0;", "C 2;1;H21;A;B;C;0;0;300000;1;0;",

@@ -146,8 +146,10 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
                                                               : std::string(1, letter) + " " + argument;
     replyLines_.clear();  // logging in again has used the list
     if (!transport_.SendLine(line)) return fail("ERR", "connection lost");
+    size_t bytes = 0;
     for (;;) {
         std::string reply = ReadReplyLine();
+        bytes += reply.size();
         replyLines_.push_back(reply);
         if (StartsWith(reply, "E ")) return fail("ERR", reply.substr(2));
         if (reply == "ERR" || StartsWith(reply, "ERR\"")) return fail("ERR", reply);
@@ -167,7 +169,7 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
             replyLines_.pop_back();
             return "L ";
         }
-        if (replyLines_.size() > kMaxReplyLines) {
+        if (replyLines_.size() > kMaxReplyLines || bytes > kMaxReplyBytes) {
             transport_.Close();  // the rest of this reply would answer the next request
             return fail("ERR", "reply too long");
         }

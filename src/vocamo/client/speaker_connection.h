@@ -19,6 +19,7 @@ namespace orv::vocamo {
 
 inline constexpr int kReplyTimeoutMs = 5000;
 inline constexpr size_t kMaxReplyLines = 100000;  // a reply longer than this is refused
+inline constexpr size_t kMaxReplyBytes = 16u << 20; // and one bigger than this (the largest real ones are well below 1 MiB)
 inline constexpr const char* kClientName = "Vocamo";
 inline constexpr const char* kNoServerText = "Ei saa serveriga ühendust!";
 
