@@ -3,8 +3,10 @@
 // limit, a bounded burst of concurrent requests, and a readout of the data server arriving on
 // the result stream.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -155,6 +157,40 @@ TEST_F(WebServiceTest, MissingFolderIsNamedInTheLog) {
     EXPECT_EQ(http.Get("/").status, 404);
     EXPECT_EQ(http.Get("/?fs1=1").status, 200);
     EXPECT_EQ(serve_->Output().find("is missing"), std::string::npos) << serve_->Output();
+}
+
+// Web clients must not take every file handle of the program: with a low limit of open
+// files, a crowd of event streams is refused beyond a share of it, and a readout station still
+// gets its connection to the data server.
+TEST_F(WebServiceTest, CrowdOfStreamsLeavesRoomForTheDataServer) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    test::ServeProcess serve(fx_.Dir(), root_.string());  // inherits the limit
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(serve.Ok()) << serve.Output();
+
+    std::vector<std::unique_ptr<test::HttpClient>> crowd;
+    int refused = 0;
+    for (int i = 0; i < 260; ++i) {
+        crowd.push_back(std::make_unique<test::HttpClient>(serve.WebPort()));
+        if (crowd.back()->OpenStream("/api/stream", 3000).status == 503) ++refused;
+    }
+    EXPECT_GT(refused, 0);
+    test::LineClient station(serve.DataPort());
+    EXPECT_EQ(station.ReadLine(), "O*V Welcome to ResultService");
+    EXPECT_EQ(station.Ask("si"), "OK");
+    EXPECT_EQ(station.Ask(kReadout).substr(0, 2), "S ");
+    // Once the crowd leaves, clients are served again.
+    crowd.clear();
+    std::string body;
+    for (int attempt = 0; attempt < 30 && body != "OK\n"; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        body = test::HttpClient(serve.WebPort()).Get("/ok.txt").body;
+    }
+    EXPECT_EQ(body, "OK\n");
 }
 
 TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {

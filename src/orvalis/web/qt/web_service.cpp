@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include "common/json_quote.h"
 #include "common/lenient_int.h"
@@ -35,6 +38,10 @@ constexpr const char* kHeldBytesProperty = "orvHeldBytes";
 // system's socket buffers are full besides): it gets no more answers or stream events.
 constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 constexpr const char* kUnsentAtTimeoutProperty = "orvUnsentAtTimeout";
+// Open files kept for the data server, its stations and the database; the service takes at
+// most half of the rest for its connections (and never more than the cap).
+constexpr long kReservedFiles = 128;
+constexpr long kMaxConnections = 4096;
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 
 void RefuseOversized(QTcpSocket* socket) {
@@ -62,6 +69,20 @@ void WatchRequestSize(QTcpSocket* socket) {
     });
 }
 
+int ConnectionLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return kMaxConnections;
+    const long share = (static_cast<long>(files.rlim_cur) - kReservedFiles) / 2;
+    return static_cast<int>(std::clamp(share, 16L, kMaxConnections));
+}
+
+void RefuseBusy(QTcpSocket* socket) {
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                  "Content-Length: 21\r\nRetry-After: 10\r\nConnection: close\r\n\r\nToo many web clients\n");
+    socket->disconnectFromHost();
+}
+
 // The keep-alive time is over. A connection whose last answers are still being sent stays
 // while the peer reads them; one whose peer stopped reading is dropped with what it holds.
 void EndIdle(QTcpSocket* socket, QTimer* timer) {
@@ -78,10 +99,11 @@ void EndIdle(QTcpSocket* socket, QTimer* timer) {
 }
 
 // The listening socket: every accepted connection gets a timer that closes it after 10 s
-// without a request, and a bounded read buffer.
+// without a request, and a bounded read buffer. Beyond the connection limit a new client is
+// answered "503" at once.
 class KeepAliveListener : public QTcpServer {
 public:
-    using QTcpServer::QTcpServer;
+    explicit KeepAliveListener(QObject* parent) : QTcpServer(parent), limit_(ConnectionLimit()) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override {
@@ -90,6 +112,12 @@ protected:
             delete socket;
             return;
         }
+        if (open_ >= limit_) {
+            RefuseBusy(socket);
+            return;
+        }
+        ++open_;
+        QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
         WatchRequestSize(socket);
         auto* timer = new QTimer(socket);
         timer->setObjectName(kKeepAliveTimer);
@@ -99,6 +127,10 @@ protected:
         timer->start();
         addPendingConnection(socket);
     }
+
+private:
+    const int limit_;
+    int open_ = 0;
 };
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
