@@ -37,7 +37,11 @@ void ComPort::Open() {
         const std::string text = port_->errorString().toStdString();
         port_->clearError();
         if (onError) onError(text);
+        // A device that went away reads as a resource error (unplugged) or as a read that gets nothing although
+        // the device said it was ready (it hung up): either way the port is of no more use.
+        // (The system's error text of a read that got nothing is a stale one: say what happened instead.)
         if (e == QSerialPort::ResourceError && onLost) onLost(text);
+        if (e == QSerialPort::ReadError && onLost) onLost("the device hung up");
     });
     port_ = std::move(port);
     pending_.clear();

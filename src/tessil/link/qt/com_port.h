@@ -48,7 +48,7 @@ public:
     std::function<void(const Bytes&)> onReceive;
     std::function<void()> onOpen, onClose;
     std::function<void(const std::string&)> onError;
-    // The device went away while open (unplugged); called after onError, from the port's own signal.
+    // The device went away while open (unplugged, or hung up); called after onError, from the port's own signal.
     std::function<void(const std::string&)> onLost;
 
 private:
