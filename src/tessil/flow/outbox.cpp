@@ -61,6 +61,11 @@ void Outbox::Load() {
     }
     std::string text;
     while (std::getline(in, text)) {
+        // The last line without its line end was cut short by a crash: neither a readout nor a mark to trust.
+        if (in.eof()) {
+            if (!text.empty()) ++damaged_;
+            break;
+        }
         std::istringstream s(text);
         std::string kind;
         uint64_t id = 0;
@@ -75,8 +80,7 @@ void Outbox::Load() {
                 ++damaged_;
                 continue;
             }
-            // A line cut short by a crash is not a readout the server could read.
-            if (in.eof() || e.line.rfind("s ", 0) != 0 || e.line.back() != ';') {
+            if (e.line.rfind("s ", 0) != 0 || e.line.back() != ';') {
                 ++damaged_;
                 continue;
             }

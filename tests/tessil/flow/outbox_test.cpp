@@ -66,6 +66,21 @@ TEST(Outbox, DamagedLinesAreLeftOut) {
     EXPECT_EQ(dir.Read(Outbox::kFileName), "A 1 101 s 101;-1;0;-1;6;0;\nA 3 103 s 103;-1;0;-1;6;0;\n");
 }
 
+// An answer mark cut short by a power cut ("D 12" written as far as "D 1") must not mark another readout
+// answered: the last line without its line end is left out, whatever its kind.
+TEST(Outbox, AnswerMarkCutShortMarksNothing) {
+    TextDir dir;
+    std::string journal;
+    for (int id = 1; id <= 12; ++id)
+        journal += "A " + std::to_string(id) + " " + std::to_string(100 + id) + " s " + std::to_string(100 + id) +
+                   ";-1;0;-1;6;0;\n";
+    dir.Write(Outbox::kFileName, journal + "D 1");
+    Outbox o(dir.File(Outbox::kFileName));
+    EXPECT_EQ(o.Size(), 12u);
+    EXPECT_EQ(o.Waiting().front().card, 101);
+    EXPECT_EQ(o.DamagedLines(), 1);
+}
+
 TEST(Outbox, WritesThatFailOnAFullDiskLeaveNoPiecesBehind) {
     TextDir dir;
     const std::string path = dir.File(Outbox::kFileName);
