@@ -35,6 +35,13 @@ std::optional<std::string> ResolveStaticFile(const std::string& root, std::strin
     return r;
 }
 
+std::optional<std::string> FolderAddress(const std::string& root, std::string_view requestPath) {
+    if (requestPath.empty() || requestPath.back() == '/') return std::nullopt;
+    std::string withSlash = std::string(requestPath) + "/";
+    if (!ResolveStaticFile(root, withSlash)) return std::nullopt;
+    return withSlash;
+}
+
 std::string ContentTypeFor(std::string_view fileName) {
     static const std::pair<const char*, const char*> types[] = {
         {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},

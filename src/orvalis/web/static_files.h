@@ -14,6 +14,10 @@ inline constexpr const char* kDefaultDocument = "index.html";
 // nullopt when there is none inside root. A folder gives its "index.html".
 std::optional<std::string> ResolveStaticFile(const std::string& root, std::string_view requestPath);
 
+// The request path with "/" added when it names a folder inside root without ending in "/"
+// (the relative links of the folder's index.html need it); nullopt otherwise.
+std::optional<std::string> FolderAddress(const std::string& root, std::string_view requestPath);
+
 // "text/html; charset=utf-8", "application/javascript", ... ; "application/octet-stream"
 // for an unknown extension.
 std::string ContentTypeFor(std::string_view fileName);

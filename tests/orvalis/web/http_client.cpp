@@ -171,14 +171,12 @@ size_t HttpClient::Flood(const std::string& head, size_t maxBytes, int stallMs) 
     return sent;
 }
 
-size_t HttpClient::SendThenDrain(const std::string& bytes, int waitMs) {
-    if (!Connect() || !SendAll(bytes)) return 0;
+std::string HttpClient::SendThenDrain(const std::string& bytes, int waitMs) {
+    if (!Connect() || !SendAll(bytes)) return {};
     ::usleep(static_cast<useconds_t>(waitMs) * 1000);
-    size_t received = 0;
     while (Fill(1000)) {
-        received += buffer_.size();
-        buffer_.clear();
     }
+    std::string received = std::move(buffer_);
     Close();
     return received;
 }

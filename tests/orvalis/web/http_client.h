@@ -37,8 +37,8 @@ public:
     // stallMs, or the connection is refused) or maxBytes went out; the filler bytes sent.
     size_t Flood(const std::string& head, size_t maxBytes, int stallMs);
     // Sends bytes, waits waitMs without reading, then reads until the server closes or
-    // nothing comes for 1 s; the bytes received.
-    size_t SendThenDrain(const std::string& bytes, int waitMs);
+    // nothing comes for 1 s; all that was received.
+    std::string SendThenDrain(const std::string& bytes, int waitMs);
     void Close();
 
 private:

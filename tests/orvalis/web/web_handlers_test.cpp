@@ -243,6 +243,14 @@ TEST(StaticFiles, StayInsideTheDocumentFolder) {
         else
             EXPECT_EQ(got, std::nullopt) << c.path;
     }
+    // A folder named without its "/" is sent on to the address with it, so that the relative
+    // links of its index.html lead into the folder.
+    const std::pair<const char*, std::optional<std::string>> folders[] = {
+        {"/live", "/live/"},  {"/%6Cive", "/%6Cive/"},   {"/live/", std::nullopt},
+        {"/", std::nullopt},  {"/index.html", std::nullopt}, {"/escape", std::nullopt},
+        {"/nothing", std::nullopt}, {"/../localweb", std::nullopt},
+    };
+    for (const auto& [path, want] : folders) EXPECT_EQ(FolderAddress(root.string(), path), want) << path;
     EXPECT_EQ(ContentTypeFor("x/index.HTML"), "text/html; charset=utf-8");
     EXPECT_EQ(ContentTypeFor("live.js"), "application/javascript; charset=utf-8");
     EXPECT_EQ(ContentTypeFor("noext"), "application/octet-stream");

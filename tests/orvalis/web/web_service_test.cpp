@@ -57,6 +57,9 @@ TEST_F(WebServiceTest, FilesCommandsAndHostileRequests) {
     test::HttpClient http(serve_->WebPort());
     EXPECT_EQ(http.Get("/").body, "<html>home</html>");
     EXPECT_EQ(http.Get("/live/").body, "<html>live</html>");
+    const test::HttpAnswer folder = http.Get("/live?x=1");
+    EXPECT_EQ(folder.status, 301);
+    EXPECT_NE(folder.headers.find("Location: /live/?x=1\r\n"), std::string::npos) << folder.headers;
     const test::HttpAnswer search = http.Get("/?fs2=last1");
     EXPECT_EQ(search.status, 200);
     EXPECT_EQ(search.body.rfind("[{\"id\":\"1\",\"nr\":\"1\",\"fn\":", 0), 0u) << search.body;
@@ -140,7 +143,7 @@ TEST_F(WebServiceTest, AnswersAreNotPiledUpForAPeerThatDoesNotRead) {
     std::ofstream(root_ / "big.txt") << std::string(1 << 20, 'b');
     std::string requests;
     for (int i = 0; i < 100; ++i) requests += "GET /big.txt HTTP/1.1\r\nHost: x\r\n\r\n";
-    const size_t received = test::HttpClient(serve_->WebPort()).SendThenDrain(requests, 1500);
+    const size_t received = test::HttpClient(serve_->WebPort()).SendThenDrain(requests, 1500).size();
     EXPECT_LT(received, size_t{30} << 20);  // of 100 MB asked for
     EXPECT_EQ(test::HttpClient(serve_->WebPort()).Get("/ok.txt").body, "OK\n");
 }
@@ -191,6 +194,21 @@ TEST_F(WebServiceTest, CrowdOfStreamsLeavesRoomForTheDataServer) {
         body = test::HttpClient(serve.WebPort()).Get("/ok.txt").body;
     }
     EXPECT_EQ(body, "OK\n");
+}
+
+// HEAD answers end their header block and carry no body, so the next answer on the same
+// connection stands apart.
+TEST_F(WebServiceTest, HeadAnswersEndTheirHeaders) {
+    for (const std::string target : {"/ok.txt", "/?fs1=1", "/nothing.html", "/live", "/api/stream"}) {
+        const std::string got = test::HttpClient(serve_->WebPort())
+                                    .SendThenDrain("HEAD " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"
+                                                   "GET /ok.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                                                   100);
+        const size_t second = got.find("HTTP/1.1 200", 1);
+        ASSERT_NE(second, std::string::npos) << target << ": " << got;
+        EXPECT_EQ(got.substr(second - 4, 4), "\r\n\r\n") << target << ": " << got;
+        EXPECT_EQ(got.substr(got.size() - 7), "\r\n\r\nOK\n") << target << ": " << got;
+    }
 }
 
 TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {

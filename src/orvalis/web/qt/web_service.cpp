@@ -264,18 +264,16 @@ void WebService::OpenStream(const QHttpServerRequest& request, QTcpSocket* socke
 }
 
 void WebService::Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
-                        const QByteArray& type, int status, bool close) {
+                        const QByteArray& type, int status, bool close, const QByteArray& location) {
     QHttpServerResponder responder = makeResponder(request, socket);
-    const auto code = static_cast<QHttpServerResponder::StatusCode>(status);
-    const QByteArray connection = close ? "close" : "keep-alive";
-    if (request.method() == QHttpServerRequest::Method::Head) {
-        responder.writeStatusLine(code);
-        responder.writeHeaders({{"Content-Type", type},
-                                {"Content-Length", QByteArray::number(body.size())},
-                                {"Connection", connection}});
-        return;
-    }
-    responder.write(body, {{"Content-Type", type}, {"Cache-Control", "no-cache"}, {"Connection", connection}}, code);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    responder.writeHeader("Content-Type", type);
+    responder.writeHeader("Cache-Control", "no-cache");
+    responder.writeHeader("Connection", close ? "close" : "keep-alive");
+    if (!location.isEmpty()) responder.writeHeader("Location", location);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    // The blank line ends the header block; a HEAD answer stops there.
+    responder.writeBody(request.method() == QHttpServerRequest::Method::Head ? QByteArray() : body);
 }
 
 void WebService::SendFile(const QHttpServerRequest& request, QTcpSocket* socket, const std::string& path,
@@ -313,11 +311,13 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     const std::string query = url.query(QUrl::FullyEncoded).toStdString();
     const QByteArray json = "application/json; charset=utf-8";
     try {
-        if (path == "/api/stream") {
+        if (path == "/api/stream" && method == QHttpServerRequest::Method::Get) {
             OpenStream(request, socket);
             return true;
         }
-        if (path == "/api/event") {
+        if (path == "/api/stream") {
+            Answer(request, socket, {}, "text/event-stream; charset=utf-8", 200, close);
+        } else if (path == "/api/event") {
             Answer(request, socket,
                    Bytes("{\"race\":" + std::to_string(config_.race) + ",\"races\":" + std::to_string(config_.races) +
                          ",\"name\":" + JsonQuote(config_.eventName) + "}"),
@@ -339,6 +339,9 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
             const DocumentAnswer a = query.empty() ? DocumentAnswer{} : HandleRunnerCommand(*tdm_, query, &searchIndex_);
             if (a.handled) {
                 Answer(request, socket, Bytes(a.body), a.json ? json : QByteArray(kPlainText), 200, close);
+            } else if (const std::optional<std::string> folder = FolderAddress(config_.documentRoot, path)) {
+                const std::string target = *folder + (query.empty() ? "" : "?" + query);
+                Answer(request, socket, Bytes("Moved to " + target), kPlainText, 301, close, Bytes(target));
             } else if (const std::optional<std::string> file = ResolveStaticFile(config_.documentRoot, path)) {
                 SendFile(request, socket, *file, close);
             } else {

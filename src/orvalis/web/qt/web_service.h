@@ -72,8 +72,9 @@ private:
     void OnNotification(const std::string& line);
     void OpenStream(const QHttpServerRequest& request, QTcpSocket* socket);
     void SendFile(const QHttpServerRequest& request, QTcpSocket* socket, const std::string& path, bool close);
+    // location: the Location header of a redirection.
     void Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
-                const QByteArray& type, int status, bool close);
+                const QByteArray& type, int status, bool close, const QByteArray& location = {});
     void Heartbeat();
     // Forgets the stream clients whose connection is gone.
     void DropClosedStreams();
