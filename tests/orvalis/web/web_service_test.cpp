@@ -209,6 +209,13 @@ TEST_F(WebServiceTest, HeadAnswersEndTheirHeaders) {
         EXPECT_EQ(got.substr(second - 4, 4), "\r\n\r\n") << target << ": " << got;
         EXPECT_EQ(got.substr(got.size() - 7), "\r\n\r\nOK\n") << target << ": " << got;
     }
+    // A request to change the protocol (the service speaks none but HTTP) gets one answer.
+    const std::string upgrade = test::HttpClient(serve_->WebPort())
+                                    .SendThenDrain("GET /ok.txt HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
+                                                   "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+                                                   100);
+    EXPECT_EQ(upgrade.find("HTTP/1.1", 1), std::string::npos) << upgrade;
 }
 
 TEST_F(WebServiceTest, KeepAliveEndsAfterOneHundredRequests) {

@@ -355,8 +355,8 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     return true;
 }
 
-void WebService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    Answer(request, socket, "Not found", kPlainText, 404, true);
-}
+// Every request is answered by handleRequest; the server calls this only after that, for a
+// request to switch to another protocol (WebSocket), which is not offered: the connection ends.
+void WebService::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) { socket->disconnectFromHost(); }
 
 }  // namespace orv
