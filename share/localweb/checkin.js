@@ -19,16 +19,23 @@
     const body = $("hits").tBodies[0];
     body.textContent = "";
     if (!value.trim()) { message($("searchMsg"), "Type a text to search for.", "err"); return; }
-    let text;
+    let text, answer;
     try {
-      const answer = await fetch("/?fs" + field + "=" + encodeURIComponent(value.trim()), { cache: "no-store" });
+      answer = await fetch("/?fs" + field + "=" + encodeURIComponent(value.trim()), { cache: "no-store" });
       text = await answer.text();
     } catch (e) {
       message($("searchMsg"), "The web service does not answer.", "err");
       return;
     }
-    if (text.startsWith("Err")) { message($("searchMsg"), "The search failed.", "err"); return; }
-    const runners = JSON.parse(text);
+    let runners = null;
+    if (answer.ok && !text.startsWith("Err")) {
+      try { runners = JSON.parse(text); } catch (e) { runners = null; }
+    }
+    if (!Array.isArray(runners)) {
+      const why = answer.ok ? "" : ": " + text.substring(0, 200) + " (HTTP " + answer.status + ")";
+      message($("searchMsg"), "The search failed" + why + ".", "err");
+      return;
+    }
     message($("searchMsg"), runners.length === 0 ? "No runner found." : runners.length + " found.", "");
     for (const r of runners) {
       const tr = body.insertRow();

@@ -105,6 +105,8 @@ try {
     await page.waitForFunction(() => document.getElementById("editMsg").textContent.startsWith("Not saved"));
   });
 
+  if (shotDir) await page.screenshot({ path: path.join(shotDir, "web_checkin.png") });
+
   await step("a change the service cannot take is not shown as saved", async () => {
     await page.$eval("#e_number", (e) => { e.value = "3"; });
     await page.$eval("#e_club", (e) => { e.value = "x".repeat(70000); });
@@ -116,7 +118,15 @@ try {
     const stored = await page.evaluate(async () => (await (await fetch("/?fs1=3")).json())[0].cu);
     if (stored !== "Tartu & Co \"Õ\"") throw new Error("stored club " + stored.substring(0, 20));
   });
-  if (shotDir) await page.screenshot({ path: path.join(shotDir, "web_checkin.png") });
+
+  await step("a search the service cannot take says so", async () => {
+    await page.$eval("#value", (e) => { e.value = "x".repeat(70000); });
+    await page.$eval("#searchMsg", (e) => { e.textContent = ""; });
+    await page.click("#searchButton");
+    await page.waitForFunction(() => document.getElementById("searchMsg").textContent !== "");
+    const shown = await page.$eval("#searchMsg", (e) => e.textContent);
+    if (!shown.startsWith("The search failed")) throw new Error("shown: " + shown);
+  });
 } catch (e) {
   failed = true;
 } finally {
