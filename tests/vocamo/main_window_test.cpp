@@ -125,6 +125,15 @@ private slots:
         QTRY_VERIFY(Message(w));
         QCOMPARE(Message(w)->text(), QString("Klassi X stardiprotokoll on loosimata! Ei saa midagi näidata."));
         QTRY_COMPARE(w.Area()->subWindowList().size(), qsizetype(1));
+        Message(w)->close();
+        QTRY_VERIFY(!Message(w));
+
+        // A load that failed says so: the class may well be drawn.
+        w.ClassChooser()->setCurrentText("BAD");
+        w.OpenClass();
+        QTRY_VERIFY(Message(w));
+        QCOMPARE(Message(w)->text(), QString("BAD: Laadimine ebaõnnestus: ERR"));
+        QTRY_COMPARE(w.Area()->subWindowList().size(), qsizetype(1));
     }
 
     void PushMarksTheRunnersRow() {

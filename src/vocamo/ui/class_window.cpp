@@ -195,6 +195,7 @@ void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTul
     pushedWhileLoading_.clear();
     if (first) {
         if (!ok || entries.empty()) {
+            if (!ok) loadError_ = TextsFor(settings_.language).loadFailed.arg(Q(error));
             emit opened(false);
             return;
         }

@@ -37,6 +37,8 @@ public:
             const QString& className, std::function<int()> clockOffset, QWidget* parent = nullptr);
 
     const QString& ClassName() const { return className_; }
+    // Why the first load failed ("Laadimine ebaõnnestus: …"); empty when it came back without runners.
+    const QString& LoadError() const { return loadError_; }
     QString Caption() const { return caption_; }
     // Loads the class; `opened(true)` when it has runners, `opened(false)` (and a message) otherwise.
     void Load();
@@ -76,6 +78,7 @@ private:
     tVoistlus event_;
     std::function<int()> clockOffset_;
     QString className_, caption_;
+    QString loadError_;
     int courseId_ = 0;
     std::vector<int> legMetres_;
     ClassBoard board_;

@@ -234,6 +234,16 @@ std::vector<TfTeade*> TfSpiiker::RelayWindows() const {
     return out;
 }
 
+namespace {
+
+// Why a class window did not open: its load failed, or the class has no runners.
+QString NotOpenedText(const QString& className, const QString& loadError) {
+    if (!loadError.isEmpty()) return className.trimmed() + ": " + loadError;
+    return "Klassi " + className.trimmed() + " stardiprotokoll on loosimata! Ei saa midagi näidata.";
+}
+
+}  // namespace
+
 void TfSpiiker::OpenClass() {
     const QString chosen = classes_->currentText();
     const QString name = chosen.left(10).trimmed();
@@ -262,7 +272,7 @@ void TfSpiiker::OpenClass() {
                 sub->show();
                 return;
             }
-            ShowMessage("Klassi " + w->ClassName().trimmed() + " stardiprotokoll on loosimata! Ei saa midagi näidata.");
+            ShowMessage(NotOpenedText(w->ClassName(), w->LoadError()));
             sub->close();
         });
         w->Load();
@@ -280,7 +290,7 @@ void TfSpiiker::OpenClass() {
             sub->show();
             return;
         }
-        ShowMessage("Klassi " + w->ClassName().trimmed() + " stardiprotokoll on loosimata! Ei saa midagi näidata.");
+        ShowMessage(NotOpenedText(w->ClassName(), w->LoadError()));
         sub->close();
     });
     w->Load();

@@ -10,6 +10,7 @@
 
 #include "vocamo/model/speaker_time.h"
 #include "vocamo/ui/board_widgets.h"
+#include "vocamo/ui/speaker_texts.h"
 
 namespace orv::vocamo {
 
@@ -127,11 +128,12 @@ void TfTeade::Update() { Load(); }
 
 void TfTeade::Apply(bool ok, const std::string& error, std::vector<tVoistkTulemus> teams, bool first) {
     if (first && (!ok || teams.empty())) {
+        if (!ok) loadError_ = TextsFor(settings_.language).loadFailed.arg(Q(error));
         emit opened(false);
         return;
     }
     if (ok) board_.Load(std::move(teams));
-    header_.status->setText(ok ? QString() : "Laadimine ebaõnnestus: " + Q(error));
+    header_.status->setText(ok ? QString() : TextsFor(settings_.language).loadFailed.arg(Q(error)));
     if (first) SetLines(startList_, board_.StartList());
     ShowAll();
     Stamp(header_.updated);

@@ -25,6 +25,8 @@ public:
             const QString& caption, std::function<int()> clockOffset, QWidget* parent = nullptr);
 
     const QString& ClassName() const { return className_; }
+    // Why the first load failed ("Laadimine ebaõnnestus: …"); empty when it came back without runners.
+    const QString& LoadError() const { return loadError_; }
     QString Caption() const { return caption_; }
     void Load();
     void Update();
@@ -50,6 +52,7 @@ private:
     tVoistlus event_;
     std::function<int()> clockOffset_;
     QString className_, caption_;
+    QString loadError_;
     RelayBoard board_;
     RelayMode mode_ = RelayMode::Sum;
 
