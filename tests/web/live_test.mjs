@@ -62,6 +62,14 @@ try {
   const page = await browser.newPage();
   await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   page.setDefaultTimeout(15000);
+  // Clicks the button and expects the message the page then shows to start with start.
+  const expectMessage = async (button, messageId, start) => {
+    await page.$eval("#" + messageId, (e) => { e.textContent = ""; });
+    await page.click(button);
+    await page.waitForFunction((id) => document.getElementById(id).textContent !== "", {}, messageId);
+    const shown = await page.$eval("#" + messageId, (e) => e.textContent);
+    if (!shown.startsWith(start)) throw new Error("shown: " + shown);
+  };
 
   await step("live page opens on class H21 and connects to the stream", async () => {
     await page.goto(base + "/live/#H21", { waitUntil: "load" });
@@ -110,22 +118,14 @@ try {
   await step("a change the service cannot take is not shown as saved", async () => {
     await page.$eval("#e_number", (e) => { e.value = "3"; });
     await page.$eval("#e_club", (e) => { e.value = "x".repeat(70000); });
-    await page.$eval("#editMsg", (e) => { e.textContent = ""; });
-    await page.click("#saveButton");
-    await page.waitForFunction(() => document.getElementById("editMsg").textContent !== "");
-    const shown = await page.$eval("#editMsg", (e) => e.textContent);
-    if (!shown.startsWith("Not saved")) throw new Error("shown: " + shown);
+    await expectMessage("#saveButton", "editMsg", "Not saved");
     const stored = await page.evaluate(async () => (await (await fetch("/?fs1=3")).json())[0].cu);
     if (stored !== "Tartu & Co \"Õ\"") throw new Error("stored club " + stored.substring(0, 20));
   });
 
   await step("a search the service cannot take says so", async () => {
     await page.$eval("#value", (e) => { e.value = "x".repeat(70000); });
-    await page.$eval("#searchMsg", (e) => { e.textContent = ""; });
-    await page.click("#searchButton");
-    await page.waitForFunction(() => document.getElementById("searchMsg").textContent !== "");
-    const shown = await page.$eval("#searchMsg", (e) => e.textContent);
-    if (!shown.startsWith("The search failed")) throw new Error("shown: " + shown);
+    await expectMessage("#searchButton", "searchMsg", "The search failed");
   });
 } catch (e) {
   failed = true;
