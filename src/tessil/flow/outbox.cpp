@@ -3,6 +3,7 @@
 #include "tessil/flow/outbox.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,16 +43,36 @@ std::string EntryText(const OutboxEntry& e) {
 }  // namespace
 
 Outbox::Outbox(std::string path) : path_(std::move(path)) {
-    Load();
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw OutboxError(SystemError("cannot open", path_));
-    // Start from a clean journal holding only what waits.
-    Rewrite();
+    // One station per working folder: a second one would replace the journal the first still writes to.
+    const std::string lock = path_ + ".lock";
+    lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) throw OutboxError(SystemError("cannot open", lock));
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        const std::string why = SystemError("cannot lock", lock);
+        ::close(lockFd_);
+        throw OutboxError(busy ? "the outbox " + path_ +
+                                     " is in use by another Tessil: give each station its own working folder"
+                               : why);
+    }
+    try {
+        Load();
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) throw OutboxError(SystemError("cannot open", path_));
+        // Start from a clean journal holding only what waits.
+        Rewrite();
+    } catch (...) {
+        if (fd_ >= 0) ::close(fd_);
+        ::close(lockFd_);
+        throw;
+    }
 }
 
 Outbox::~Outbox() {
     if (fd_ >= 0) ::close(fd_);
+    ::close(lockFd_);  // and with it the lock
 }
+
 
 void Outbox::Load() {
     std::ifstream in(path_, std::ios::binary);

@@ -25,7 +25,8 @@ class Outbox {
 public:
     static constexpr const char* kFileName = "tessil_outbox.txt";
 
-    // Opens (creates) the journal and loads what waits. Throws OutboxError when it cannot be read or written.
+    // Opens (creates) the journal and loads what waits, holding the lock file "<path>.lock" while it lives.
+    // Throws OutboxError when it cannot be read or written, or when another station holds it.
     explicit Outbox(std::string path);
     ~Outbox();
     Outbox(const Outbox&) = delete;
@@ -48,6 +49,7 @@ private:
     void Append(const std::string& text, bool sync);
 
     std::string path_;
+    int lockFd_ = -1;
     int fd_ = -1;
     std::deque<OutboxEntry> waiting_;
     uint64_t nextId_ = 1;

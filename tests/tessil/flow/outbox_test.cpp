@@ -47,7 +47,8 @@ TEST(Outbox, EmptiedWhenEverythingIsAnswered) {
     o.Remove(a);
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     o.Add(3, "s 3;-1;0;-1;6;0;");
-    EXPECT_EQ(Cards(Outbox(path)), (std::vector<int32_t>{3}));
+    EXPECT_EQ(Cards(o), (std::vector<int32_t>{3}));
+    EXPECT_EQ(dir.Read(Outbox::kFileName), "A 3 3 s 3;-1;0;-1;6;0;\n");
 }
 
 TEST(Outbox, DamagedLinesAreLeftOut) {
@@ -84,25 +85,47 @@ TEST(Outbox, AnswerMarkCutShortMarksNothing) {
 TEST(Outbox, WritesThatFailOnAFullDiskLeaveNoPiecesBehind) {
     TextDir dir;
     const std::string path = dir.File(Outbox::kFileName);
-    Outbox o(path);
-    const uint64_t first = o.Add(101, "s 101;36000;0;39600;6;1;31;36060;");
-    o.Add(102, "s 102;-1;0;-1;6;0;");
     {
-        FullDisk full(std::filesystem::file_size(path) + 12);
-        EXPECT_THROW(o.Add(103, "s 103;36000;0;39600;6;1;31;36060;"), OutboxError);
+        Outbox o(path);
+        const uint64_t first = o.Add(101, "s 101;36000;0;39600;6;1;31;36060;");
+        o.Add(102, "s 102;-1;0;-1;6;0;");
+        {
+            FullDisk full(std::filesystem::file_size(path) + 12);
+            EXPECT_THROW(o.Add(103, "s 103;36000;0;39600;6;1;31;36060;"), OutboxError);
+        }
+        {
+            FullDisk full(std::filesystem::file_size(path) + 2);
+            EXPECT_THROW(o.Remove(first), OutboxError);
+        }
+        // Space again: the next readouts are whole lines of their own.
+        o.Add(104, "s 104;-1;0;-1;6;0;");
+        o.Add(105, "s 105;-1;0;-1;6;0;");
     }
-    {
-        FullDisk full(std::filesystem::file_size(path) + 2);
-        EXPECT_THROW(o.Remove(first), OutboxError);
-    }
-    // Space again: the next readouts are whole lines of their own.
-    o.Add(104, "s 104;-1;0;-1;6;0;");
-    o.Add(105, "s 105;-1;0;-1;6;0;");
     Outbox again(path);
     EXPECT_EQ(again.DamagedLines(), 0);
     // 101's answer mark could not be written: it is sent once more, which does no harm.
     EXPECT_EQ(Cards(again), (std::vector<int32_t>{101, 102, 104, 105}));
     EXPECT_EQ(again.Waiting()[0].line, "s 101;36000;0;39600;6;1;31;36060;");
+}
+
+// A second station started in the same working folder would take over the first one's journal (the first would
+// go on writing to a replaced file, and both would give the same ids): it is refused with a clear error.
+TEST(Outbox, OneStationPerFolder) {
+    TextDir dir;
+    const std::string path = dir.File(Outbox::kFileName);
+    {
+        Outbox first(path);
+        first.Add(101, "s 101;-1;0;-1;6;0;");
+        try {
+            Outbox second(path);
+            ADD_FAILURE() << "a second outbox on the same file was opened";
+        } catch (const OutboxError& e) {
+            EXPECT_NE(std::string(e.what()).find("in use by another Tessil"), std::string::npos) << e.what();
+        }
+        first.Add(102, "s 102;-1;0;-1;6;0;");
+    }
+    // Once the first is gone (closed or crashed) the folder is free again.
+    EXPECT_EQ(Cards(Outbox(path)), (std::vector<int32_t>{101, 102}));
 }
 
 TEST(Outbox, UnwritableFolderIsAClearError) {
