@@ -225,6 +225,17 @@ TEST_F(RunningBoard, StartEnteredByHandMovesTheStartOnly) {
     EXPECT_EQ(Row(6)->shown, H(1, 18));
 }
 
+// The secretariat corrects the start of a finisher: the server stores the result again from it
+// (finish - start + penalty), so the shown result and the places follow.
+TEST_F(RunningBoard, StartEnteredByHandForAFinisherMovesItsResult) {
+    // Runner 4 (start 10:03, 70 minutes) really started at 10:25: 48 minutes, now the winner.
+    ASSERT_TRUE(board_.ApplyPush(-3, 4, H(0, 25), 0, H(11, 58)));
+    ASSERT_FALSE(board_.Results().empty());
+    EXPECT_NE(board_.Results()[0].find("Runner 4"), std::string::npos) << board_.Results()[0];
+    EXPECT_NE(board_.Results()[0].find("00:48:00"), std::string::npos) << board_.Results()[0];
+    EXPECT_EQ(board_.Results()[1].substr(0, 4), "  2.");
+}
+
 TEST_F(RunningBoard, CompleteBoardEmptiesAndStopsTheTimer) {
     board_.ApplyPush(-2, 5, H(0, 57), 0, H(11, 58));
     board_.ApplyPush(-2, 6, H(1, 30), 0, H(11, 58));

@@ -240,9 +240,21 @@ bool ClassBoard::ApplyPush(int kind, int number, TimeValue time, int status, Tim
     tIndivTulemus& e = *it;
     auto row = std::find_if(rows_.begin(), rows_.end(), [&](const BoardRow& r) { return r.number == number; });
     if (kind == -3) {
-        // A start time entered by hand: the value is the new start, not a result.
+        // A start time entered by hand: the value is the new start, not a result. The server
+        // computes a finisher's result again from it, so the time moves by as much as the start.
+        const TimeValue oldStart = e.start;
         e.start = CappedAdd(event_.zeroTime, time);
         e.startText = ClockText(e.start, 0);
+        const bool starts = oldStart >= 0 && oldStart < kStatusUnit && e.start >= 0 && e.start < kStatusUnit;
+        const TimeValue moved = e.total + (oldStart - e.start);
+        if (starts && e.total > 0 && e.total <= kMaxPlainTime && moved > 0 && moved <= kMaxPlainTime) {
+            e.total = moved;
+            e.totalText = ResultText(moved, event_.digits);
+            if (options_.totalsMode) {
+                e.totalOverDays = StatusAdd(EarlierTotal(sums_, number), moved);
+                e.totalOverDaysText = ClockText(e.totalOverDays, event_.digits);
+            }
+        }
         if (row != rows_.end()) row->start = e.start;
         const bool complete = complete_;
         BuildLists();
