@@ -108,7 +108,7 @@ void ServerClient::ArmReplyWait() {
             Log("No reply from server for card " + std::to_string(queue_.front().card));
         else
             Log("No reply from server");
-        timer_.After(std::max(10000, 3 * replyMs_), [this, alive, token] {
+        timer_.After(GiveUpMs(), [this, alive, token] {
             if (alive.expired() || token != waitToken_ || expect_.empty()) return;
             Drop("Server does not answer, connecting again");
         });
@@ -151,6 +151,18 @@ void ServerClient::OnConnected() {
     greeting_ = 0;
     Log("Connected");
     Changed();
+    // A server that never greets (hung, or another service on the port) is given up like one that does not
+    // answer. Anything sent or a close changes the token and ends this wait.
+    const uint64_t token = ++waitToken_;
+    std::weak_ptr<bool> alive = alive_;
+    timer_.After(GiveUpMs(), [this, alive, token] {
+        if (alive.expired() || token != waitToken_ || greeting_ != 0 || !transport_.IsConnected()) return;
+        if (testMode_) {
+            EndTest("No Connection to result service!");
+            return;
+        }
+        Drop("No greeting from server, connecting again");
+    });
 }
 
 void ServerClient::OnLine(const std::string& line) {

@@ -6,6 +6,7 @@
 // was busy. The test mode only registers as "Tessil_Check", reads the event
 // information and disconnects.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -90,6 +91,8 @@ private:
     void ReadoutReply(const std::string& line);
     void RegistrationStep(Expect done);
     void ArmReplyWait();
+    // How long a missing greeting or reply is waited for before the connection is given up.
+    int GiveUpMs() const { return std::max(10000, 3 * replyMs_); }
     void Drop(const std::string& why);
     // The connection is gone: reset what belonged to it, log, and reconnect when readouts wait and reconnect.
     void Closed(bool reconnect, const std::string& logLine);

@@ -233,6 +233,28 @@ TEST(ServerClient, NoReplyIsLoggedThenTheConnectionIsGivenUp) {
     EXPECT_EQ(r.transport.SentWith("s 777;").size(), 2u);
 }
 
+// A server that takes the connection but never greets (hung, or another service on the port) is given up like
+// one that does not answer, and tried again while readouts wait.
+TEST(ServerClient, NoGreetingIsGivenUp) {
+    ClientRig r;
+    r.client.Connect();
+    r.transport.Accept(false);
+    r.client.Submit(Readout(1, 777));
+    r.timer.Advance(9999);
+    EXPECT_TRUE(r.transport.connected);
+    r.timer.Advance(1);
+    EXPECT_FALSE(r.transport.connected);
+    EXPECT_TRUE(r.Logged("No greeting from server"));
+    r.timer.Advance(ServerClient::kReconnectMs);
+    EXPECT_EQ(r.transport.connects, 2);
+    r.transport.Register();
+    r.transport.Line(ClientRig::Reply(777));
+    EXPECT_EQ(r.answered, (std::vector<uint64_t>{1}));
+    // A greeted connection stays, however long the station is idle.
+    r.timer.Advance(60000);
+    EXPECT_TRUE(r.transport.connected);
+}
+
 TEST(ServerClient, GarbageFromTheServerHarmsNothing) {
     ClientRig r;
     r.client.Connect();
