@@ -230,7 +230,7 @@ void Dispatcher::SetPenalty(const std::vector<std::string>& f, Reply& r) {
         int status = res->status, time = -1;
         const int total = ComputeResult(ToInt(res->starttime), ToInt(res->finishtime), penalty, status,
                                         race_.maxTimeSeconds, time);
-        if (total < 0) {
+        if (total < 0 || time < 0) {  // no start, no finish, or a finish before the start
             r.line = kNegativeTime;
             return;
         }
@@ -443,7 +443,8 @@ void Dispatcher::SetFinish(const std::vector<std::string>& f, Reply& r) {
         }
         int status = res->status, time = -1;
         const int total = ComputeResult(ToInt(res->starttime), finish, res->penalty, status, race_.maxTimeSeconds, time);
-        if (total < 0) {
+        // A status digit or a penalty must not hide a finish before the start.
+        if (total < 0 || time < 0) {
             r.line = kNegativeTime;
             return;
         }

@@ -164,6 +164,34 @@ TEST_F(DispatcherTest, FinishStartAndPenaltyEditTheResult) {
     EXPECT_EQ(fx_.QueryInt("SELECT totaltime FROM Result WHERE number=5 AND eday=1"), 200000);
 }
 
+// A finish before the start is refused whatever the status or the penalty would make of it: a DNF's
+// status digit or a penalty must not turn the negative running time into a stored result.
+TEST_F(DispatcherTest, FinishBeforeStartIsRefusedWithAStatusOrAPenalty) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* request;
+    };
+    const Case cases[] = {
+        {"status DNF", "UPDATE Result SET starttime=264000, status=3 WHERE number=1 AND eday=1", "t 1;100000"},
+        {"penalty above the gap", "UPDATE Result SET starttime=264000, penalty=500000 WHERE number=1 AND eday=1",
+         "t 1;100000"},
+        {"penalty on a finish before the start",
+         "UPDATE Result SET starttime=264000, finishtime=100000 WHERE number=1 AND eday=1", "b 1;500000;SET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx_.Exec("UPDATE Result SET starttime=-1, finishtime=-1, penalty=0, status=0, totaltime=-1 WHERE number=1");
+        fx_.Exec(c.setup);
+        const std::string before =
+            fx_.QueryText("SELECT finishtime||';'||totaltime||';'||penalty FROM Result WHERE number=1 AND eday=1");
+        EXPECT_EQ(Ask(c.request), "ERR\"Negative Time\"");
+        EXPECT_EQ(last_.notification, "");
+        EXPECT_EQ(fx_.QueryText("SELECT finishtime||';'||totaltime||';'||penalty FROM Result WHERE number=1 AND eday=1"),
+                  before);
+    }
+}
+
 // The status column always holds the status the total carries.
 TEST_F(DispatcherTest, StartAndPenaltyStoreTheStatusOfTheTotal) {
     fx_.Exec("UPDATE Event SET maxtime='01:00:00' WHERE eday=1");
