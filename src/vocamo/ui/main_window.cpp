@@ -89,6 +89,7 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
 
     log_ = new QPlainTextEdit;
     log_->setReadOnly(true);
+    log_->setMaximumBlockCount(5000);  // a long event with the debug log on keeps the newest lines only
     auto* dock = new QDockWidget("Logi", this);
     dock->setObjectName("logDock");
     dock->setWidget(log_);
