@@ -117,10 +117,13 @@ const EditableColumn* FindEditable(std::string_view name) {
 DocumentAnswer Err(const std::string& message) { return {true, "Err" + message, false}; }
 
 DocumentAnswer Update(TdmData& tdm, std::string_view query) {
-    const std::vector<QueryPart> parts = SplitQuery(query, kMaxUpdateParts);
+    // One part more than is read, to see whether any would be left off.
+    const std::vector<QueryPart> parts = SplitQuery(query, kMaxUpdateParts + 1);
     if (parts.size() <= 2) return {};
     const int id = LenientInt(parts[0].value);
     if (id < 1) return Err("");
+    if (parts.size() > kMaxUpdateParts)
+        return Err(" more than " + std::to_string(kMaxUpdateParts - 1) + " fields in one update");
     try {
         const std::optional<RunnerRow> before = tdm.ReadRunner(id);
         if (!before) return Err(" no runner with id " + std::to_string(id));

@@ -148,6 +148,12 @@ TEST_F(RunnerCommandsTest, UpdateChangesAllowedColumnsThroughTheRecordRules) {
     EXPECT_EQ(fx_.Data().FindResult(tamm1_, 2)->number, 42);
     EXPECT_EQ(Runner(tamm1_).lastname, "\xC3\x95un");
     EXPECT_EQ(Search("fs1=42").find("\"bd\":\"1990-04-05\""), Search("fs1=42").find("\"bd\""));
+    // Fifteen changes in one update (16 parts) are all made.
+    EXPECT_FALSE(HandleRunnerCommand(fx_.Data(), "sx=" + id + "&club=A&club=B&club=C&club=D&club=E&club=F&club=G" +
+                                                     "&club=H&club=I&club=J&club=K&club=L&club=M&club=N&zip=15",
+                                     &index_)
+                     .handled);
+    EXPECT_EQ(Runner(tamm1_).zip, "15");
     // The whole 32-bit range, and a leap day.
     HandleRunnerCommand(fx_.Data(), "sx=" + id + "&codenr=-2147483648&birthday=2000-02-29", &index_);
     EXPECT_EQ(Runner(tamm1_).codenr, std::numeric_limits<int>::min());
@@ -190,6 +196,10 @@ TEST_F(RunnerCommandsTest, UpdateRefusals) {
         {"no_such_day", "sx=" + id + "&club=X&birthday=2023-02-30", "Err birthday: not a date"},
         {"date_with_more", "sx=" + id + "&club=X&birthday=1990-04-05x", "Err birthday: not a date"},
         {"invalid_utf8", "sx=" + id + "&club=X&lastname=%FF%FE", "Err lastname: not UTF-8"},
+        // 16 parts are read; a 17th change would be dropped unseen.
+        {"seventeen_parts", "sx=" + id + "&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X" +
+                                "&club=X&club=X&club=X&club=X&club=X&number=99",
+         "Err more than 15 fields"},
     };
     const std::string before = Dump();
     for (const Case& c : cases) {
