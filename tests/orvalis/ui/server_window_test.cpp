@@ -159,8 +159,24 @@ private slots:
         QVERIFY(answer.startsWith("HTTP/1.1 200"));
         QVERIFY(answer.contains("<html>desk</html>"));
 
+        // It stops while a page listens on the stream, another sends half a request and a
+        // readout's notification is on its way; it starts again on a new port.
+        QTcpSocket stream, half;
+        stream.connectToHost(QHostAddress::LocalHost, w.Web()->Port());
+        half.connectToHost(QHostAddress::LocalHost, w.Web()->Port());
+        QVERIFY(stream.waitForConnected(3000) && half.waitForConnected(3000));
+        stream.write("GET /api/stream HTTP/1.1\r\nHost: x\r\n\r\n");
+        half.write("GET /index.html HTTP/1.1\r\nHo");
+        QVERIFY(QTest::qWaitFor([&] {
+            stream.waitForReadyRead(10);
+            return stream.readAll().contains("retry:") || stream.bytesAvailable() > 0;
+        }));
+        w.Web()->Notify("Z 1;50000;-2;0");
         w.ServerCheck().setChecked(false);  // the web service stops with the data server
         QVERIFY(!w.Web());
+        QVERIFY(QTest::qWaitFor([&] { return stream.state() == QAbstractSocket::UnconnectedState; }));
+        half.write("st: x\r\n\r\n");
+        QTest::qWait(50);
         w.ServerCheck().setChecked(true);
         QVERIFY(w.Web());
         w.WebServiceCheck().setChecked(false);
