@@ -33,6 +33,7 @@ struct HeadlessLoop::State {
     std::unique_ptr<QSocketNotifier> signalNotifier;
     std::unique_ptr<QSocketNotifier> input;
     std::function<void(const std::string&)> onLine;
+    std::function<void()> onEnd;
     std::string pending;
     bool signalled = false;
     struct sigaction oldInt {}, oldTerm {};
@@ -64,14 +65,20 @@ HeadlessLoop::~HeadlessLoop() {
     sigaction(SIGTERM, &s_->oldTerm, nullptr);
 }
 
-void HeadlessLoop::OnInputLine(std::function<void(const std::string&)> fn) {
+void HeadlessLoop::OnInputLine(std::function<void(const std::string&)> fn, std::function<void()> onEnd) {
     s_->onLine = std::move(fn);
+    s_->onEnd = std::move(onEnd);
     s_->input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(s_->input.get(), &QSocketNotifier::activated, [this] {
         char buf[512];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
             s_->input->setEnabled(false);  // end of input
+            std::string last;
+            last.swap(s_->pending);
+            if (!last.empty() && last.back() == '\r') last.pop_back();
+            if (!last.empty() && s_->onLine) s_->onLine(last);
+            if (s_->onEnd) s_->onEnd();
             return;
         }
         s_->pending.append(buf, static_cast<size_t>(n));

@@ -17,8 +17,9 @@ public:
     HeadlessLoop(const HeadlessLoop&) = delete;
     HeadlessLoop& operator=(const HeadlessLoop&) = delete;
 
-    // Every line read from standard input (without its line end); at the end of input nothing more comes.
-    void OnInputLine(std::function<void(const std::string&)> fn);
+    // Every line read from standard input (without its line end; a last line without one counts too); onEnd runs
+    // once at the end of input.
+    void OnInputLine(std::function<void(const std::string&)> fn, std::function<void()> onEnd = {});
     // Runs until Quit, SIGINT or SIGTERM.
     void Run();
     void Quit();

@@ -54,13 +54,26 @@ int RunReplay(std::span<const std::string> args, CliIo& io) {
     flow.observer.status = [&](const FlowStatus&) { maybeQuit(); };
 
     std::function<void(BackupReplay::Answer)> pendingAnswer;
-    loop.OnInputLine([&](const std::string& line) {
+    bool inputEnded = false;  // no answer can come any more: the replay stops at the next question
+    auto stopForEndOfInput = [&] {
         if (!pendingAnswer) return;
+        io.err << "tessil-cli replay: standard input ended: replay stopped\n";
         auto answer = std::move(pendingAnswer);
         pendingAnswer = nullptr;
-        answer(line == "q" ? BackupReplay::Answer::Stop
-                           : (line == "s" ? BackupReplay::Answer::Skip : BackupReplay::Answer::Send));
-    });
+        answer(BackupReplay::Answer::Stop);
+    };
+    loop.OnInputLine(
+        [&](const std::string& line) {
+            if (!pendingAnswer) return;
+            auto answer = std::move(pendingAnswer);
+            pendingAnswer = nullptr;
+            answer(line == "q" ? BackupReplay::Answer::Stop
+                               : (line == "s" ? BackupReplay::Answer::Skip : BackupReplay::Answer::Send));
+        },
+        [&] {
+            inputEnded = true;
+            stopForEndOfInput();
+        });
     try {
         session.Start("", false);
     } catch (const std::exception& e) {
@@ -72,6 +85,7 @@ int RunReplay(std::span<const std::string> args, CliIo& io) {
         [&](int32_t card, std::function<void(BackupReplay::Answer)> answer) {
             io.out << "Next:" << card << "   (Enter sends, s skips, q stops)" << std::endl;
             pendingAnswer = std::move(answer);
+            if (inputEnded) stopForEndOfInput();
         },
         [&] {
             replayDone = true;

@@ -80,6 +80,31 @@ TEST_F(FlowCli, WrongCommandLinesAndPortsAreClearErrors) {
     }
 }
 
+// A replay that asks before every card stops when its standard input ends, instead of waiting for an answer
+// that cannot come; a last answer without its line end still counts.
+TEST_F(FlowCli, AskingReplayStopsAtTheEndOfInput) {
+    const std::string line = "   0     500001   500001 6 0 ??:??:?? 10:00:00 11:00:00 0 ";
+    std::ofstream(tmp_ / "day.ssd") << line << "\n" << line << "\n";
+    struct Case {
+        std::string input;
+        int asked;
+    } cases[] = {{"", 1}, {"s\n", 2}, {"s", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("input '" + c.input + "'");
+        std::ofstream(tmp_ / "answers") << c.input;
+        fs::remove_all(tmp_ / "station");
+        fs::create_directories(tmp_ / "station");
+        const CliRun r = RunProgram("timeout", "10 " + Quoted(cli_.string()) + " replay " + Quoted((tmp_ / "day.ssd").string()) +
+                                        " --server 127.0.0.1:9 --delay -1 --workdir " + Quoted((tmp_ / "station").string()),
+                                    tmp_, (tmp_ / "answers").string());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.err.find("standard input ended"), std::string::npos) << r.err;
+        size_t asked = 0;
+        for (size_t at = r.out.find("Next:"); at != std::string::npos; at = r.out.find("Next:", at + 1)) ++asked;
+        EXPECT_EQ(asked, size_t(c.asked)) << r.out;
+    }
+}
+
 TEST_F(FlowCli, SortWritesTheSortedCopy) {
     const std::string a = "   0     500001   500001 6 0 ??:??:?? 10:00:00 11:00:00 0 ";
     const std::string b = "   0     500002   500002 6 0 ??:??:?? 10:00:00 10:30:00 0 ";
