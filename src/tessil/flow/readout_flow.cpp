@@ -92,6 +92,7 @@ void ReadoutFlow::Open() {
         log_.insert(log_.begin(), saved.rbegin(), saved.rend());
     }
     files_.OpenBackup();
+    outbox_.reset();  // a reopen: the journal (and its lock) is taken up anew
     outbox_ = std::make_unique<Outbox>((settings_.workDir.empty() ? std::string(".") : settings_.workDir) + "/" +
                                        Outbox::kFileName);
     if (outbox_->DamagedLines() > 0)

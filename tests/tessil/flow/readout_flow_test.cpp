@@ -157,6 +157,17 @@ TEST(ReadoutFlow, ReadoutsOfACrashedRunAreSentAfterTheRestart) {
     EXPECT_EQ(again.flow->Status().waiting, 1u);
 }
 
+// The window closed and opened again in the same run takes its outbox up again (it holds the folder's lock).
+TEST(ReadoutFlow, ReopenTakesTheOutboxUpAgain) {
+    TextDir dir;
+    FlowRig r(dir);
+    r.transport.Refuse();
+    r.flow->HandleCard(kCard);
+    r.flow->Close();
+    EXPECT_NO_THROW(r.flow->Open());
+    EXPECT_TRUE(r.Logged("1 readout(s) from before wait for the server"));
+}
+
 TEST(ReadoutFlow, CloseSavesTheLogNewestFirstAndOpenLoadsIt) {
     TextDir dir;
     {
