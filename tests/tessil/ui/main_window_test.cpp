@@ -104,6 +104,7 @@ void MainWindowTest::soundsBeepWithoutTheirFile() {
     SoundPlayer sounds(dir.path());
     QVERIFY(!sounds.Play(kErrorSound));  // no norunner.wav here: the system beep
     sounds.Play(kRentalSound);
+    QTRY_VERIFY(!sounds.Loading());  // the test must not end while Qt still reads the file
     QCOMPARE(sounds.Played().size(), 2);
     QCOMPARE(sounds.Played().value(0), QString("beep"));
     // The shipped file plays, unless the machine has no way to play it (then the beep stands in).

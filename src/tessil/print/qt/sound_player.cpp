@@ -33,4 +33,10 @@ bool SoundPlayer::Play(const QString& fileName) {
     return true;
 }
 
+bool SoundPlayer::Loading() const {
+    for (const auto& [name, effect] : effects_)
+        if (effect && effect->status() == QSoundEffect::Loading) return true;
+    return false;
+}
+
 }  // namespace orv

@@ -22,6 +22,9 @@ public:
     bool Play(const QString& fileName);
     // The sounds started so far (file name, or "beep"), for the log and the tests.
     const QStringList& Played() const { return played_; }
+    // True while a wave file is still being read (Qt reads it on a thread of its own; a program that ends
+    // before that read is done can crash on its way out, so tests wait for this).
+    bool Loading() const;
 
 private:
     QString dir_;
