@@ -1,7 +1,8 @@
 // Vocamo's main window against a scripted data server: the connect sequence fills the title
 // and the class chooser, classes open once each (at most nine), a class without runners
-// gives the message and no window, a push marks the runner's row, a slow server never
-// freezes the window, the push connection keeps alive, and an unreachable server gives the message.
+// gives the message and no window, a push marks the runner's row, a push during a load is
+// kept (class and relay windows), a slow server never freezes the window, the push
+// connection keeps alive, and an unreachable server gives the message.
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include "script_server.h"
 #include "vocamo/ui/class_window.h"
 #include "vocamo/ui/main_window.h"
+#include "vocamo/ui/relay_window.h"
 
 using namespace orv::vocamo;
 using orv::tools::ScriptServer;
@@ -30,20 +32,34 @@ int NowSeconds() {
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-// Zero time two hours ago (at least midnight); H21 has one finisher and two on the course.
+// Zero time two hours ago (at least midnight); H21 has one finisher and two on the course. As a
+// relay event it has the one relay class REL, whose team 5 is loaded slowly.
 class FakeDataServer {
 public:
-    FakeDataServer()
+    explicit FakeDataServer(bool relay = false)
         : zero_(std::max(0, NowSeconds() - 7200)),
+          relay_(relay),
           server_([this](const std::string& line, ScriptServer::Session& s) { Answer(line, s); }) {}
     int Port() const { return server_.Port(); }
+    int ZeroSeconds() const { return zero_; }
     ScriptServer& Server() { return server_; }
 
 private:
     void Answer(const std::string& line, ScriptServer::Session& s) {
         if (line == "n Vocamo") return s.SendLine("OK");
         if (line == "a 0") return s.SendLine("A " + std::to_string(NowSeconds() * 100));
-        if (line == "i 0") return s.SendLine("I 1;2026-06-14;Tartu;Test event;" + std::to_string(zero_) + ";0;I;");
+        if (line == "i 0")
+            return s.SendLine("I 1;2026-06-14;Tartu;Test event;" + std::to_string(zero_) + ";0;" + (relay_ ? "R" : "I") +
+                              ";");
+        if (relay_ && line == "k 0") {
+            s.SendLine("K REL;105;5000;10;100");
+            return s.SendLine("L 1");
+        }
+        if (line == "v 1;REL") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            s.SendLine("V 5;1;REL;Team Five;Second;T5;Ann Ox;-1;Bob Kask;-1");
+            return s.SendLine("L 1");
+        }
         if (line == "k 0") {
             for (const char* k : {"K H21;101;5200;14;180", "K D21;102;4100;11;120", "K X;103;0;0;0", "K SLOW;104;1;1;1"})
                 s.SendLine(k);
@@ -69,6 +85,7 @@ private:
         s.SendLine("ERR");
     }
     int zero_;
+    bool relay_;
     ScriptServer server_;
 };
 
@@ -238,6 +255,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!k->Loading(), 5000);
         QTRY_COMPARE(k->Board().Results().size(), size_t(1));
         QVERIFY(QString::fromStdString(k->Board().Results().front()).contains("Sue Slow"));
+    }
+
+    void RelayResultPushedWhileTheTeamsLoadIsKept() {
+        FakeDataServer server(true);
+        TfSpiiker w(SettingsFor(server.Port()));
+        w.ConnectSequence();
+        QTRY_VERIFY(w.Push().Registered());
+        w.ClassChooser()->setCurrentText("REL");
+        w.OpenClass();
+        QTRY_COMPARE(w.RelayWindows().size(), size_t(1));
+        TfTeade* t = w.RelayWindows().front();
+        QVERIFY(t->Loading());
+        // Team 5's first leg finishes an hour after the zero time while the teams are still loading.
+        server.Server().Push("Z 15;" + std::to_string((server.ZeroSeconds() + 3600) * 100) + ";-2;0");
+        QTRY_VERIFY_WITH_TIMEOUT(!t->Loading(), 5000);
+        QTRY_COMPARE(t->Board().Teams().size(), size_t(1));
+        QTRY_COMPARE(t->Board().Teams().front().legs[1].legTime, 360000);
     }
 
     void UnreachableServerGivesTheMessage() {
