@@ -2,31 +2,14 @@
 // a line without end that grows too long, the server going away, and no report after the client's own close.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "../../support/qt_spin.h"
 #include "tessil/flow/qt/qt_line_transport.h"
 
 namespace orv::test {
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-template <class Done>
-bool Spin(Done done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 struct Recorder : LineTransportListener {
     void OnConnected() override { ++connected; }

@@ -5,29 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
+#include "../../support/qt_spin.h"
 #include "tessil/link/qt/com_port.h"
 
 namespace orv::test {
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-template <class Done>
-bool Spin(Done done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(ComPort, StationThatHangsUpIsReportedLost) {
     App();
