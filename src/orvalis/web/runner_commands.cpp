@@ -1,12 +1,12 @@
 // Runner search and update of the web service.
 #include "orvalis/web/runner_commands.h"
 
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "common/iso_date.h"
 #include "common/json_quote.h"
 #include "common/lenient_int.h"
 #include "common/text_case.h"
@@ -56,11 +56,7 @@ int StrictInt(const std::string& column, const std::string& value) {
 std::optional<Date> DateValue(const std::string& column, const std::string& value) {
     if (value.empty()) return std::nullopt;
     std::optional<Date> d = value.size() == 10 ? ParseDate(value) : std::nullopt;
-    const auto calendar = [](const Date& x) {
-        return std::chrono::year_month_day(std::chrono::year(x.year), std::chrono::month(static_cast<unsigned>(x.month)),
-                                           std::chrono::day(static_cast<unsigned>(x.day)));
-    };
-    if (!d || !calendar(*d).ok())
+    if (!d || !IsValidDate(d->year, d->month, d->day))
         throw std::invalid_argument(column + ": not a date (YYYY-MM-DD): " + value);
     return d;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/printf_text.h"
+#include "common/replace_file.h"
 #include "common/si_time_text.h"
 
 namespace orv {
@@ -36,22 +37,11 @@ std::vector<std::string> DayFiles::LoadLog() const {
     return lines;
 }
 
-// The log goes to a new file that replaces the old one only once it is whole: a full disk keeps the old log.
+// The log replaces the old one only once it is written whole: a full disk keeps the old log.
 void DayFiles::SaveLog(const std::vector<std::string>& newestFirst) const {
-    const std::string temp = LogPath() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    ReplaceFile(LogPath(), [&newestFirst](std::ostream& out) {
         for (const std::string& line : newestFirst) out << line << "\n";
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw std::runtime_error("cannot write " + LogPath());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, LogPath(), ec);
-    if (ec) throw std::runtime_error("cannot write " + LogPath() + ": " + ec.message());
+    });
 }
 
 void DayFiles::OpenBackup() {

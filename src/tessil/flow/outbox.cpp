@@ -45,34 +45,20 @@ std::string EntryText(const OutboxEntry& e) {
 Outbox::Outbox(std::string path) : path_(std::move(path)) {
     // One station per working folder: a second one would replace the journal the first still writes to.
     const std::string lock = path_ + ".lock";
-    lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd_ < 0) throw OutboxError(SystemError("cannot open", lock));
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
-        const std::string why = SystemError("cannot lock", lock);
-        ::close(lockFd_);
-        throw OutboxError(busy ? "the outbox " + path_ +
-                                     " is in use by another Tessil: give each station its own working folder"
-                               : why);
+    lock_.Reset(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!lock_.Valid()) throw OutboxError(SystemError("cannot open", lock));
+    if (::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            throw OutboxError("the outbox " + path_ +
+                              " is in use by another Tessil: give each station its own working folder");
+        throw OutboxError(SystemError("cannot lock", lock));
     }
-    try {
-        Load();
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) throw OutboxError(SystemError("cannot open", path_));
-        // Start from a clean journal holding only what waits.
-        Rewrite();
-    } catch (...) {
-        if (fd_ >= 0) ::close(fd_);
-        ::close(lockFd_);
-        throw;
-    }
+    Load();
+    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd_.Valid()) throw OutboxError(SystemError("cannot open", path_));
+    // Start from a clean journal holding only what waits.
+    Rewrite();
 }
-
-Outbox::~Outbox() {
-    if (fd_ >= 0) ::close(fd_);
-    ::close(lockFd_);  // and with it the lock
-}
-
 
 void Outbox::Load() {
     std::ifstream in(path_, std::ios::binary);
@@ -121,48 +107,35 @@ void Outbox::Rewrite() {
     for (const OutboxEntry& e : waiting_) text += EntryText(e);
     const std::string temp = path_ + ".new";
     {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) throw OutboxError(SystemError("cannot write", temp));
-        try {
-            WriteAll(fd, text, temp);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        if (::fsync(fd) != 0) {
-            ::close(fd);
-            throw OutboxError(SystemError("cannot write", temp));
-        }
-        ::close(fd);
+        const UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!fd.Valid()) throw OutboxError(SystemError("cannot write", temp));
+        WriteAll(fd.Get(), text, temp);
+        if (::fsync(fd.Get()) != 0) throw OutboxError(SystemError("cannot write", temp));
     }
     if (std::rename(temp.c_str(), path_.c_str()) != 0) throw OutboxError(SystemError("cannot replace", path_));
     // The appending handle must point at the new file.
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd_ < 0) throw OutboxError(SystemError("cannot open", path_));
+    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd_.Valid()) throw OutboxError(SystemError("cannot open", path_));
     const std::string dir = std::filesystem::path(path_).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    const UniqueFd dfd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dfd.Valid()) ::fsync(dfd.Get());
     journalLines_ = waiting_.size();
 }
 
 void Outbox::Append(const std::string& text, bool sync) {
     // A write that fails half way (a full disk) is taken back, so that the next line does not continue it.
     struct stat st {};
-    const bool sized = ::fstat(fd_, &st) == 0;
+    const bool sized = ::fstat(fd_.Get(), &st) == 0;
     try {
-        WriteAll(fd_, text, path_);
+        WriteAll(fd_.Get(), text, path_);
     } catch (...) {
         if (sized) {
-            const int undone = ::ftruncate(fd_, st.st_size);
+            const int undone = ::ftruncate(fd_.Get(), st.st_size);
             static_cast<void>(undone);  // the write's own error is the one reported
         }
         throw;
     }
-    if (sync && ::fdatasync(fd_) != 0) throw OutboxError(SystemError("cannot write", path_));
+    if (sync && ::fdatasync(fd_.Get()) != 0) throw OutboxError(SystemError("cannot write", path_));
     ++journalLines_;
 }
 
@@ -180,7 +153,7 @@ bool Outbox::Remove(uint64_t id) {
     waiting_.erase(it);
     // An answer mark lost in a crash only sends that readout once more, which does no harm: no disk flush here.
     if (waiting_.empty()) {
-        if (::ftruncate(fd_, 0) != 0) throw OutboxError(SystemError("cannot write", path_));
+        if (::ftruncate(fd_.Get(), 0) != 0) throw OutboxError(SystemError("cannot write", path_));
         journalLines_ = 0;
     } else if (journalLines_ > kRewriteAfter) {
         Rewrite();

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/unique_fd.h"
+
 namespace orv {
 
 class OutboxError : public std::runtime_error {
@@ -28,7 +30,6 @@ public:
     // Opens (creates) the journal and loads what waits, holding the lock file "<path>.lock" while it lives.
     // Throws OutboxError when it cannot be read or written, or when another station holds it.
     explicit Outbox(std::string path);
-    ~Outbox();
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
 
@@ -49,8 +50,8 @@ private:
     void Append(const std::string& text, bool sync);
 
     std::string path_;
-    int lockFd_ = -1;
-    int fd_ = -1;
+    UniqueFd lock_;  // holds the lock file's lock while the outbox lives
+    UniqueFd fd_;
     std::deque<OutboxEntry> waiting_;
     uint64_t nextId_ = 1;
     size_t journalLines_ = 0;

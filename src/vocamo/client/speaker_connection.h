@@ -3,8 +3,8 @@
 // time, at most 5000 ms per reply line), the clock offset to the server, and the load
 // operations that fill the speaker's records from the replies. A reply that does not come in
 // time closes the connection (its late lines would answer the next request); a request on a
-// closed connection logs in again at the last address and measures the clock offset again. Plain C++: the window program runs it
-// on a thread of its own, vocamo-cli directly.
+// closed connection logs in again at the last address and measures the clock offset again.
+// Plain C++: the window program runs it on a thread of its own, vocamo-cli directly.
 #pragma once
 #include <functional>
 #include <optional>
@@ -19,7 +19,8 @@ namespace orv::vocamo {
 
 inline constexpr int kReplyTimeoutMs = 5000;
 inline constexpr size_t kMaxReplyLines = 100000;  // a reply longer than this is refused
-inline constexpr size_t kMaxReplyBytes = 16u << 20; // and one bigger than this (the largest real ones are well below 1 MiB)
+// A reply bigger than this is refused too (the largest real ones are well below 1 MiB).
+inline constexpr size_t kMaxReplyBytes = 16u << 20;
 inline constexpr const char* kClientName = "Vocamo";
 inline constexpr const char* kNoServerText = "Ei saa serveriga ühendust!";
 

@@ -143,7 +143,7 @@ void TfKlass::Load() {
     const tVoistlus ev = event_;
     const std::string name = className_.toStdString();
     const int courseId = courseId_;
-    loading_ = true;
+    pushes_.Begin();
     QPointer<TfKlass> self(this);
     runner_.Post(
         [r, ev, name, courseId](TdmYhendus2006& c) {
@@ -161,7 +161,7 @@ void TfKlass::Load() {
 }
 
 void TfKlass::Update() {
-    if (tabs_->currentIndex() == kChartPage || loading_) {
+    if (tabs_->currentIndex() == kChartPage || pushes_.Loading()) {
         board_.Refresh(Now());
         ShowLists();
         ShowBoard();
@@ -176,7 +176,7 @@ void TfKlass::Update() {
     auto r = std::make_shared<Loaded>();
     const tVoistlus ev = event_;
     const std::string name = className_.toStdString();
-    loading_ = true;
+    pushes_.Begin();
     QPointer<TfKlass> self(this);
     runner_.Post(
         [r, ev, name](TdmYhendus2006& c) {
@@ -190,9 +190,7 @@ void TfKlass::Update() {
 
 void TfKlass::ApplyLoad(bool ok, const std::string& error, std::vector<tIndivTulemus> entries,
                         std::vector<tSummaTulemus> sums, bool first) {
-    loading_ = false;
-    const std::vector<PushMessage> pushed = std::move(pushedWhileLoading_);
-    pushedWhileLoading_.clear();
+    const std::vector<PushMessage> pushed = pushes_.End();
     if (first) {
         if (!ok || entries.empty()) {
             if (!ok) loadError_ = TextsFor(settings_.language).loadFailed.arg(Q(error));
@@ -364,7 +362,7 @@ void TfKlass::OnTick() {
 }
 
 void TfKlass::ApplyPush(int kind, int number, int time, int status) {
-    if (loading_) pushedWhileLoading_.push_back({kind, number, time, status});
+    pushes_.Note({kind, number, time, status});
     if (!board_.ApplyPush(kind, number, time, status, Now())) return;
     ShowLists();
     ShowBoard();

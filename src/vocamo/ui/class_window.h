@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "common/clock.h"
-#include "vocamo/client/push_messages.h"
+#include "vocamo/client/pushes_during_load.h"
 #include "vocamo/model/class_board.h"
 #include "vocamo/model/speaker_settings.h"
 #include "vocamo/ui/board_widgets.h"
@@ -55,7 +55,7 @@ public:
     QTabWidget* Tabs() { return tabs_; }
     QTableWidget* Grid() { return grid_; }
     QChartView* ChartView() { return chartView_; }
-    bool Loading() const { return loading_; }
+    bool Loading() const { return pushes_.Loading(); }
 
 signals:
     void opened(bool ok);
@@ -83,10 +83,7 @@ private:
     std::vector<int> legMetres_;
     ClassBoard board_;
     bool splitsLoaded_ = false;
-    bool loading_ = false;
-    // Notifications that came while a load was under way: the load's reply may be older than
-    // them, so they are applied again to what it brought.
-    std::vector<PushMessage> pushedWhileLoading_;
+    PushesDuringLoad pushes_;  // a load under way, and the notifications that came meanwhile
     int highlight_ = 0;
     ChartMode chartMode_ = ChartMode::Running;
 

@@ -114,7 +114,7 @@ void TfTeade::Load() {
     const TimeValue zero = event_.zeroTime;
     QPointer<TfTeade> self(this);
     const bool first = board_.Teams().empty();
-    loading_ = true;
+    pushes_.Begin();
     runner_.Post(
         [r, day, name, zero](TdmYhendus2006& c) {
             r->ok = c.LoadRelayResults(day, name, zero, r->load);
@@ -128,9 +128,7 @@ void TfTeade::Load() {
 void TfTeade::Update() { Load(); }
 
 void TfTeade::Apply(bool ok, const std::string& error, std::vector<tVoistkTulemus> teams, bool first) {
-    loading_ = false;
-    const std::vector<PushMessage> pushed = std::move(pushedWhileLoading_);
-    pushedWhileLoading_.clear();
+    const std::vector<PushMessage> pushed = pushes_.End();
     if (first && (!ok || teams.empty())) {
         if (!ok) loadError_ = TextsFor(settings_.language).loadFailed.arg(Q(error));
         emit opened(false);
@@ -187,7 +185,7 @@ void TfTeade::SetMode(RelayMode mode) {
 }
 
 void TfTeade::ApplyPush(int kind, int number, int time) {
-    if (loading_) pushedWhileLoading_.push_back({kind, number, time, 0});
+    pushes_.Note({kind, number, time, 0});
     if (board_.ApplyPush(kind, number, time)) ShowAll();
     Stamp(header_.pushed, "*");
 }

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "vocamo/client/push_messages.h"
+#include "vocamo/client/pushes_during_load.h"
 #include "vocamo/model/relay_board.h"
 #include "vocamo/model/speaker_settings.h"
 #include "vocamo/ui/board_widgets.h"
@@ -32,7 +32,7 @@ public:
     void Load();
     void Update();
     void ApplyPush(int kind, int number, int time);
-    bool Loading() const { return loading_; }
+    bool Loading() const { return pushes_.Loading(); }
     // Shows the team panel when the team is on this board.
     bool ShowTeam(int number);
     RelayBoard& Board() { return board_; }
@@ -57,10 +57,7 @@ private:
     QString loadError_;
     RelayBoard board_;
     RelayMode mode_ = RelayMode::Sum;
-    bool loading_ = false;
-    // Notifications that came while a load was under way: the load's reply may be older than
-    // them, so they are applied again to what it brought.
-    std::vector<PushMessage> pushedWhileLoading_;
+    PushesDuringLoad pushes_;  // a load under way, and the notifications that came meanwhile
 
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit *startList_ = nullptr, *totals_ = nullptr, *panelText_ = nullptr;
