@@ -173,7 +173,8 @@ void TSportIdentData::Receive(const Bytes& chunk) {
             }
             return;
         case ReceiveStep::CardRemoved: {
-            // The next card's message may have come in the same chunk: it is handled after the card-out.
+            // The next card's message may have come in the same chunk: it is kept aside (SetStatus empties the
+            // buffer) and handled after the card-out.
             const Bytes rest = rx_.Data();
             lastCommand_.clear();
             image_ = {};

@@ -143,22 +143,32 @@ TEST(Faults, CardPulledOutMidRead) {
 }
 
 // A runner takes the card out and the next one puts theirs in while the program is busy (printing a ticket):
-// the station's two messages arrive in one chunk. The new card is read all the same.
+// the station's two messages arrive in one chunk, or the card-out with the first part of the card-in. The new
+// card is read all the same, and its message is handled once.
 TEST(Faults, CardOutAndNextCardInInOneChunk) {
     for (bool extended : {true, false}) {
-        Rig rig({.extended = extended, .model = 8});
-        rig.station.SetDirectMode();
-        rig.Pump();
-        rig.Read(MakeCard(6, 500040, 5));
-        ASSERT_EQ(rig.cards.size(), 1u);
-        rig.sim.RemoveCard();
-        rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500041, 5)));
-        Bytes both;
-        for (const Bytes& chunk : rig.toHost) both.insert(both.end(), chunk.begin(), chunk.end());
-        rig.toHost = {both};
-        rig.Pump();
-        ASSERT_EQ(rig.cards.size(), 2u) << "extended " << extended;
-        EXPECT_EQ(rig.cards[1].CardNumber, 500041);
+        for (size_t heldBack : {size_t{0}, size_t{3}}) {  // bytes of the card-in that come in a chunk of their own
+            Rig rig({.extended = extended, .model = 8});
+            rig.station.SetDirectMode();
+            rig.Pump();
+            const size_t before = rig.port.sent.size();
+            rig.Read(MakeCard(6, 500040, 5));
+            ASSERT_EQ(rig.cards.size(), 1u);
+            const size_t firstRead = rig.port.sent.size() - before;
+            rig.sim.RemoveCard();
+            rig.sim.InsertCard(BuildCardImage(MakeCard(6, 500041, 5)));
+            Bytes both;
+            for (const Bytes& chunk : rig.toHost) both.insert(both.end(), chunk.begin(), chunk.end());
+            const auto cut = both.end() - static_cast<std::ptrdiff_t>(heldBack);
+            rig.toHost = {Bytes(both.begin(), cut)};
+            if (heldBack > 0) rig.toHost.push_back(Bytes(cut, both.end()));
+            rig.Pump();
+            SCOPED_TRACE(testing::Message() << "extended " << extended << ", held back " << heldBack);
+            ASSERT_EQ(rig.cards.size(), 2u);
+            EXPECT_EQ(rig.cards[1].CardNumber, 500041);
+            // The second card took as many requests as the first.
+            EXPECT_EQ(rig.port.sent.size() - before - firstRead, firstRead);
+        }
     }
 }
 
