@@ -23,6 +23,7 @@ int RunCheck(const std::vector<std::string>& args);
 int RunRunnersDb(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunAnalyse(const std::vector<std::string>& args);
+int RunRehearse(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
@@ -98,6 +99,13 @@ const std::vector<Command>& Commands() {
          "EVENT_DIR --race R [--classes A,B|--all-classes] [--by class|course] [--diff S] [--percent P] [--abs on|off] "
          "[--program-dir DIR]",
          RunAnalyse},
+        {"rehearse", "run a whole simulated race through the real programs on a copy of the event and check every "
+         "output (exit 1 on any mismatch)",
+         "EVENT_DIR [--race R (default 1)] [--stations N (default 4)] [--speed X (default 60)] [--runners K (the first "
+         "K starters; an event of K runners is generated when EVENT_DIR holds none)] [--seed S (default 1)] "
+         "[--print pdf:DIR|raw:QUEUE (default: PDF files in the working folder)] [--report FILE] [--workdir DIR "
+         "(default: a new temporary folder)] [--iof-schema IOF.xsd] [--program-dir DIR]",
+         RunRehearse},
     };
     return commands;
 }

@@ -1,0 +1,344 @@
+// The checks of a rehearsal's outputs.
+#include "orvalis/rehearsal/race_checks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "orvalis/db/database.h"
+#include "orvalis/db/statement.h"
+#include "orvalis/rehearsal/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace orv::rehearsal {
+
+namespace {
+
+struct ToolResult {
+    int status = -1;
+    std::string output;
+};
+
+ToolResult RunTool(const std::vector<std::string>& argv, int timeoutMs = 600000) {
+    ChildProcess p;
+    p.Start(argv);
+    std::vector<std::string> lines;
+    ToolResult r;
+    r.status = p.Wait(timeoutMs, &lines);
+    for (const std::string& l : lines) r.output += l + "\n";
+    return r;
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> OrvalisCli(const CheckContext& c, std::vector<std::string> args) {
+    std::vector<std::string> argv = {(fs::path(c.options.binDir) / "orvalis-cli").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!c.options.programDir.empty()) {
+        argv.push_back("--program-dir");
+        argv.push_back(c.options.programDir);
+    }
+    return argv;
+}
+
+std::string FirstLines(const std::string& text, size_t n) {
+    std::istringstream in(text);
+    std::string line, out;
+    for (size_t i = 0; i < n && std::getline(in, line); ++i) out += (i ? " | " : "") + line;
+    return out;
+}
+
+std::string Inner(const std::string& block, const std::string& tag) {
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    const size_t a = block.find(open);
+    if (a == std::string::npos) return "";
+    const size_t b = block.find(close, a);
+    return b == std::string::npos ? "" : block.substr(a + open.size(), b - a - open.size());
+}
+
+std::string WithoutBlocks(std::string text, const std::string& tag) {
+    const std::string open = "<" + tag, close = "</" + tag + ">";
+    for (size_t a = text.find(open); a != std::string::npos; a = text.find(open, a)) {
+        const size_t b = text.find(close, a);
+        if (b == std::string::npos) break;
+        text.erase(a, b + close.size() - a);
+    }
+    return text;
+}
+
+std::string IofWord(const std::string& status) {
+    static const std::map<std::string, std::string> words = {
+        {"OK", "OK"},          {"MissingPunch", "MP"}, {"Disqualified", "DQ"}, {"DidNotFinish", "DNF"},
+        {"OverTime", "OT"},    {"DidNotStart", "DNS"}, {"NotCompeting", "OOB"}, {"Inactive", "NA"}};
+    const auto it = words.find(status);
+    return it == words.end() ? status : it->second;
+}
+
+}  // namespace
+
+OutputCheck CheckStationAnswers(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "station answers";
+    for (size_t i = 0; i < c.plan.reads.size(); ++i) {
+        const CardRead& card = c.plan.reads[i];
+        const ExpectedAnswer& want = c.expected.answers[i];
+        const Readout& got = c.run.readouts[i];
+        ++k.compared;
+        const std::string what = "card " + std::to_string(card.chip) + (card.reread ? " (read again)" : "");
+        if (!got.answer) {
+            k.Differ(what + ": no answer");
+        } else if (got.answer->result != want.result) {
+            k.Differ(what + ": answered " + (got.answer->result ? "with a result" : "\"" + got.answer->error + "\"") +
+                     ", expected " + (want.result ? "a result" : "\"" + want.error + "\""));
+        } else if (!want.result && got.answer->error != want.error) {
+            k.Differ(what + ": answered \"" + got.answer->error + "\", expected \"" + want.error + "\"");
+        } else if (want.result && got.answer->number != card.runnerNumber) {
+            k.Differ(what + ": answered for nr " + std::to_string(got.answer->number) + ", expected nr " +
+                     std::to_string(card.runnerNumber));
+        }
+    }
+    k.note = std::to_string(k.compared) + " cards";
+    return k;
+}
+
+OutputCheck CheckStoredResults(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "stored results";
+    Database db((fs::path(c.options.eventDir) / "results.abs").string());
+    Statement q = db.Prepare(
+        "SELECT v.number, r.status, r.time, r.penalty FROM result r JOIN runner v ON r.runner_id = v.id "
+        "WHERE r.eday = ?1");
+    q.Bind(1, c.options.race);
+    std::map<int, std::vector<int64_t>> rows;
+    while (q.Step())
+        rows[q.Int(0)] = {q.IsNull(1) ? 9 : q.Int64(1), q.IsNull(2) ? -1 : q.Int64(2), q.IsNull(3) ? 0 : q.Int64(3)};
+    for (const auto& [n, e] : c.expected.runners) {
+        const auto it = rows.find(n);
+        ++k.compared;
+        if (it == rows.end()) {
+            k.Differ("nr " + std::to_string(n) + ": no result row");
+            continue;
+        }
+        const int64_t status = it->second[0], time = it->second[1], penalty = it->second[2];
+        const std::string got = "status " + std::to_string(status) + " time " + std::to_string(time) + " penalty " +
+                                std::to_string(penalty);
+        const std::string want = "status " + std::to_string(e.status) + " time " + std::to_string(e.time) +
+                                 " penalty " + std::to_string(e.penalty);
+        if (!e.HasResult()) {
+            // Never read (or nothing the server could store): no status with a result may appear.
+            if (status >= 0 && status <= 6) k.Differ("nr " + std::to_string(n) + ": " + got + ", expected no result");
+            continue;
+        }
+        if (status != e.status || time != e.time || penalty != e.penalty)
+            k.Differ("nr " + std::to_string(n) + ": " + got + ", expected " + want);
+    }
+    k.note = std::to_string(k.compared) + " runners";
+    return k;
+}
+
+OutputCheck CheckList(const CheckContext& c, const std::string& kind) {
+    OutputCheck k;
+    k.name = kind == "results" ? "day list" : kind == "splits" ? "split list" : "total list";
+    std::vector<std::string> args = {"report", kind, c.options.eventDir, "--race", std::to_string(c.options.race),
+                                     "--all-classes", "--columns", kind == "splits" ? "Pos.,Nr,Result,Splits" : "Pos.,Nr,Result"};
+    if (kind == "total") args.push_back("--all-results");
+    const ToolResult r = RunTool(OrvalisCli(c, args));
+    if (r.status != 0) {
+        k.Differ("orvalis-cli report " + kind + " failed: " + FirstLines(r.output, 3));
+        return k;
+    }
+    const char* file = kind == "results" ? "_results0.htm" : kind == "splits" ? "_results1.htm" : "_results2.htm";
+    const std::string html = ReadWhole(fs::path(c.options.eventDir) / "results" / file);
+    ListRules rules;
+    rules.noResultAllowed = kind == "total";
+    k = CompareList(k.name, c.expected, ReadListHtml(html), rules);
+    k.note = std::string("results/") + file;
+    return k;
+}
+
+OutputCheck CheckLiveAnswers(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "/api/results";
+    std::vector<SeenRow> rows;
+    std::vector<std::string> broken;
+    for (const auto& [cls, body] : c.run.liveAnswers) {
+        const auto r = ReadApiResults(body);
+        if (!r) {
+            broken.push_back(cls);
+            continue;
+        }
+        rows.insert(rows.end(), r->begin(), r->end());
+    }
+    k = CompareList(k.name, c.expected, rows, ListRules{});
+    for (const std::string& cls : broken) k.Differ(cls + ": no valid answer from /api/results");
+    k.note = std::to_string(c.run.liveAnswers.size()) + " classes";
+    return k;
+}
+
+OutputCheck CheckLiveStream(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "live stream";
+    std::map<int, const StreamEvent*> last;
+    for (const TimedEvent& t : c.run.stream) last[t.event.number] = &t.event;
+    for (const auto& [n, e] : c.expected.runners) {
+        const auto it = last.find(n);
+        if (!e.HasResult()) {
+            if (it != last.end() && it->second->hasRunner && !it->second->runner.result.empty() &&
+                it->second->runner.result != "NA")
+                k.Differ("nr " + std::to_string(n) + ": an event with result \"" + it->second->runner.result +
+                         "\", expected none");
+            continue;
+        }
+        ++k.compared;
+        if (it == last.end()) {
+            k.Differ("nr " + std::to_string(n) + ": no event, expected result \"" + e.ResultKey() + "\"");
+        } else if (!it->second->hasRunner) {
+            k.Differ("nr " + std::to_string(n) + ": the last event has no runner entry, expected result \"" +
+                     e.ResultKey() + "\"");
+        } else if (it->second->runner.result != e.ResultKey()) {
+            k.Differ("nr " + std::to_string(n) + ": the last event says \"" + it->second->runner.result +
+                     "\", expected \"" + e.ResultKey() + "\"");
+        }
+    }
+    k.note = std::to_string(c.run.stream.size()) + " events";
+    return k;
+}
+
+OutputCheck CheckBoards(const CheckContext& c) {
+    std::vector<SeenRow> rows;
+    for (const auto& [cls, text] : c.run.boards) {
+        const std::vector<SeenRow> r = ReadBoardResults(text, cls);
+        rows.insert(rows.end(), r.begin(), r.end());
+    }
+    // Boards show only the classes they follow.
+    Expectation shown;
+    for (const auto& [n, e] : c.expected.runners)
+        if (c.run.boards.count(e.className)) shown.runners[n] = e;
+    ListRules rules;
+    rules.key = KeyKind::Name;
+    OutputCheck k = CompareList("speaker boards", shown, rows, rules);
+    k.note = std::to_string(c.run.boards.size()) + " boards";
+    return k;
+}
+
+std::vector<IofPersonResult> ReadIofResults(const std::string& xml) {
+    std::vector<IofPersonResult> out;
+    size_t pos = 0;
+    for (;;) {
+        const size_t cls = xml.find("<ClassResult>", pos);
+        if (cls == std::string::npos) break;
+        const size_t clsEnd = xml.find("</ClassResult>", cls);
+        const std::string block = xml.substr(cls, clsEnd == std::string::npos ? std::string::npos : clsEnd - cls);
+        const std::string className = Inner(Inner(block, "Class"), "Name");
+        for (size_t p = block.find("<PersonResult>"); p != std::string::npos; p = block.find("<PersonResult>", p + 1)) {
+            const size_t e = block.find("</PersonResult>", p);
+            const std::string result = WithoutBlocks(Inner(block.substr(p, e - p), "Result"), "SplitTime");
+            out.push_back({className, Inner(result, "BibNumber"), Inner(result, "Position"), Inner(result, "Status"),
+                           Inner(result, "Time")});
+        }
+        pos = clsEnd == std::string::npos ? xml.size() : clsEnd;
+    }
+    return out;
+}
+
+OutputCheck CheckIofExport(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "IOF XML export";
+    const std::string file = (fs::path(c.options.workDir) / "results_iof3.xml").string();
+    const ToolResult r = RunTool(OrvalisCli(c, {"export", "iof", c.options.eventDir, file, "--race",
+                                                std::to_string(c.options.race), "--all-classes", "--iof", "3"}));
+    if (r.status != 0) {
+        k.Differ("orvalis-cli export iof failed: " + FirstLines(r.output, 3));
+        return k;
+    }
+    if (!c.iofSchema.empty()) {
+        const ToolResult v = RunTool({"/usr/bin/xmllint", "--noout", "--schema", c.iofSchema, file});
+        if (v.status != 0) k.Differ("not valid against " + c.iofSchema + ": " + FirstLines(v.output, 3));
+    }
+    std::vector<SeenRow> rows;
+    for (const IofPersonResult& p : ReadIofResults(ReadWhole(file))) {
+        SeenRow row;
+        row.key = p.bib;
+        row.className = p.className;
+        row.place = p.position;
+        row.result = p.status == "OK" ? SecondsText(static_cast<int32_t>(std::atof(p.time.c_str()) * 100)) : IofWord(p.status);
+        if (row.result == "NA") row.result.clear();
+        rows.push_back(row);
+    }
+    ListRules rules;
+    rules.noResultAllowed = true;
+    OutputCheck list = CompareList(k.name, c.expected, rows, rules);
+    for (const std::string& d : k.differences) list.Differ(d);
+    list.note = file + (c.iofSchema.empty() ? " (schema not checked)" : " (checked against IOF.xsd)");
+    return list;
+}
+
+OutputCheck CheckTickets(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "tickets";
+    if (c.run.ticketDirs.empty()) {
+        k.note = "not checked (tickets not printed to PDF files)";
+        return k;
+    }
+    std::map<int32_t, int> want, got;
+    for (size_t i = 0; i < c.plan.reads.size(); ++i)
+        if (c.run.readouts[i].answer && c.run.readouts[i].answer->result) ++want[c.plan.reads[i].chip];
+    for (const std::string& dir : c.run.ticketDirs) {
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(dir, ec)) {
+            const std::string name = f.path().filename().string();
+            if (f.path().extension() != ".pdf") continue;
+            const size_t a = name.find('_'), b = name.rfind('_');
+            if (a == std::string::npos || b <= a) continue;
+            ++got[static_cast<int32_t>(std::atol(name.substr(a + 1, b - a - 1).c_str()))];
+        }
+    }
+    std::set<int32_t> cards;
+    for (const auto& [card, n] : want) cards.insert(card);
+    for (const auto& [card, n] : got) cards.insert(card);
+    for (int32_t card : cards) {
+        ++k.compared;
+        if (want[card] != got[card])
+            k.Differ("card " + std::to_string(card) + ": " + std::to_string(got[card]) + " ticket(s), expected " +
+                     std::to_string(want[card]));
+    }
+    k.note = std::to_string(k.compared) + " cards";
+    return k;
+}
+
+OutputCheck CheckRentalWarnings(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "rental chip warnings";
+    std::set<int32_t> want, got(c.run.rentalWarnings.begin(), c.run.rentalWarnings.end());
+    std::map<int, int32_t> chipOf;
+    for (const PlannedRunner& r : c.plan.runners) chipOf[r.starter.number] = r.starter.chip;
+    for (size_t i = 0; i < c.plan.reads.size(); ++i) {
+        const CardRead& card = c.plan.reads[i];
+        if (!card.runnerNumber || !c.run.readouts[i].answer || !c.run.readouts[i].answer->result) continue;
+        if (c.expected.runners.at(card.runnerNumber).rental) want.insert(card.chip);
+    }
+    for (int32_t chip : want)
+        if (!got.count(chip)) k.Differ("card " + std::to_string(chip) + " is a rental chip, no warning");
+    for (int32_t chip : got)
+        if (!want.count(chip)) k.Differ("card " + std::to_string(chip) + " warned as a rental chip, but is none");
+    k.compared = want.size();
+    k.note = std::to_string(want.size()) + " rental chips";
+    return k;
+}
+
+std::vector<OutputCheck> CheckEverything(const CheckContext& c) {
+    return {CheckStationAnswers(c), CheckStoredResults(c), CheckList(c, "results"), CheckList(c, "splits"),
+            CheckList(c, "total"),  CheckLiveAnswers(c),   CheckLiveStream(c),      CheckBoards(c),
+            CheckIofExport(c),      CheckTickets(c),       CheckRentalWarnings(c)};
+}
+
+}  // namespace orv::rehearsal
