@@ -65,7 +65,8 @@ std::string PlanText(const RacePlan& plan) {
     for (const auto& [name, n] : faults) out += " " + std::to_string(n) + " " + name + ",";
     out += " " + std::to_string(rentals) + " rental chips; " + std::to_string(plan.reads.size()) + " cards (" +
            std::to_string(rereads) + " read again, " + std::to_string(unknown) + " unknown); hand corrections: " +
-           std::to_string(dq) + " disqualified, " + std::to_string(finish) + " finish time; ties for second place in " +
+           std::to_string(dq) + " disqualified, " + std::to_string(finish) + " finish time; " +
+           std::to_string(plan.classChanges.size()) + " moved to another class; ties for second place in " +
            "every class of three or more clean runners\n";
     return out;
 }

@@ -134,6 +134,31 @@ void HandOutFaults(std::vector<PlannedRunner>& runners, Rng& rng) {
     }
 }
 
+// A few clean runners move to another class (with a course their card can carry) and run its course.
+void ChangeClasses(RacePlan& plan, Rng& rng) {
+    std::map<std::string, Starter> sample;  // one starter of each class shows its course
+    for (const PlannedRunner& r : plan.runners)
+        if (r.fault != Fault::NotRead) sample.emplace(r.starter.className, r.starter);
+    if (sample.size() < 2) return;
+    std::vector<PlannedRunner*> clean;
+    for (PlannedRunner& r : plan.runners)
+        if (r.fault == Fault::Clean) clean.push_back(&r);
+    std::shuffle(clean.begin(), clean.end(), rng);
+    size_t want = ShareOf(plan.runners.size(), 5);
+    for (PlannedRunner* r : clean) {
+        if (want == 0) break;
+        for (const auto& [name, other] : sample) {
+            if (name == r->starter.className || !CardCanCarry(r->starter.chip, other.controls.size())) continue;
+            plan.classChanges.push_back({r->starter.number, r->starter.id, r->starter.className, name});
+            r->starter.className = name;
+            r->starter.controls = other.controls;
+            r->starter.marked = other.marked;
+            --want;
+            break;
+        }
+    }
+}
+
 // In every class the third-fastest clean runner gets the second's time: a tie for second place.
 void MakeTies(std::vector<PlannedRunner>& runners, std::set<int>& tied) {
     std::map<std::string, std::vector<PlannedRunner*>> byClass;
@@ -211,6 +236,7 @@ RacePlan MakeRacePlan(std::vector<Starter> starters, int32_t zeroSeconds, int32_
         plan.runners.push_back(std::move(r));
     }
     HandOutFaults(plan.runners, rng);
+    ChangeClasses(plan, rng);
     std::set<int> tied;
     MakeTies(plan.runners, tied);
 

@@ -10,6 +10,7 @@ namespace orv::rehearsal {
 
 // One runner of the start list as the copy of the event holds him.
 struct Starter {
+    int id = 0;  // Runner.id
     int number = 0;
     int32_t chip = 0;
     std::string className;
@@ -57,6 +58,14 @@ struct HandCorrection {
     int32_t finish = 0;  // Finish: the new finish, seconds of day
 };
 
+// A runner moved to another class at the check-in desk (the web service's runner update) before the race; he
+// runs the new class's course.
+struct ClassChange {
+    int number = 0;
+    int runnerId = 0;
+    std::string fromClass, toClass;
+};
+
 struct PlannedRunner {
     Starter starter;
     Fault fault = Fault::Clean;
@@ -72,6 +81,7 @@ struct RacePlan {
     std::vector<PlannedRunner> runners;
     std::vector<CardRead> reads;  // in readout order
     std::vector<HandCorrection> corrections;
+    std::vector<ClassChange> classChanges;
 };
 
 struct PlanOptions {

@@ -73,6 +73,7 @@ public:
 
     RaceRun Run() {
         StartServer();
+        ChangeClasses();
         StartStream();
         StartStations();
         StartBoards();
@@ -134,6 +135,17 @@ private:
             ::poll(nullptr, 0, 100);
         }
         throw std::runtime_error("the web service did not answer on port " + std::to_string(run_.webPort));
+    }
+
+    // The check-in desk's runner update, as a phone or the desk's page sends it.
+    void ChangeClasses() {
+        for (const ClassChange& c : plan_.classChanges) {
+            const auto a = HttpGet(run_.webPort, "/?sx=" + std::to_string(c.runnerId) + "&class=" + UrlEncode(c.toClass),
+                                   10000);
+            if (!a || a->body.rfind("Err", 0) == 0)
+                run_.problems.push_back("moving nr " + std::to_string(c.number) + " to class " + c.toClass +
+                                        " failed: " + (a ? a->body.substr(0, 80) : std::string("no answer")));
+        }
     }
 
     void StartStream() { stream_.Open(run_.webPort, "/api/stream?since=0"); }
@@ -351,10 +363,12 @@ private:
     }
 
     void Collect() {
-        for (const auto& b : boards_) {
-            const auto a = HttpGet(run_.webPort, "/api/results?class=" + UrlEncode(b->className) + "&race=" +
-                                                     std::to_string(o_.race), 10000);
-            run_.liveAnswers[b->className] = (a && a->status == 200) ? a->body : std::string();
+        std::set<std::string> classes;
+        for (const PlannedRunner& r : plan_.runners) classes.insert(r.starter.className);
+        for (const std::string& c : classes) {
+            const auto a = HttpGet(run_.webPort, "/api/results?class=" + UrlEncode(c) + "&race=" + std::to_string(o_.race),
+                                   10000);
+            run_.liveAnswers[c] = (a && a->status == 200) ? a->body : std::string();
         }
         std::ifstream st("/proc/" + std::to_string(server_.Pid()) + "/status");
         std::string line;

@@ -46,13 +46,14 @@ std::vector<Starter> LoadStarters(const std::string& databasePath, int race) {
     Database db(databasePath);
     const std::map<int, Course> courses = LoadCourses(db, race);
     Statement q = db.Prepare(
-        "SELECT v.number, v.chipnr, v.class, v.firstname, v.lastname, v.club, r.starttime, r.coursenr "
+        "SELECT v.number, v.chipnr, v.class, v.firstname, v.lastname, v.club, r.starttime, r.coursenr, v.id "
         "FROM runner v JOIN result r ON r.runner_id = v.id WHERE r.eday = ?1 ORDER BY v.number, v.id");
     q.Bind(1, race);
     std::vector<Starter> out;
     while (q.Step()) {
         Starter s;
         s.number = q.Int(0);
+        s.id = q.Int(8);
         s.chip = static_cast<int32_t>(std::atol(q.Text(1).c_str()));
         s.className = q.Text(2);
         s.firstName = q.Text(3);
