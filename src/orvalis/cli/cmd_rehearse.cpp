@@ -85,7 +85,8 @@ int RunRehearse(const std::vector<std::string>& args) {
     run.race = race;
     run.stations = static_cast<int>(a.Number("--stations", 4, 1, 32));
     run.speed = static_cast<double>(a.Number("--speed", 60, 1, 1000000));
-    const auto runners = a.Value("--runners") ? std::optional<long long>(a.Number("--runners", 0, 1, 100000)) : std::nullopt;
+    const bool runnersGiven = a.Value("--runners").has_value();
+    const long long runners = a.Number("--runners", 0, 1, 100000);
     const auto seed = static_cast<unsigned>(a.Number("--seed", 1, 0, 4294967295LL));
     if (auto p = a.Value("--print"); p && p->rfind("pdf:", 0) != 0 && p->rfind("raw:", 0) != 0)
         throw UsageError{"--print takes pdf:DIR or raw:QUEUE"};
@@ -98,10 +99,10 @@ int RunRehearse(const std::vector<std::string>& args) {
     if (!run.programDir.empty()) extra = {"--program-dir", run.programDir};
     const bool generate = !fs::exists(fs::path(event) / "results.abs");
     if (generate) {
-        if (!runners) throw std::runtime_error(event + " holds no event (results.abs); give --runners K to generate one");
-        std::cout << "Generating an event of " << *runners << " runners in " << event << "\n";
+        if (!runnersGiven) throw std::runtime_error(event + " holds no event (results.abs); give --runners K to generate one");
+        std::cout << "Generating an event of " << runners << " runners in " << event << "\n";
         std::vector<std::string> gen = {(fs::path(run.binDir) / "orvalis-cli").string(), "generate", event, "--runners",
-                                        std::to_string(*runners), "--races", "1", "--seed", std::to_string(seed)};
+                                        std::to_string(runners), "--races", "1", "--seed", std::to_string(seed)};
         gen.insert(gen.end(), extra.begin(), extra.end());
         if (RunChild(gen) != 0) throw std::runtime_error("generating the event failed");
     }
@@ -119,7 +120,7 @@ int RunRehearse(const std::vector<std::string>& args) {
     const RaceTimes times = LoadRaceTimes(db, race);
     PlanOptions po;
     po.seed = seed;
-    if (runners && !generate) po.maxRunners = static_cast<size_t>(*runners);
+    if (runnersGiven && !generate) po.maxRunners = static_cast<size_t>(runners);
     RacePlan plan = MakeRacePlan(LoadStarters(db, race), times.zeroSeconds, times.maxTimeSeconds, po);
     plan.penaltyPercent = settings.sePenaltyProcent;
     plan.penaltySeconds = settings.se_SIPenaltySec;

@@ -9,7 +9,7 @@ namespace orv::rehearsal {
 
 namespace {
 
-constexpr size_t kKeptDifferences = 8;
+constexpr size_t kKeptDifferences = 12;
 
 std::string Trim(const std::string& s) {
     size_t a = 0, b = s.size();

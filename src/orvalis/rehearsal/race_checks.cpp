@@ -57,12 +57,18 @@ std::string FirstLines(const std::string& text, size_t n) {
     return out;
 }
 
+// The text inside the first element named tag (with or without attributes).
 std::string Inner(const std::string& block, const std::string& tag) {
-    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-    const size_t a = block.find(open);
-    if (a == std::string::npos) return "";
-    const size_t b = block.find(close, a);
-    return b == std::string::npos ? "" : block.substr(a + open.size(), b - a - open.size());
+    const std::string open = "<" + tag, close = "</" + tag + ">";
+    for (size_t a = block.find(open); a != std::string::npos; a = block.find(open, a + 1)) {
+        const size_t after = a + open.size();
+        if (after >= block.size() || (block[after] != '>' && block[after] != ' ')) continue;
+        const size_t start = block.find('>', after);
+        const size_t b = block.find(close, start);
+        if (start == std::string::npos || b == std::string::npos) return "";
+        return block.substr(start + 1, b - start - 1);
+    }
+    return "";
 }
 
 std::string WithoutBlocks(std::string text, const std::string& tag) {
@@ -238,17 +244,35 @@ std::vector<IofPersonResult> ReadIofResults(const std::string& xml) {
         if (cls == std::string::npos) break;
         const size_t clsEnd = xml.find("</ClassResult>", cls);
         const std::string block = xml.substr(cls, clsEnd == std::string::npos ? std::string::npos : clsEnd - cls);
-        const std::string className = Inner(Inner(block, "Class"), "Name");
+        const std::string className = Inner(Inner(block, "Class"), "ShortName");
         for (size_t p = block.find("<PersonResult>"); p != std::string::npos; p = block.find("<PersonResult>", p + 1)) {
             const size_t e = block.find("</PersonResult>", p);
             const std::string result = WithoutBlocks(Inner(block.substr(p, e - p), "Result"), "SplitTime");
-            out.push_back({className, Inner(result, "BibNumber"), Inner(result, "Position"), Inner(result, "Status"),
-                           Inner(result, "Time")});
+            const std::string overall = Inner(result, "OverallResult");
+            const std::string race = WithoutBlocks(result, "OverallResult");
+            out.push_back({className, Inner(race, "BibNumber"), Inner(race, "Position"), Inner(race, "Status"),
+                           Inner(race, "Time"), !overall.empty(), Inner(overall, "Position"), Inner(overall, "Status"),
+                           Inner(overall, "Time")});
         }
         pos = clsEnd == std::string::npos ? xml.size() : clsEnd;
     }
     return out;
 }
+
+namespace {
+
+SeenRow IofRow(const IofPersonResult& p, const std::string& position, const std::string& status,
+               const std::string& time) {
+    SeenRow row;
+    row.key = p.bib;
+    row.className = p.className;
+    row.place = position;
+    row.result = status == "OK" ? SecondsText(static_cast<int32_t>(std::atof(time.c_str()) * 100)) : IofWord(status);
+    if (row.result == "NA") row.result.clear();
+    return row;
+}
+
+}  // namespace
 
 OutputCheck CheckIofExport(const CheckContext& c) {
     OutputCheck k;
@@ -264,21 +288,25 @@ OutputCheck CheckIofExport(const CheckContext& c) {
         const ToolResult v = RunTool({"/usr/bin/xmllint", "--noout", "--schema", c.iofSchema, file});
         if (v.status != 0) k.Differ("not valid against " + c.iofSchema + ": " + FirstLines(v.output, 3));
     }
-    std::vector<SeenRow> rows;
+    std::vector<SeenRow> rows, overall;
+    bool hasOverall = false;
     for (const IofPersonResult& p : ReadIofResults(ReadWhole(file))) {
-        SeenRow row;
-        row.key = p.bib;
-        row.className = p.className;
-        row.place = p.position;
-        row.result = p.status == "OK" ? SecondsText(static_cast<int32_t>(std::atof(p.time.c_str()) * 100)) : IofWord(p.status);
-        if (row.result == "NA") row.result.clear();
-        rows.push_back(row);
+        rows.push_back(IofRow(p, p.position, p.status, p.time));
+        overall.push_back(IofRow(p, p.overallPosition, p.overallStatus, p.overallTime));
+        hasOverall = hasOverall || p.hasOverall;
     }
     ListRules rules;
     rules.noResultAllowed = true;
     OutputCheck list = CompareList(k.name, c.expected, rows, rules);
+    // Over a one-race event the overall result is the race's result.
+    if (hasOverall && c.options.race == 1) {
+        const OutputCheck o = CompareList("overall", c.expected, overall, rules);
+        for (const std::string& d : o.differences) list.Differ("overall: " + d);
+        list.differenceCount += o.differenceCount - o.differences.size();
+    }
     for (const std::string& d : k.differences) list.Differ(d);
-    list.note = file + (c.iofSchema.empty() ? " (schema not checked)" : " (checked against IOF.xsd)");
+    list.note = fs::path(file).filename().string() +
+                (c.iofSchema.empty() ? ", schema not checked" : ", valid against the schema unless said below");
     return list;
 }
 

@@ -33,13 +33,16 @@ OutputCheck CheckRentalWarnings(const CheckContext& c);
 // All of them, in the order the summary shows them.
 std::vector<OutputCheck> CheckEverything(const CheckContext& c);
 
-// The IOF XML 3.0 result list's person results: start number, place, status word and time in seconds.
+// The IOF XML 3.0 result list's person results: start number, the race's place, status word and time in seconds,
+// and the same of the overall result.
 struct IofPersonResult {
     std::string className;
     std::string bib;
     std::string position;
     std::string status;
     std::string time;
+    bool hasOverall = false;  // an OverallResult (the total over the races up to this one)
+    std::string overallPosition, overallStatus, overallTime;
 };
 std::vector<IofPersonResult> ReadIofResults(const std::string& xml);
 

@@ -17,6 +17,7 @@
 #include "orvalis/rehearsal/child_process.h"
 #include "orvalis/rehearsal/expectation.h"
 #include "orvalis/rehearsal/http_client.h"
+#include "orvalis/rehearsal/json_scan.h"
 
 namespace fs = std::filesystem;
 
@@ -137,14 +138,24 @@ private:
         throw std::runtime_error("the web service did not answer on port " + std::to_string(run_.webPort));
     }
 
-    // The check-in desk's runner update, as a phone or the desk's page sends it.
+    // The check-in desk's runner update, as its page sends it (the form's fields, here the first name as it is and
+    // the new class), then the desk's search to see the change was made.
     void ChangeClasses() {
         for (const ClassChange& c : plan_.classChanges) {
-            const auto a = HttpGet(run_.webPort, "/?sx=" + std::to_string(c.runnerId) + "&class=" + UrlEncode(c.toClass),
-                                   10000);
-            if (!a || a->body.rfind("Err", 0) == 0)
+            std::string firstName;
+            for (const PlannedRunner& r : plan_.runners)
+                if (r.starter.number == c.number) firstName = r.starter.firstName;
+            const auto a = HttpGet(run_.webPort, "/?sx=" + std::to_string(c.runnerId) + "&firstname=" + UrlEncode(firstName) +
+                                                     "&class=" + UrlEncode(c.toClass), 10000);
+            const auto found = HttpGet(run_.webPort, "/?fs1=" + std::to_string(c.number), 10000);
+            std::string now;
+            if (found)
+                if (const auto list = JsonArray(found->body); list && list->size() == 1)
+                    if (const auto o = JsonObject(list->front()); o && o->count("cl")) now = o->at("cl");
+            if (now != c.toClass)
                 run_.problems.push_back("moving nr " + std::to_string(c.number) + " to class " + c.toClass +
-                                        " failed: " + (a ? a->body.substr(0, 80) : std::string("no answer")));
+                                        " at the check-in desk failed: " +
+                                        (a ? a->body.substr(0, 80) : std::string("no answer")) + " (class now \"" + now + "\")");
         }
     }
 

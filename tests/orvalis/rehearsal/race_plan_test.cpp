@@ -19,7 +19,8 @@ std::vector<Starter> Starters(int n) {
         s.chip = 2000000 + i;
         s.className = "C" + std::to_string(i % 6);
         s.startTime = 6000 * (i % 90);
-        s.controls = {31, 32, 33, 34, 35, 36};
+        const int k = i % 6;  // each class its own course
+        s.controls = {31 + k, 40 + k, 50 + k, 60 + k, 70 + k, 80 + k};
         out.push_back(s);
     }
     return out;
@@ -64,6 +65,20 @@ TEST(RehearsalPlan, ABigEnoughRaceHasEveryFault) {
         const int32_t first = *it++, second = *it++, third = *it;
         EXPECT_LT(first, second) << cls;
         EXPECT_EQ(second, third) << cls;
+    }
+}
+
+TEST(RehearsalPlan, ARunnerMovedToAnotherClassRunsItsCourse) {
+    const RacePlan plan = MakeRacePlan(Starters(300), 36000, 0, {5, 0});
+    ASSERT_FALSE(plan.classChanges.empty());
+    for (const ClassChange& c : plan.classChanges) {
+        EXPECT_NE(c.fromClass, c.toClass);
+        const int k = std::stoi(c.toClass.substr(1));
+        for (const CardRead& card : plan.reads) {
+            if (card.runnerNumber != c.number) continue;
+            ASSERT_FALSE(card.punches.empty());
+            EXPECT_EQ(card.punches.front().code, 31 + k) << "nr " << c.number;
+        }
     }
 }
 
