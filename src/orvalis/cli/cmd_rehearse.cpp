@@ -75,7 +75,7 @@ std::string PlanText(const RacePlan& plan) {
 
 int RunRehearse(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args,
-                             {"--race", "--stations", "--speed", "--runners", "--seed", "--print", "--report", "--workdir",
+                             {"--race", "--stations", "--speed", "--runners", "--seed", "--print", "--report", "--workdir", "--boards",
                               "--iof-schema", "--program-dir"},
                              {});
     if (a.positional.size() != 1) throw UsageError{"rehearse needs exactly one EVENT_DIR"};
@@ -85,6 +85,7 @@ int RunRehearse(const std::vector<std::string>& args) {
     run.race = race;
     run.stations = static_cast<int>(a.Number("--stations", 4, 1, 32));
     run.speed = static_cast<double>(a.Number("--speed", 60, 1, 1000000));
+    run.maxBoards = static_cast<size_t>(a.Number("--boards", 40, 0, 1000));
     const bool runnersGiven = a.Value("--runners").has_value();
     const long long runners = a.Number("--runners", 0, 1, 100000);
     const auto seed = static_cast<unsigned>(a.Number("--seed", 1, 0, 4294967295LL));

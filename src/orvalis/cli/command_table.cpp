@@ -103,7 +103,8 @@ const std::vector<Command>& Commands() {
          "output (exit 1 on any mismatch)",
          "EVENT_DIR [--race R (default 1)] [--stations N (default 4)] [--speed X (default 60)] [--runners K (the first "
          "K starters; an event of K runners is generated when EVENT_DIR holds none)] [--seed S (default 1)] "
-         "[--print pdf:DIR|raw:QUEUE (default: PDF files in the working folder)] [--report FILE] [--workdir DIR "
+         "[--print pdf:DIR|raw:QUEUE (default: PDF files in the working folder)] [--boards N (speaker boards, one per "
+         "class up to N, default 40)] [--report FILE] [--workdir DIR "
          "(default: a new temporary folder)] [--iof-schema IOF.xsd] [--program-dir DIR]",
          RunRehearse},
     };

@@ -60,6 +60,10 @@ std::vector<size_t> PlainPositions(const std::vector<int>& controls) {
     return out;
 }
 
+// How long after the zero time a card's clock still tells the time apart: half a day for the 12-hour card, a
+// day for the others (a run beyond that is read as an earlier time).
+int32_t ClockSpan(int kind) { return kind == 5 ? 43200 : 86400; }
+
 int32_t StartOfDay(const RacePlan& plan, const Starter& s) { return plan.zeroSeconds + s.startTime / 100; }
 
 CardRead CardOf(const RacePlan& plan, const PlannedRunner& r, Rng& rng) {
@@ -99,6 +103,8 @@ CardRead CardOf(const RacePlan& plan, const PlannedRunner& r, Rng& rng) {
 }
 
 bool CanHave(const Starter& s, Fault f) {
+    // A finish before the start must still lie after the zero time, or the card's clock reads it as the next day.
+    if (f == Fault::FinishBeforeStart) return s.startTime >= 12000;
     const std::vector<size_t> plain = PlainPositions(s.controls);
     if (f == Fault::MissingControl) return !plain.empty();
     if (f == Fault::SwappedControls) {
@@ -231,7 +237,8 @@ RacePlan MakeRacePlan(std::vector<Starter> starters, int32_t zeroSeconds, int32_
         r.runSeconds = Uniform(rng, 20 * 60, 80 * 60);
         // A chip two runners share would be read for whichever the server finds first: neither reads out.
         const bool readable = r.starter.startTime >= 0 && CardCanCarry(r.starter.chip, r.starter.controls.size()) &&
-                              owners[r.starter.chip] == 1;
+                              owners[r.starter.chip] == 1 &&
+                              r.starter.startTime / 100 + r.runSeconds < ClockSpan(CardKindOf(r.starter.chip));
         r.fault = readable ? Fault::Clean : Fault::NotRead;
         plan.runners.push_back(std::move(r));
     }

@@ -40,7 +40,12 @@ struct Station {
     ChildProcess sim, tessil;
     std::string device;
     long current = -1;  // index into the readouts being read, -1 idle
+    std::deque<bool> replies;  // commands awaiting the simulator's "ok" or "error: …": true for a card put in
     std::vector<std::string> tessilLog;
+    void Command(const std::string& line, bool cardIn) {
+        sim.WriteLine(line);
+        replies.push_back(cardIn);
+    }
 };
 
 // The last board a follower printed: the lines since its last "Metsas:" line.
@@ -260,8 +265,15 @@ private:
         Station& s = *stations_[index];
         std::vector<std::string> lines;
         s.sim.ReadLines(lines);
-        for (const std::string& l : lines)
-            if (l.rfind("error", 0) == 0) run_.problems.push_back("station " + std::to_string(index + 1) + " simulator: " + l);
+        for (const std::string& l : lines) {
+            const bool error = l.rfind("error", 0) == 0;
+            if ((l != "ok" && !error) || s.replies.empty()) continue;
+            const bool cardIn = s.replies.front();
+            s.replies.pop_front();
+            if (!error) continue;
+            run_.problems.push_back("station " + std::to_string(index + 1) + " simulator: " + l);
+            if (cardIn) s.current = -1;  // no card went in: no answer will come
+        }
         lines.clear();
         s.tessil.ReadLines(lines);
         for (const std::string& l : lines) {
@@ -273,7 +285,7 @@ private:
             r.answer = a;
             r.answered = now;
             ++answered_;
-            s.sim.WriteLine("out");
+            s.Command("out", false);
             s.current = -1;
         }
     }
@@ -304,7 +316,7 @@ private:
                 if (s.current >= 0) {
                     Readout& r = run_.readouts[static_cast<size_t>(s.current)];
                     if (now - r.cardIn > kAnswerDeadline) {  // no answer: take the card out and go on
-                        s.sim.WriteLine("out");
+                        s.Command("out", false);
                         s.current = -1;
                     }
                     continue;
@@ -315,7 +327,7 @@ private:
                 r.station = static_cast<int>(i + 1);
                 r.cardIn = now;
                 s.current = static_cast<long>(next_);
-                s.sim.WriteLine(SimulatorCommand(plan_.reads[next_]));
+                s.Command(SimulatorCommand(plan_.reads[next_]), true);
                 ++next_;
             }
             bool busy = false;
@@ -438,10 +450,12 @@ private:
 }  // namespace
 
 std::string SimulatorCommand(const CardRead& card) {
+    // A card's clock goes round at midnight.
+    auto clock = [](int32_t t) { return std::to_string(t % 86400); };
     std::string cmd = "gen " + std::to_string(card.kind) + " " + std::to_string(card.chip);
-    if (card.startPunch >= 0) cmd += " start=" + std::to_string(card.startPunch);
-    if (card.finishPunch >= 0) cmd += " finish=" + std::to_string(card.finishPunch);
-    for (const Punch& p : card.punches) cmd += " " + std::to_string(p.code) + "/" + std::to_string(p.time);
+    if (card.startPunch >= 0) cmd += " start=" + clock(card.startPunch);
+    if (card.finishPunch >= 0) cmd += " finish=" + clock(card.finishPunch);
+    for (const Punch& p : card.punches) cmd += " " + std::to_string(p.code) + "/" + clock(p.time);
     return cmd;
 }
 
