@@ -132,8 +132,8 @@ int RunRehearse(const std::vector<std::string>& args) {
 
     const RaceRun result = RunRace(run, plan, std::cerr);
     std::cout << "Checking the outputs" << std::endl;
-    const Expectation expected = Expect(plan);
-    CheckContext ctx{plan, expected, result, run, a.Value("--iof-schema").value_or("")};
+    const Expectation expected = Expect(plan), atReadout = Expect(plan, false);
+    CheckContext ctx{plan, expected, atReadout, result, run, a.Value("--iof-schema").value_or("")};
     const std::vector<OutputCheck> checks = CheckEverything(ctx);
     const Figures figures = MeasureFigures(plan, result);
     std::cout << SummaryText(figures, result, checks, 3) << std::flush;

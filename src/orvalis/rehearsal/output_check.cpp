@@ -22,8 +22,9 @@ std::string ExpectedPlace(const Expected& e) { return e.place > 0 ? std::to_stri
 
 bool KeyFits(const Expected& e, const SeenRow& row, KeyKind kind) {
     if (kind == KeyKind::Number) return std::to_string(e.number) == row.key;
-    const std::string shown = Trim(row.key);
-    return !shown.empty() && e.name.compare(0, shown.size(), shown) == 0;
+    // Boards cut long names; printed pages write the last name in capitals.
+    const std::string shown = FoldCase(Trim(row.key)), name = FoldCase(e.name);
+    return !shown.empty() && name.compare(0, shown.size(), shown) == 0;
 }
 
 std::string Describe(const Expected& e) {
@@ -49,6 +50,30 @@ void OutputCheck::Differ(const std::string& what) {
     matched = false;
     ++differenceCount;
     if (differences.size() < kKeptDifferences) differences.push_back(what);
+}
+
+std::string FoldCase(const std::string& text) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c + 32);
+        } else if ((c == 0xC3 || c == 0xC4 || c == 0xC5) && i + 1 < out.size()) {
+            // Two-byte letters U+00C0..U+017F: Latin-1 capitals are 0x20 below their small letters (not U+00D7),
+            // Latin Extended-A pairs a capital (even) with its small letter (odd), with a few exceptions left as
+            // they are.
+            const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(out[i + 1]) & 0x3Fu);
+            unsigned folded = cp;
+            if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) folded = cp + 0x20;
+            else if (cp >= 0x100 && cp <= 0x137 && cp % 2 == 0) folded = cp + 1;
+            else if (cp >= 0x14A && cp <= 0x177 && cp % 2 == 0) folded = cp + 1;
+            else if ((cp == 0x179 || cp == 0x17B || cp == 0x17D)) folded = cp + 1;
+            out[i] = static_cast<char>(0xC0 | (folded >> 6));
+            out[i + 1] = static_cast<char>(0x80 | (folded & 0x3F));
+            ++i;
+        }
+    }
+    return out;
 }
 
 std::string NormalPlace(const std::string& text) {

@@ -34,6 +34,8 @@ struct ListRules {
     bool noResultAllowed = false;  // runners without a result may appear: then without place, after the others
 };
 
+// Letters in small case (ASCII and the two-byte Latin letters), so "Eva LÕHMUS" meets "Eva Lõhmus".
+std::string FoldCase(const std::string& text);
 // The place text of an output normalised: "2." and "2" give "2"; "", "-" give "".
 std::string NormalPlace(const std::string& text);
 // A result text normalised to ResultKey form: digit groups as hours/minutes/seconds ("00:41.05", "41:05",

@@ -146,6 +146,55 @@ std::vector<SeenRow> ReadBoardResults(const std::string& boardOutput, const std:
     return rows;
 }
 
+std::vector<SeenRow> ReadPrintedPages(const std::string& text) {
+    std::vector<SeenRow> rows;
+    std::string cls;
+    for (const std::string& raw : Lines(text)) {
+        std::string line = raw;
+        while (!line.empty() && line.front() == '\f') line.erase(0, 1);
+        const std::vector<std::string> w = Words(line);
+        if (w.size() >= 3 && w[0] == "-" && AllDigits(w[1]) && w[2] == "-") {
+            const size_t at = line.find(" - ") + 3;
+            cls = line.substr(at, line.find('(', at) - at);
+            continue;
+        }
+        if (cls.empty() || w.size() < 3) continue;
+        SeenRow r;
+        r.className = cls;
+        size_t i = 0;
+        if (IsPlaceWord(w[0])) r.place = NormalPlace(w[i++]);
+        r.result = NormalResult(w[i++]);
+        std::string name;
+        for (size_t k = i; k < w.size(); ++k) name += (name.empty() ? "" : " ") + w[k];
+        // The club stands in parentheses at the end, and may hold parentheses itself.
+        size_t open = std::string::npos;
+        if (!name.empty() && name.back() == ')') {
+            int depth = 0;
+            for (size_t k = name.size(); k-- > 0;) {
+                if (name[k] == ')') ++depth;
+                if (name[k] == '(' && --depth == 0) {
+                    open = k;
+                    break;
+                }
+            }
+        }
+        r.key = open == std::string::npos ? name : name.substr(0, open);
+        while (!r.key.empty() && r.key.back() == ' ') r.key.pop_back();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::string TicketResult(const std::string& text) {
+    for (const std::string& line : Lines(text)) {
+        const size_t eq = line.find(" = ");
+        if (eq == std::string::npos) continue;
+        const std::vector<std::string> w = Words(line.substr(eq + 3));
+        return w.empty() ? "" : NormalResult(w.front());
+    }
+    return "";
+}
+
 std::optional<StreamEvent> ReadStreamEvent(const std::string& dataLine) {
     if (dataLine.rfind("data:", 0) != 0) return std::nullopt;
     const auto o = JsonObject(dataLine.substr(5));

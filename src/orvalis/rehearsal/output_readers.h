@@ -19,6 +19,13 @@ std::optional<std::vector<SeenRow>> ReadApiResults(const std::string& json);
 // The "Tulemused" section of the last board a `vocamo-cli board` printed (its whole output).
 std::vector<SeenRow> ReadBoardResults(const std::string& boardOutput, const std::string& className);
 
+// The text of automatic printing's pages (pdftotext -layout): "- N - CLASS(…)" headings, then rows
+// "place. result   First LAST (club)"; runners keyed by name.
+std::vector<SeenRow> ReadPrintedPages(const std::string& text);
+
+// The "= result" of a split ticket's text (pdftotext -layout), normalised; "" when the ticket has none.
+std::string TicketResult(const std::string& text);
+
 // One "data:" line of the live stream.
 struct StreamEvent {
     int number = 0;

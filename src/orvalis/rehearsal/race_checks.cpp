@@ -318,8 +318,13 @@ OutputCheck CheckTickets(const CheckContext& c) {
         return k;
     }
     std::map<int32_t, int> want, got;
+    std::map<int32_t, int> runnerOf;  // card -> start number
     for (size_t i = 0; i < c.plan.reads.size(); ++i)
-        if (c.run.readouts[i].answer && c.run.readouts[i].answer->result) ++want[c.plan.reads[i].chip];
+        if (c.run.readouts[i].answer && c.run.readouts[i].answer->result) {
+            ++want[c.plan.reads[i].chip];
+            runnerOf[c.plan.reads[i].chip] = c.plan.reads[i].runnerNumber;
+        }
+    std::vector<std::pair<int32_t, fs::path>> files;
     for (const std::string& dir : c.run.ticketDirs) {
         std::error_code ec;
         for (const auto& f : fs::directory_iterator(dir, ec)) {
@@ -327,7 +332,9 @@ OutputCheck CheckTickets(const CheckContext& c) {
             if (f.path().extension() != ".pdf") continue;
             const size_t a = name.find('_'), b = name.rfind('_');
             if (a == std::string::npos || b <= a) continue;
-            ++got[static_cast<int32_t>(std::atol(name.substr(a + 1, b - a - 1).c_str()))];
+            const auto card = static_cast<int32_t>(std::atol(name.substr(a + 1, b - a - 1).c_str()));
+            ++got[card];
+            files.emplace_back(card, f.path());
         }
     }
     std::set<int32_t> cards;
@@ -339,7 +346,59 @@ OutputCheck CheckTickets(const CheckContext& c) {
             k.Differ("card " + std::to_string(card) + ": " + std::to_string(got[card]) + " ticket(s), expected " +
                      std::to_string(want[card]));
     }
-    k.note = std::to_string(k.compared) + " cards";
+    // What a ticket says: the runner's name and his result as the readout gave it. At most 400 tickets are read.
+    std::sort(files.begin(), files.end());
+    const size_t step = std::max<size_t>(1, files.size() / 400);
+    size_t read = 0;
+    for (size_t i = 0; i < files.size(); i += step) {
+        const auto who = runnerOf.find(files[i].first);
+        if (who == runnerOf.end() || !c.atReadout.runners.count(who->second)) continue;
+        const ToolResult t = RunTool({"/usr/bin/pdftotext", "-layout", files[i].second.string(), "-"}, 30000);
+        if (t.status != 0) {
+            k.note = "contents not read (pdftotext: " + FirstLines(t.output, 1) + ")";
+            break;
+        }
+        ++read;
+        const Expected& e = c.atReadout.runners.at(who->second);
+        const std::string result = TicketResult(t.output);
+        if (FoldCase(t.output).find(FoldCase(e.name)) == std::string::npos)
+            k.Differ(files[i].second.filename().string() + ": no \"" + e.name + "\" on the ticket");
+        if (result != e.ResultKey())
+            k.Differ(files[i].second.filename().string() + ": result \"" + result + "\", expected \"" + e.ResultKey() + "\"");
+    }
+    if (k.note.empty()) k.note = std::to_string(k.compared) + " cards, " + std::to_string(read) + " tickets read";
+    return k;
+}
+
+OutputCheck CheckAutoprint(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "automatic printing";
+    const fs::path dir = fs::path(c.options.workDir) / "autoprint";
+    fs::create_directories(dir);
+    const ToolResult r = RunTool(OrvalisCli(c, {"autoprint", c.options.eventDir, "--race", std::to_string(c.options.race),
+                                                "--once", "--pdf", dir.string()}));
+    if (r.status != 0) {
+        k.Differ("orvalis-cli autoprint failed: " + FirstLines(r.output, 3));
+        return k;
+    }
+    std::string text;
+    std::vector<fs::path> pages;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(dir, ec))
+        if (f.path().extension() == ".pdf") pages.push_back(f.path());
+    std::sort(pages.begin(), pages.end());
+    for (const fs::path& p : pages) {
+        const ToolResult t = RunTool({"/usr/bin/pdftotext", "-layout", p.string(), "-"}, 60000);
+        if (t.status != 0) {
+            k.Differ("pdftotext " + p.filename().string() + ": " + FirstLines(t.output, 1));
+            return k;
+        }
+        text += t.output;
+    }
+    ListRules rules;
+    rules.key = KeyKind::Name;
+    k = CompareList(k.name, c.expected, ReadPrintedPages(text), rules);
+    k.note = std::to_string(pages.size()) + " PDF file(s) in " + dir.filename().string();
     return k;
 }
 
@@ -366,7 +425,7 @@ OutputCheck CheckRentalWarnings(const CheckContext& c) {
 std::vector<OutputCheck> CheckEverything(const CheckContext& c) {
     return {CheckStationAnswers(c), CheckStoredResults(c), CheckList(c, "results"), CheckList(c, "splits"),
             CheckList(c, "total"),  CheckLiveAnswers(c),   CheckLiveStream(c),      CheckBoards(c),
-            CheckIofExport(c),      CheckTickets(c),       CheckRentalWarnings(c)};
+            CheckIofExport(c),      CheckTickets(c),       CheckAutoprint(c),       CheckRentalWarnings(c)};
 }
 
 }  // namespace orv::rehearsal

@@ -1,6 +1,6 @@
 // Every output of a rehearsal race checked against the expectation: the stations' answers, the stored results,
 // the day, split and total lists, the live answers and stream, the speaker boards, the IOF XML export (valid
-// against the schema), the tickets and the rental-chip warnings.
+// against the schema), the tickets, automatic printing's pages and the rental-chip warnings.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,7 +13,8 @@ namespace orv::rehearsal {
 
 struct CheckContext {
     const RacePlan& plan;
-    const Expectation& expected;
+    const Expectation& expected;    // once the hand corrections are in
+    const Expectation& atReadout;   // what the readouts alone give (tickets)
     const RaceRun& run;
     const RunOptions& options;
     std::string iofSchema;  // IOF.xsd; empty: the export is read but not validated
@@ -28,6 +29,7 @@ OutputCheck CheckLiveStream(const CheckContext& c);
 OutputCheck CheckBoards(const CheckContext& c);
 OutputCheck CheckIofExport(const CheckContext& c);
 OutputCheck CheckTickets(const CheckContext& c);
+OutputCheck CheckAutoprint(const CheckContext& c);
 OutputCheck CheckRentalWarnings(const CheckContext& c);
 
 // All of them, in the order the summary shows them.

@@ -151,6 +151,32 @@ TEST(RehearsalOutputReaders, LastBoardsResults) {
     EXPECT_EQ(rows[2].result, "MP");
 }
 
+TEST(RehearsalOutputReaders, PrintedPagesAndTickets) {
+    const std::string pages =
+        "- 1 - H21(2026-12-14 04:36:54::24/20/[ ->| ])\n\n"
+        " 1. 00:30.00                    Aadu ALT (Tartu OK)\n"
+        " 2. 00:31.00                    Boris BEE (OK (Ilves))\n"
+        "    MP                          Dan DEE (Ilves)\n"
+        "\f- 2 - D21(2026-12-14 04:36:54::1/1/[ ->| ])\n"
+        " 1. 00:33.20                    Fia EFF (Peko)\n";
+    const std::vector<SeenRow> rows = ReadPrintedPages(pages);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].key, "Aadu ALT");
+    EXPECT_EQ(rows[1].key, "Boris BEE");
+    EXPECT_EQ(rows[1].place, "2");
+    EXPECT_EQ(rows[2].result, "MP");
+    EXPECT_EQ(rows[3].className, "D21");
+    // Printed names meet the expected ones whatever their case, also beyond ASCII.
+    EXPECT_EQ(FoldCase("Eva LÕHMUS ŠÄÄR"), FoldCase("Eva Lõhmus šäär"));
+    EXPECT_NE(FoldCase("Eva LÕHMUS"), FoldCase("Eva Lehmus"));
+
+    const std::pair<std::string, std::string> tickets[] = {
+        {"Cup\nLaura Lõhmus D21\n\n71:51\n50 1002789 S:10:38:00 F:11:49:51 = 71:51\n 1+(179)00:05:07 05:07\n", "1:11:51"},
+        {"Cup\nKarl Mägi H14\nMP\n5 2537278 S:10:55:00 F:11:42:48 = MP\n", "MP"},
+        {"Cup\nno result line\n", ""}};
+    for (const auto& [text, want] : tickets) EXPECT_EQ(TicketResult(text), want) << text;
+}
+
 TEST(RehearsalOutputReaders, StationAnswerLines) {
     struct Case {
         const char* line;

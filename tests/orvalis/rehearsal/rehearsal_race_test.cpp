@@ -71,7 +71,7 @@ TEST(RehearsalRace, EveryOutputOfA300RunnerRaceMatches) {
     const std::map<std::string, bool> verdicts = Verdicts(report.str());
     const std::set<std::string> outputs = {"station answers", "stored results", "day list",      "split list",
                                            "total list",      "/api/results",   "live stream",   "speaker boards",
-                                           "IOF XML export",  "tickets",        "rental chip warnings"};
+                                           "IOF XML export",  "tickets",        "automatic printing", "rental chip warnings"};
     bool anyMismatch = false;
     for (const std::string& name : outputs) {
         ASSERT_TRUE(verdicts.count(name)) << name << " not in the report:\n" << report.str();
