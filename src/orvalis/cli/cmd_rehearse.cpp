@@ -130,10 +130,14 @@ int RunRehearse(const std::vector<std::string>& args) {
     std::cout << "Race " << race << ": " << planText << run.stations << " stations, " << run.speed
               << " times the race's pace" << std::endl;
 
-    const RaceRun result = RunRace(run, plan, std::cerr);
-    std::cout << "Checking the outputs" << std::endl;
     const Expectation expected = Expect(plan), atReadout = Expect(plan, false);
-    CheckContext ctx{plan, expected, atReadout, result, run, a.Value("--iof-schema").value_or("")};
+    const std::string schema = a.Value("--iof-schema").value_or("");
+    const RaceRun result = RunRace(run, plan, std::cerr, [&](const RaceRun& soFar) {
+        const CheckContext now{plan, expected, atReadout, soFar, run, schema};
+        return CheckBoards(now).matched && CheckLiveStream(now).matched;
+    });
+    std::cout << "Checking the outputs" << std::endl;
+    CheckContext ctx{plan, expected, atReadout, result, run, schema};
     const std::vector<OutputCheck> checks = CheckEverything(ctx);
     const Figures figures = MeasureFigures(plan, result);
     std::cout << SummaryText(figures, result, checks, 3) << std::flush;

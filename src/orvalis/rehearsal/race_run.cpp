@@ -74,8 +74,8 @@ struct BoardWatch {
 
 class Race {
 public:
-    Race(const RunOptions& o, const RacePlan& plan, std::ostream& progress)
-        : o_(o), plan_(plan), progress_(progress), begin_(SteadyClock::now()) {}
+    Race(const RunOptions& o, const RacePlan& plan, std::ostream& progress, SettledTest settled)
+        : o_(o), plan_(plan), progress_(progress), settled_(std::move(settled)), begin_(SteadyClock::now()) {}
 
     RaceRun Run() {
         StartServer();
@@ -372,16 +372,23 @@ private:
         }
     }
 
-    // Waits until the boards and the stream have been quiet for a while (what the corrections push included).
+    // Waits until the boards and the stream show what they should (the corrections' pushes included) and have
+    // been quiet for a second, or have been quiet for 10 s without, at most two minutes: a live page that falls
+    // behind under load gets time to catch up, and its lag is measured.
     void Settle() {
         const double begin = Now();
+        double lastLook = begin;
         for (;;) {
             Pump(100);
             const double now = Now();
             double last = lastStream_;
             for (const auto& b : boards_) last = std::max(last, b->lastOutput);
-            if (now - begin > 2 && now - last > 3) break;
-            if (now - begin > 30) break;
+            if (now - begin > 120 || now - last > 10) break;
+            if (now - last > 1 && now - lastLook > 1 && settled_) {
+                lastLook = now;
+                for (const auto& b : boards_) run_.boards[b->className] = b->Text();
+                if (settled_(run_)) break;
+            }
         }
     }
 
@@ -436,6 +443,7 @@ private:
     const RunOptions& o_;
     const RacePlan& plan_;
     std::ostream& progress_;
+    SettledTest settled_;
     SteadyClock::time_point begin_;
     RaceRun run_;
     ChildProcess server_;
@@ -459,9 +467,9 @@ std::string SimulatorCommand(const CardRead& card) {
     return cmd;
 }
 
-RaceRun RunRace(const RunOptions& options, const RacePlan& plan, std::ostream& progress) {
+RaceRun RunRace(const RunOptions& options, const RacePlan& plan, std::ostream& progress, SettledTest settled) {
     fs::create_directories(options.workDir);
-    Race race(options, plan, progress);
+    Race race(options, plan, progress, std::move(settled));
     return race.Run();
 }
 

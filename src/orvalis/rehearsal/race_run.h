@@ -3,6 +3,7 @@
 // per class and a reader of the live stream. Cards go in at the pace of their finish times, sped up; each
 // station's answer, the boards' last text, the stream's events and the live answers are collected for checking.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -53,9 +54,12 @@ struct RaceRun {
     int webPort = 0;
 };
 
+// Whether the live outputs collected so far (boards, stream) already show the race as it should end.
+using SettledTest = std::function<bool(const RaceRun&)>;
+
 // Runs the race; progress is a line rewritten in place ("\r"). Throws std::runtime_error when a program
 // cannot be started at all.
-RaceRun RunRace(const RunOptions& options, const RacePlan& plan, std::ostream& progress);
+RaceRun RunRace(const RunOptions& options, const RacePlan& plan, std::ostream& progress, SettledTest settled = {});
 
 // The simulator's command that inserts the card.
 std::string SimulatorCommand(const CardRead& card);
