@@ -61,14 +61,15 @@ const char* kHex = "0123456789ABCDEF";
 
 }  // namespace
 
-std::string CodePageToUtf8(std::string_view text, const std::string& codePage) {
+std::string CodePageToUtf8(std::string_view text, const std::string& codePage, size_t firstByte) {
     Converter conv("UTF-8", codePage);
     std::string out;
     size_t at = 0;
     if (!conv.Run(text, out, at)) {
         const auto byte = static_cast<unsigned char>(text[at]);
         const std::string hex{kHex[byte >> 4], kHex[byte & 15]};
-        throw CodePageError("Byte " + std::to_string(at + 1) + " (0x" + hex + ") is not a character of code page " +
+        throw CodePageError("Byte " + std::to_string(firstByte + at + 1) + " (0x" + hex +
+                            ") is not a character of code page " +
                             codePage);
     }
     return out;

@@ -18,8 +18,9 @@ public:
 };
 
 // Bytes in codePage (an iconv name such as "CP1257", "CP1252", "UTF-8") to UTF-8.
-// Throws CodePageError naming the byte offset of the first byte that does not convert.
-std::string CodePageToUtf8(std::string_view text, const std::string& codePage);
+// Throws CodePageError naming the byte offset of the first byte that does not convert, counted
+// from firstByte (the offset of text in its file, when text is one piece of a file).
+std::string CodePageToUtf8(std::string_view text, const std::string& codePage, size_t firstByte = 0);
 
 // UTF-8 to codePage. Throws CodePageError naming the character that has no counterpart in
 // the code page (or the offset of invalid UTF-8).

@@ -14,6 +14,8 @@
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
+#include "orvalis/prep/entry_file.h"
+#include "orvalis/prep/xml_load.h"
 
 namespace orv {
 
@@ -29,6 +31,9 @@ std::string Trim(std::string_view s) {
 
 std::string CourseLabel(const std::string& name) { return "course \"" + name + "\""; }
 
+// Larger lengths are no course's (in kilometres or metres); the stored metres stay in range.
+constexpr double kMaxLength = 1.0e6;
+
 // A decimal number ("5.25" or "5,25"); an empty text is 0. Negative or unreadable: error.
 double ReadLength(std::string_view text, const std::string& course, const char* what) {
     std::string t = Trim(text);
@@ -39,6 +44,7 @@ double ReadLength(std::string_view text, const std::string& course, const char* 
     if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
         throw CourseImportError(CourseLabel(course) + ": " + what + " \"" + t + "\" is not a number");
     if (v < 0) throw CourseImportError(CourseLabel(course) + ": " + what + " " + t + " is negative");
+    if (v > kMaxLength) throw CourseImportError(CourseLabel(course) + ": " + what + " " + t + " is too large");
     return v;
 }
 
@@ -89,25 +95,27 @@ std::vector<pugi::xml_node> Children(const pugi::xml_node& parent, std::string_v
 
 std::string TextOf(const pugi::xml_node& n) { return Trim(n.child_value()); }
 
-// Parses a CourseData document. External entities are never fetched (the parser has no
-// such feature); a document that declares entities is refused outright.
+// Parses a CourseData document and checks its values (xml_values). External entities are
+// never fetched (the parser has no such feature); a document that declares entities is
+// refused outright.
 pugi::xml_node LoadCourseData(pugi::xml_document& doc, std::string_view xml) {
     if (Trim(xml).empty()) throw CourseImportError("the file is empty");
-    const std::string_view head = xml.substr(0, std::min<size_t>(xml.size(), 200));
-    std::string lowerHead(head);
-    std::transform(lowerHead.begin(), lowerHead.end(), lowerHead.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    const bool latin1 = lowerHead.find("iso-8859-1") != std::string::npos ||
-                        lowerHead.find("windows-1252") != std::string::npos;
-    const pugi::xml_parse_result r =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype,
-                        latin1 ? pugi::encoding_latin1 : pugi::encoding_auto);
-    if (!r)
-        throw CourseImportError(std::string("not a readable XML file: ") + r.description() + " at byte " +
-                                std::to_string(r.offset));
-    for (pugi::xml_node n : doc.children())
-        if (n.type() == pugi::node_doctype && std::string_view(n.value()).find("<!ENTITY") != std::string_view::npos)
-            throw CourseImportError("XML files that declare entities are not read");
+    const std::string what = "the course file";
+    try {
+        const std::string text = XmlBytesToUtf8(xml, what);
+        const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(),
+                                                         kRawValueParse | pugi::parse_doctype, pugi::encoding_utf8);
+        if (!r)
+            throw CourseImportError(std::string("not a readable XML file: ") + r.description() + " at byte " +
+                                    std::to_string(r.offset));
+        for (pugi::xml_node n : doc.children())
+            if (n.type() == pugi::node_doctype &&
+                std::string_view(n.value()).find("<!ENTITY") != std::string_view::npos)
+                throw CourseImportError("XML files that declare entities are not read");
+        CheckXmlValues(doc, XmlLines(text), what);
+    } catch (const ImportError& e) {
+        throw CourseImportError(e.what());
+    }
     pugi::xml_node root = doc.document_element();
     if (LocalName(root) != "CourseData")
         throw CourseImportError(std::string("not a CourseData file (the document is \"") + root.name() + "\")");
@@ -283,7 +291,7 @@ CourseImportReport SaveImportedCourses(TdmData& data, int day, CourseFileFormat 
                                        const std::vector<ImportedCourse>& courses, bool assignClasses) {
     CourseImportReport report;
     const bool xml = format != CourseFileFormat::OcadText;
-    Transaction tx(data.ResultsDb());
+    Transaction tx(data.ResultsDb(), true);
     Statement byName = data.ResultsDb().Prepare(
         "SELECT \"id\" FROM \"Course\" WHERE \"eday\"=?1 AND \"name\"=?2 ORDER BY \"id\" LIMIT 1");
     Statement byNumber = data.ResultsDb().Prepare(

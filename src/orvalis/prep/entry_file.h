@@ -50,14 +50,29 @@ struct StartTimeRecord {
     std::string where;
 };
 
+// Far more entries than any event has: a file that gives more is refused while it is read,
+// before its records fill the memory.
+inline constexpr int kMaxEntryRecords = 100000;
+// Skipped lines named in the report; the rest are only counted.
+inline constexpr size_t kSkippedNamed = 10;
+
 struct EntryFile {
     int count = 0;  // records the file gave (what the count message shows)
     std::vector<EntryRecord> runners;
     std::vector<StartTimeRecord> startTimes;
-    // Lines with text that the type's layout leaves out ("line N"), and what they lacked
-    // ("fewer than 3 fields"); lines of blanks and separators alone are not listed.
+    // The first lines with text that the type's layout leaves out ("line N"), how many there
+    // were, and what they lacked ("fewer than 3 fields"); lines of blanks and separators alone
+    // are not listed.
     std::vector<std::string> skipped;
+    size_t skippedCount = 0;
     std::string skipRule;
 };
+
+// Counts one more record of the file; refuses the file past kMaxEntryRecords.
+inline void CountRecord(EntryFile& file, const std::string& where) {
+    if (++file.count > kMaxEntryRecords)
+        throw ImportError("The file gives more than " + std::to_string(kMaxEntryRecords) + " entries (at " + where +
+                          "); that is far more than any entry list, so it is not read");
+}
 
 }  // namespace orv

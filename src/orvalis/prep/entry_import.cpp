@@ -1,10 +1,12 @@
-// Entry import: file bytes, the reader of the type, the store.
+// Entry import: the file's size, the reader of the type, the record checks, the store.
 #include "orvalis/prep/entry_import.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "orvalis/prep/entry_text_stream.h"
 #include "orvalis/prep/text_entry_readers.h"
 #include "orvalis/prep/text_fields.h"
 #include "orvalis/prep/xml_entry_readers.h"
@@ -12,12 +14,28 @@
 
 namespace orv {
 
-std::string ReadEntryFileBytes(const std::string& path) {
+namespace {
+
+std::string Megabytes(uintmax_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buf;
+}
+
+}  // namespace
+
+void CheckEntryFileSize(const std::string& path, size_t maxBytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw ImportError("File not found: " + path);
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) throw ImportError("Cannot read " + path + ": " + ec.message());
-    if (size > kMaxEntryFileBytes) throw ImportError(path + " is larger than 200 MB");
+    if (size > maxBytes)
+        throw ImportError(path + " is " + Megabytes(size) + "; entry files are read up to " + Megabytes(maxBytes) +
+                          ", far more than any entry list needs");
+}
+
+std::string ReadEntryFileBytes(const std::string& path, size_t maxBytes) {
+    CheckEntryFileSize(path, maxBytes);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream os;
     os << in.rdbuf();
@@ -25,43 +43,42 @@ std::string ReadEntryFileBytes(const std::string& path) {
     return os.str();
 }
 
-EntryFile ReadEntryFile(const std::string& bytes, const ImportOptions& options, const RunnerRow& base,
+EntryFile ReadEntryFile(const std::string& path, const ImportOptions& options, const RunnerRow& base,
                         const Date& today) {
+    CheckEntryFileSize(path);
+    EntryFile file;
     switch (options.type) {
         case EntryFileType::Qesta:
         case EntryFileType::Iof3: {
             pugi::xml_document doc;
-            LoadXml(bytes, doc, "The entry file");
-            return options.type == EntryFileType::Qesta ? ReadQestaEntryList(doc, base, today)
-                                                        : ReadIofEntryList(doc, options, base);
+            const XmlLines lines = LoadXml(ReadEntryFileBytes(path), doc, "The entry file");
+            file = options.type == EntryFileType::Qesta ? ReadQestaEntryList(doc, lines, base, today)
+                                                        : ReadIofEntryList(doc, lines, options, base);
+            break;
         }
         case EntryFileType::Zarn:
         case EntryFileType::Ostrel:
         case EntryFileType::CsvExcel: {
-            const auto lines = EntryTextLines(bytes, options.codePage);
-            for (const std::string& l : lines) {
-                const size_t at = l.find_first_not_of(" \t\xEF\xBB\xBF");
-                if (at == std::string::npos) continue;
-                if (l[at] == '<') throw ImportError("The file is an XML file, not a text entry file");
-                break;
-            }
-            if (options.type == EntryFileType::Zarn) return ReadZarnFile(lines, options, base);
-            if (options.type == EntryFileType::Ostrel) return ReadOstrelFile(lines, base);
-            return ReadCsvEntryFile(lines, base);
+            EntryTextStream lines(path, options.codePage);
+            file = options.type == EntryFileType::Zarn     ? ReadZarnFile(lines, options, base)
+                   : options.type == EntryFileType::Ostrel ? ReadOstrelFile(lines, base)
+                                                           : ReadCsvEntryFile(lines, base);
+            break;
         }
     }
-    throw ImportError("Unknown entry file type");
+    for (const EntryRecord& e : file.runners) RequireRunnerFits(e.runner, e.where);
+    return file;
 }
 
 ImportReport ImportEntryFile(TdmData& data, const std::string& path, const ImportOptions& options,
                              const Clock& clock) {
-    const std::string bytes = ReadEntryFileBytes(path);
     const RunnerRow base = data.NewRunner();
     data.CancelRunnerInsert();
     const LocalDateTime now = clock.Now();
-    const EntryFile file = ReadEntryFile(bytes, options, base, Date{now.year, now.month, now.day});
+    const EntryFile file = ReadEntryFile(path, options, base, Date{now.year, now.month, now.day});
     ImportReport report = StoreEntries(data, file, options);
     report.skipped = file.skipped;
+    report.skippedCount = file.skippedCount;
     report.skipRule = file.skipRule;
     return report;
 }

@@ -26,16 +26,20 @@ void Overlay(RunnerRow& out, const RunnerRow& entry, const RunnerRow& defaults, 
     if (!(entry.*field == defaults.*field)) out.*field = entry.*field;
 }
 
-void StoreStartTimes(TdmData& data, const EntryFile& file, const ImportOptions& options, ImportReport& report) {
-    const int race = data.CurrentRace();
-    const int64_t offset = options.localTime ? data.ZeroTime(race, true) : 0;
+// The runner ids by the key the number field chooses.
+std::unordered_map<int, int> RunnerIdsByKey(const std::vector<RunnerRow>& runners, NumberField field) {
     std::unordered_map<int, int> idByKey;
-    for (const RunnerRow& r : data.ReadRunners()) {
-        const int key = options.numberField == NumberField::Number   ? r.number
-                        : options.numberField == NumberField::CodeNr ? r.codenr
-                                                                     : r.id;
+    for (const RunnerRow& r : runners) {
+        const int key = field == NumberField::Number ? r.number : field == NumberField::CodeNr ? r.codenr : r.id;
         idByKey.emplace(key, r.id);
     }
+    return idByKey;
+}
+
+void StoreStartTimes(TdmData& data, const EntryFile& file, const ImportOptions& options,
+                     const std::unordered_map<int, int>& idByKey, ImportReport& report) {
+    const int race = data.CurrentRace();
+    const int64_t offset = options.localTime ? data.ZeroTime(race, true) : 0;
     for (const StartTimeRecord& s : file.startTimes) {
         const auto it = idByKey.find(s.key);
         if (it == idByKey.end()) continue;
@@ -101,13 +105,19 @@ RunnerRow MergeEntry(const RunnerRow& existing, const RunnerRow& entry, const Ru
 ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options) {
     ImportReport report;
     report.count = file.count;
-    Transaction tx(data.ResultsDb());
-    if (!file.startTimes.empty()) StoreStartTimes(data, file, options, report);
+    // What the writes need from the event is read before the write lock is taken, so the lock
+    // is held for the writes alone. A runner changed in between refuses the update (the
+    // record rules compare the stored row), and the import can run again.
     std::vector<RunnerRow> existing;
-    if (options.update) existing = data.ReadRunners();
+    if (options.update || !file.startTimes.empty()) existing = data.ReadRunners();
+    const auto idByKey = file.startTimes.empty() ? std::unordered_map<int, int>{}
+                                                 : RunnerIdsByKey(existing, options.numberField);
+    if (!options.update) existing.clear();
     RunnerMatcher matcher(existing);
     const RunnerRow defaults = data.NewRunner();
     data.CancelRunnerInsert();
+    Transaction tx(data.ResultsDb(), true);  // all or nothing: no savepoint per record
+    if (!file.startTimes.empty()) StoreStartTimes(data, file, options, idByKey, report);
     for (const EntryRecord& e : file.runners) {
         try {
             const int found = options.update ? matcher.Find(e.runner) : -1;
@@ -146,11 +156,11 @@ ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOpti
 }
 
 std::string SkippedLinesText(const ImportReport& report) {
-    const size_t n = report.skipped.size();
+    const size_t n = std::max(report.skipped.size(), report.skippedCount);
     if (n == 0) return {};
-    constexpr size_t kNamed = 10;
+    constexpr size_t kNamed = kSkippedNamed;
     std::string text = "skipped " + std::to_string(n) + (n == 1 ? " line (" : " lines (") + report.skipRule + "): ";
-    for (size_t i = 0; i < std::min(n, kNamed); ++i) {
+    for (size_t i = 0; i < std::min(report.skipped.size(), kNamed); ++i) {
         if (i > 0) text += ", ";
         text += report.skipped[i];
     }

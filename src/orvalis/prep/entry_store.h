@@ -19,6 +19,7 @@ struct ImportReport {
     int startTimes = 0;  // results that got a start time
     std::vector<std::string> lines;  // "added: ...", "changed: ...", "unchanged: ..." in file order
     std::vector<std::string> skipped;  // as EntryFile::skipped
+    size_t skippedCount = 0;           // all skipped lines (at least skipped.size())
     std::string skipRule;
 };
 

@@ -182,7 +182,7 @@ MergeReport MergeCompetitorList(Database& db, std::string_view listXml) {
 }
 
 MergeReport ImportCompetitorListFile(Database& db, const std::string& path) {
-    return MergeCompetitorList(db, UnpackCompetitorList(ReadEntryFileBytes(path)));
+    return MergeCompetitorList(db, UnpackCompetitorList(ReadEntryFileBytes(path, kMaxCompetitorListBytes)));
 }
 
 }  // namespace orv

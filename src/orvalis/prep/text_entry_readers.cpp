@@ -25,21 +25,25 @@ int64_t ClockOrNumber(const std::vector<std::string>& f, size_t k, size_t line) 
 bool IsBlankRow(const std::string& line) { return line.find_first_not_of(" \t;") == std::string::npos; }
 
 void Skip(EntryFile& out, const std::string& line, size_t index) {
-    if (!IsBlankRow(line)) out.skipped.push_back(LineName(index));
+    if (IsBlankRow(line)) return;
+    ++out.skippedCount;
+    if (out.skipped.size() < kSkippedNamed) out.skipped.push_back(LineName(index));
 }
 
 }  // namespace
 
-EntryFile ReadZarnFile(const std::vector<std::string>& lines, const ImportOptions& options, const RunnerRow& base) {
+EntryFile ReadZarnFile(EntryTextStream& lines, const ImportOptions& options, const RunnerRow& base) {
     EntryFile out;
     out.skipRule = "fewer than 3 fields";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto f = LineFields(lines[i]);
+    std::string line;
+    while (lines.Next(line)) {
+        const size_t i = lines.Index();
+        const auto f = LineFields(line);
         if (f.size() < 3) {
-            Skip(out, lines[i], i);
+            Skip(out, line, i);
             continue;
         }
-        ++out.count;
+        CountRecord(out, LineName(i));
         const int key = LenientInt(f[0]);
         if (options.startTimesOnly) {
             if (!Has(f, 7)) continue;
@@ -65,16 +69,18 @@ EntryFile ReadZarnFile(const std::vector<std::string>& lines, const ImportOption
     return out;
 }
 
-EntryFile ReadOstrelFile(const std::vector<std::string>& lines, const RunnerRow& base) {
+EntryFile ReadOstrelFile(EntryTextStream& lines, const RunnerRow& base) {
     EntryFile out;
     out.skipRule = "fewer than 9 fields";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto f = LineFields(lines[i]);
+    std::string line;
+    while (lines.Next(line)) {
+        const size_t i = lines.Index();
+        const auto f = LineFields(line);
         if (f.size() < 9) {
-            Skip(out, lines[i], i);
+            Skip(out, line, i);
             continue;
         }
-        ++out.count;
+        CountRecord(out, LineName(i));
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;
         r.codenr = 0;
@@ -97,16 +103,18 @@ EntryFile ReadOstrelFile(const std::vector<std::string>& lines, const RunnerRow&
     return out;
 }
 
-EntryFile ReadCsvEntryFile(const std::vector<std::string>& lines, const RunnerRow& base) {
+EntryFile ReadCsvEntryFile(EntryTextStream& lines, const RunnerRow& base) {
     EntryFile out;
     out.skipRule = "not exactly 9 fields";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto f = LineFields(lines[i]);
+    std::string line;
+    while (lines.Next(line)) {
+        const size_t i = lines.Index();
+        const auto f = LineFields(line);
         if (f.size() != 9) {
-            Skip(out, lines[i], i);
+            Skip(out, line, i);
             continue;
         }
-        ++out.count;
+        CountRecord(out, LineName(i));
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;
         r.codenr = 0;

@@ -3,24 +3,14 @@
 
 #include <charconv>
 
-#include "common/code_page.h"
 #include "common/iso_date.h"
+#include "common/lenient_int.h"
+#include "common/utf8.h"
 #include "common/line_split.h"
+#include "orvalis/db/schema.h"
 #include "orvalis/prep/entry_file.h"
 
 namespace orv {
-
-std::vector<std::string> EntryTextLines(std::string_view bytes, const std::string& codePage) {
-    if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos)
-        throw ImportError("Not a text file: byte " + std::to_string(zero + 1) + " is a zero byte");
-    std::string text;
-    try {
-        text = TextFileToUtf8(bytes, codePage);
-    } catch (const CodePageError& e) {
-        throw ImportError(e.what());
-    }
-    return SplitLines(text);
-}
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -61,6 +51,57 @@ int FieldNumber(const std::vector<std::string>& fields, size_t k, size_t lineInd
     std::string shown = text.substr(0, 40);
     throw ImportError("Error in " + LineName(lineIndex) + ": field " + std::to_string(k) + " \"" + shown +
                       "\" is not a whole number");
+}
+
+namespace {
+
+struct StrictColumn {
+    std::string_view name, caption;
+    std::string RunnerRow::*field;
+};
+// Runner columns whose values must never be cut: a cut chip number or code would belong to
+// somebody else.
+const StrictColumn kStrictColumns[] = {
+    {"chipnr", "chip number", &RunnerRow::chipnr},
+    {"codestr", "code", &RunnerRow::codestr},
+    {"personalnr", "personal code", &RunnerRow::personalnr},
+    {"country", "country code", &RunnerRow::country},
+    {"sex", "sex", &RunnerRow::sex},
+    {"startdays", "list of races", &RunnerRow::startdays},
+    {"email", "e-mail address", &RunnerRow::email},
+    {"contact_phone", "phone number", &RunnerRow::contact_phone},
+    {"phone", "phone number", &RunnerRow::phone},
+    {"bankref", "bank reference", &RunnerRow::bankref}};
+
+std::string Shown(std::string_view text) {
+    std::string s = Utf8Left(text, 40);
+    return s.size() < text.size() ? s + "..." : s;
+}
+
+}  // namespace
+
+void RequireRunnerFits(std::string_view column, std::string_view text, const std::string& where) {
+    const StrictColumn* strict = nullptr;
+    for (const StrictColumn& c : kStrictColumns)
+        if (c.name == column) strict = &c;
+    const ColumnDef* col = TableByName(kRunnerTable).Find(column);
+    if (!strict || !col || col->width <= 0) return;
+    const size_t length = Utf8Length(text);
+    if (length <= static_cast<size_t>(col->width)) return;
+    const std::string_view caption = strict->caption;
+    throw ImportError("Error in " + where + ": \"" + Shown(text) + "\" has " + std::to_string(length) +
+                      " characters; a " + std::string(caption) + " has at most " + std::to_string(col->width));
+}
+
+void RequireRunnerFits(const RunnerRow& r, const std::string& where) {
+    for (const StrictColumn& c : kStrictColumns) RequireRunnerFits(c.name, r.*c.field, where);
+}
+
+int CheckedLenientInt(std::string_view text, const std::string& where) {
+    const int64_t v = LenientInt64(text);
+    if (v > INT32_MAX || v < INT32_MIN)
+        throw ImportError("Error in " + where + ": the number \"" + Shown(text) + "\" is too large");
+    return static_cast<int>(v);
 }
 
 std::optional<Date> IofDate(std::string_view text, const std::string& where) {

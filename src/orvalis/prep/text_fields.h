@@ -1,6 +1,6 @@
-// Reading of the ";"-separated entry text files: the file's bytes as UTF-8 lines (a UTF-8
-// file with or without its mark, or an 8-bit file in the configured code page), the fields of
-// a line, and the strict whole numbers and dates the fields must hold.
+// Reading of the ";"-separated entry text files: the lines of a text, the fields of a line,
+// the strict whole numbers and dates the fields must hold, and the checks of values that must
+// reach their columns whole.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "orvalis/db/db_date.h"
+#include "orvalis/db/rows.h"
 
 namespace orv {
-
-// The file's lines in UTF-8 (line ends "\n" or "\r\n"). Throws ImportError for a file that
-// holds a zero byte (not a text file) or bytes the code page does not know.
-std::vector<std::string> EntryTextLines(std::string_view bytes, const std::string& codePage);
 
 // The lines of a text: cut at "\n", a "\r" before it dropped; a last line break adds no
 // empty line.
@@ -31,6 +28,17 @@ std::string LineName(size_t index);
 
 // Reads field k (1-based) as a whole number; throws ImportError naming the line and field.
 int FieldNumber(const std::vector<std::string>& fields, size_t k, size_t lineIndex);
+
+// Refuses (ImportError "Error in <where>: ...") a text longer than the Runner column it goes
+// to, for the columns whose values would be wrong when cut (chip number, codes, dates of
+// races, contact data); other texts are fitted to their columns as every edit is.
+void RequireRunnerFits(std::string_view column, std::string_view text, const std::string& where);
+// The same for every such column of a runner.
+void RequireRunnerFits(const RunnerRow& runner, const std::string& where);
+
+// A number read leniently (leading digits, 0 when none) that must fit 32 bits; throws
+// ImportError "Error in <where>: ..." for more digits than that.
+int CheckedLenientInt(std::string_view text, const std::string& where);
 
 // Reads "yyyy-MM-dd", also as the start of an IOF date-time or zoned date (an empty text and
 // "0001-01-01" give no date). Throws ImportError

@@ -81,7 +81,20 @@ std::optional<Date> QestaBirthday(const pugi::xml_node& p) {
     return Date{c.year, c.month, c.day};
 }
 
-RunnerRow ReadQestaPerson(const pugi::xml_node& p, bool layout2008, const QestaEntryValues& v, const RunnerRow& base) {
+// The text of an element for a Runner column that must not be cut (RequireRunnerFits).
+std::string Fitting(const pugi::xml_node& n, std::string_view column, const XmlLines& lines, bool trim = false) {
+    const std::string text = trim ? Trimmed(Text(n)) : Text(n);
+    if (n) RequireRunnerFits(column, text, lines.Where(n));
+    return text;
+}
+
+// A number read leniently from an element; more digits than 32 bits hold refuse the file.
+int ElementNumber(const pugi::xml_node& n, const XmlLines& lines) {
+    return n ? CheckedLenientInt(Text(n), lines.Where(n)) : 0;
+}
+
+RunnerRow ReadQestaPerson(const pugi::xml_node& p, bool layout2008, const QestaEntryValues& v, const RunnerRow& base,
+                          const XmlLines& lines) {
     RunnerRow r = base;
     r.firstname = Trimmed(Text(Path(p, {"PersonName", "Given"})));
     r.lastname = Trimmed(Text(Path(p, {"PersonName", "Family"})));
@@ -93,18 +106,18 @@ RunnerRow ReadQestaPerson(const pugi::xml_node& p, bool layout2008, const QestaE
         else if (pugi::xml_node cid = Child(p, "CountryId"); cid && cid.first_attribute())
             r.country = cid.attribute("value").value();
         r.birthday = QestaBirthday(p);
-        r.codestr = Text(Child(p, "CodeINT"));
+        r.codestr = Fitting(Child(p, "CodeINT"), "codestr", lines);
         if (Text(Child(p, "RentChip")) == "1") {
             r.chip_rent = true;
             r.ChipRentFee = DecimalAmount(Text(Child(p, "Price_rent"))).value_or(0);
         }
-        r.personalnr = Text(Child(p, "PersonalCode"));
+        r.personalnr = Fitting(Child(p, "PersonalCode"), "personalnr", lines);
     }
-    if (const std::string sex = Text(Child(p, "Sex")); !sex.empty()) r.sex = sex;
-    r.codenr = LenientInt(Text(Child(p, layout2008 ? "CodeEOL" : "Code")));
-    r.startdays = Text(Child(p, "EntryDays"));
+    if (const std::string sex = Fitting(Child(p, "Sex"), "sex", lines); !sex.empty()) r.sex = sex;
+    r.codenr = ElementNumber(Child(p, layout2008 ? "CodeEOL" : "Code"), lines);
+    r.startdays = Fitting(Child(p, "EntryDays"), "startdays", lines);
     if (!v.bankref.empty()) r.bankref = v.bankref;
-    r.chipnr = Trimmed(Text(Child(p, layout2008 ? "ChipCard" : "CCardId")));
+    r.chipnr = Fitting(Child(p, layout2008 ? "ChipCard" : "CCardId"), "chipnr", lines, true);
     if (const std::string price = Text(Child(p, "Price")); !price.empty()) r.fee = DecimalAmount(price).value_or(0);
     if (Text(Child(p, "PaymentOK")) == "1") r.feedate = v.paymentDate;
     r.entrydate = v.entryDate;
@@ -114,16 +127,12 @@ RunnerRow ReadQestaPerson(const pugi::xml_node& p, bool layout2008, const QestaE
     return r;
 }
 
-// The text of the last child named `name` whose attribute `type` is `type`; empty when none.
-std::string LastTyped(const pugi::xml_node& n, std::string_view name, const std::string& type) {
-    std::string out;
-    bool found = false;
+// The last child named `name` whose attribute `type` is `type`; empty when none.
+pugi::xml_node LastTyped(const pugi::xml_node& n, std::string_view name, const std::string& type) {
+    pugi::xml_node found;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && LocalName(c) == name && type == c.attribute("type").value()) {
-            out = Text(c);
-            found = true;
-        }
-    return found ? out : std::string();
+        if (c.type() == pugi::node_element && LocalName(c) == name && type == c.attribute("type").value()) found = c;
+    return found;
 }
 
 int64_t IofAmount(const pugi::xml_node& amount, const std::string& where) {
@@ -134,20 +143,22 @@ int64_t IofAmount(const pugi::xml_node& amount, const std::string& where) {
     throw ImportError("Error in " + where + ": amount \"" + text.substr(0, 40) + "\" is not a number");
 }
 
-RunnerRow ReadPersonEntry(const pugi::xml_node& e, const ImportOptions& o, const RunnerRow& base,
-                          const std::string& where) {
+RunnerRow ReadPersonEntry(const pugi::xml_node& e, const XmlLines& lines, const ImportOptions& o,
+                          const RunnerRow& base, const std::string& where) {
     RunnerRow r = base;
     const pugi::xml_node person = Child(e, "Person");
-    r.codenr = LenientInt(LastTyped(person, "Id", o.codeNrId));
-    r.codestr = std::to_string(LenientInt(LastTyped(person, "Id", o.codeStrId)));
-    r.chipnr = Trimmed(Text(Child(e, "ControlCard")));
+    r.codenr = ElementNumber(LastTyped(person, "Id", o.codeNrId), lines);
+    r.codestr = std::to_string(ElementNumber(LastTyped(person, "Id", o.codeStrId), lines));
+    r.chipnr = Fitting(Child(e, "ControlCard"), "chipnr", lines, true);
     r.firstname = Text(Path(person, {"Name", "Given"}));
     r.lastname = Text(Path(person, {"Name", "Family"}));
     const std::string_view sex = person.attribute("sex").value();
     r.sex = (sex == "M" || sex == "F") ? std::string(sex) : std::string();
     r.class_ = Text(Path(e, {"Class", "Name"}));  // an entry without a class stays without one
     r.club = Text(Path(e, {"Organisation", "Name"}));
-    r.country = Path(person, {"Nationality"}).attribute("code").value();
+    const pugi::xml_node nationality = Path(person, {"Nationality"});
+    r.country = nationality.attribute("code").value();
+    if (nationality) RequireRunnerFits("country", r.country, lines.Where(nationality));
     const pugi::xml_node fee = Path(e, {"AssignedFee", "Fee"});
     r.fee = IofAmount(Child(fee, "Amount"), where);
     r.feedate = IofDate(fee.attribute("modifyTime").value(), where);
@@ -173,8 +184,8 @@ RunnerRow ReadPersonEntry(const pugi::xml_node& e, const ImportOptions& o, const
         r.ChipRentFee = IofAmount(Path(c, {"AssignedFee", "Fee", "Amount"}), where);
     }
     r.entrydate = IofDate(Text(Child(e, "EntryTime")), where);
-    r.contact_phone = LastTyped(person, "Contact", "MobilePhoneNumber");
-    r.email = LastTyped(person, "Contact", "EmailAddress");
+    r.contact_phone = Fitting(LastTyped(person, "Contact", "MobilePhoneNumber"), "contact_phone", lines);
+    r.email = Fitting(LastTyped(person, "Contact", "EmailAddress"), "email", lines);
     return r;
 }
 
@@ -206,7 +217,8 @@ std::optional<int64_t> DecimalAmount(std::string_view text) {
     return negative ? -v : v;
 }
 
-EntryFile ReadQestaEntryList(const pugi::xml_document& doc, const RunnerRow& base, const Date& today) {
+EntryFile ReadQestaEntryList(const pugi::xml_document& doc, const XmlLines& lines, const RunnerRow& base,
+                             const Date& today) {
     EntryFile out;
     const pugi::xml_node root = doc.document_element();
     const bool layout2008 = root.first_attribute() && std::string_view(root.attribute("ver").value()) == "2008";
@@ -222,9 +234,11 @@ EntryFile ReadQestaEntryList(const pugi::xml_document& doc, const RunnerRow& bas
                 if (name == "QestaEntry") {
                     ReadQestaEntry(c, layout2008, today, entry);
                 } else if (name == "EntryPerson") {
-                    ++out.count;
-                    const std::string where = "EntryPerson " + std::to_string(out.count);
-                    out.runners.push_back({ReadQestaPerson(c, layout2008, entry, base), where, {}, {}});
+                    const std::string where = "EntryPerson " + std::to_string(out.count + 1);
+                    CountRecord(out, where);
+                    RunnerRow r = ReadQestaPerson(c, layout2008, entry, base, lines);
+                    RequireRunnerFits(r, lines.Where(c));  // the values the entry element gave
+                    out.runners.push_back({std::move(r), where, {}, {}});
                 }
             } catch (const ValueError& e) {
                 throw ImportError(std::string(e.what()) + " " + ElementSnippet(c));
@@ -234,16 +248,17 @@ EntryFile ReadQestaEntryList(const pugi::xml_document& doc, const RunnerRow& bas
     return out;
 }
 
-EntryFile ReadIofEntryList(const pugi::xml_document& doc, const ImportOptions& options, const RunnerRow& base) {
+EntryFile ReadIofEntryList(const pugi::xml_document& doc, const XmlLines& lines, const ImportOptions& options,
+                           const RunnerRow& base) {
     EntryFile out;
     const pugi::xml_node root = doc.document_element();
     if (LocalName(root) != "EntryList")
         throw ImportError("Not an IOF XML 3.0 entry list: the document element is " + std::string(root.name()));
     for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element || LocalName(e) != "PersonEntry") continue;
-        ++out.count;
-        const std::string where = "PersonEntry " + std::to_string(out.count);
-        out.runners.push_back({ReadPersonEntry(e, options, base, where), where, {}, {}});
+        const std::string where = "PersonEntry " + std::to_string(out.count + 1);
+        CountRecord(out, where);
+        out.runners.push_back({ReadPersonEntry(e, lines, options, base, where), where, {}, {}});
     }
     return out;
 }

@@ -9,11 +9,16 @@
 
 #include "orvalis/db/db_date.h"
 #include "orvalis/prep/entry_file.h"
+#include "orvalis/prep/xml_values.h"
 
 namespace orv {
 
-EntryFile ReadQestaEntryList(const pugi::xml_document& doc, const RunnerRow& base, const Date& today);
-EntryFile ReadIofEntryList(const pugi::xml_document& doc, const ImportOptions& options, const RunnerRow& base);
+// A value that would be cut or changed on the way to its column refuses the file, naming the
+// element and its line (lines: from LoadXml).
+EntryFile ReadQestaEntryList(const pugi::xml_document& doc, const XmlLines& lines, const RunnerRow& base,
+                             const Date& today);
+EntryFile ReadIofEntryList(const pugi::xml_document& doc, const XmlLines& lines, const ImportOptions& options,
+                           const RunnerRow& base);
 
 // A money amount in hundredths from a decimal text with "." or "," ("150", "12.5", "7,25");
 // nullopt when it is not one.

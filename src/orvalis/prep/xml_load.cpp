@@ -1,6 +1,8 @@
-// XML parsing with the encoding taken from the declaration.
+// XML parsing with the encoding taken from the mark or the declaration.
 #include "orvalis/prep/xml_load.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "common/code_page.h"
@@ -27,31 +29,59 @@ std::string DeclaredEncoding(std::string_view bytes) {
     return enc;
 }
 
-bool ParserKnows(const std::string& enc) {
-    return enc.empty() || enc == "UTF-8" || enc == "UTF8" || enc.rfind("UTF-16", 0) == 0 ||
-           enc.rfind("UTF-32", 0) == 0 || enc == "ISO-8859-1" || enc == "LATIN1" || enc == "ISO8859-1";
+bool IsUtf8Name(const std::string& enc) { return enc.empty() || enc == "UTF-8" || enc == "UTF8"; }
+
+// UTF-16 by its byte order mark, or by a first "<" with a zero byte beside it.
+const char* Utf16Kind(std::string_view b) {
+    if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE') return "UTF-16";
+    if (b.size() >= 2 && b[0] == '\xFE' && b[1] == '\xFF') return "UTF-16";
+    if (b.size() >= 2 && b[0] == '<' && b[1] == '\0') return "UTF-16LE";
+    if (b.size() >= 2 && b[0] == '\0' && b[1] == '<') return "UTF-16BE";
+    return nullptr;
+}
+
+std::string Convert(std::string_view bytes, const std::string& codePage, const std::string& what) {
+    try {
+        return CodePageToUtf8(bytes, codePage);
+    } catch (const CodePageError& e) {
+        throw ImportError(what + ": " + e.what());
+    }
+}
+
+// The line of a byte offset, for parser errors.
+int LineAt(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    int line = 1;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') ++line;
+    return line;
 }
 
 }  // namespace
 
-void LoadXml(std::string_view bytes, pugi::xml_document& doc, const std::string& what) {
-    constexpr unsigned kOptions = pugi::parse_default & ~pugi::parse_doctype;
-    const std::string enc = DeclaredEncoding(bytes);
-    pugi::xml_parse_result res;
-    if (ParserKnows(enc)) {
-        res = doc.load_buffer(bytes.data(), bytes.size(), kOptions, pugi::encoding_auto);
-    } else {
-        std::string utf8;
-        try {
-            utf8 = CodePageToUtf8(bytes, enc);
-        } catch (const CodePageError& e) {
-            throw ImportError(what + ": " + e.what());
-        }
-        res = doc.load_buffer(utf8.data(), utf8.size(), kOptions, pugi::encoding_utf8);
+std::string XmlBytesToUtf8(std::string_view bytes, const std::string& what) {
+    if (const char* utf16 = Utf16Kind(bytes)) {
+        std::string text = Convert(bytes, utf16, what);
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        return text;
     }
-    if (!res) throw ImportError(what + " is not well-formed XML: " + res.description() + " at byte " +
-                                std::to_string(res.offset + 1));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+    const std::string enc = DeclaredEncoding(bytes);
+    if (IsUtf8Name(enc)) return std::string(bytes);  // the values are checked after parsing
+    return Convert(bytes, enc == "LATIN1" ? "ISO-8859-1" : enc, what);
+}
+
+XmlLines LoadXml(std::string_view bytes, pugi::xml_document& doc, const std::string& what) {
+    const std::string text = XmlBytesToUtf8(bytes, what);
+    const pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size(), kRawValueParse, pugi::encoding_utf8);
+    if (!res)
+        throw ImportError(what + " is not well-formed XML: " + res.description() + " on line " +
+                          std::to_string(LineAt(text, static_cast<size_t>(res.offset))) + " (byte " +
+                          std::to_string(res.offset + 1) + ")");
     if (!doc.document_element()) throw ImportError(what + " holds no XML element");
+    XmlLines lines(text);
+    CheckXmlValues(doc, lines, what);
+    return lines;
 }
 
 std::string ElementSnippet(const pugi::xml_node& node) {

@@ -173,6 +173,13 @@ TEST_F(CourseImportTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
          "<CourseData><RaceCourseData><Course><Name>&x;</Name></Course></RaceCourseData></CourseData>",
          "declare entities"},
         {"iof3 file read as iof2", CourseFileFormat::Iof2, Iof3(Iof3Course("A", {31})), "has no Course"},
+        {"name not utf-8", CourseFileFormat::Iof3, Iof3("<Course><Name>\xC4\xD6</Name></Course>"),
+         "Name on line 2 holds bytes that are not UTF-8 text"},
+        {"zero reference", CourseFileFormat::Iof2,
+         Iof2("<Course><CourseName>A&#0;B</CourseName><CourseId>1</CourseId></Course>"),
+         "CourseName on line 3 holds the reference &#0;"},
+        {"huge length", CourseFileFormat::Iof3, Iof3("<Course><Name>N</Name><Length>1e300</Length></Course>"),
+         "length 1e300 is too large"},
     };
     for (const Case& c : cases) {
         try {

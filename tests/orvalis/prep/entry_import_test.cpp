@@ -212,6 +212,43 @@ TEST(TextImport, BadInputStoresNothingAndNamesTheLine) {
     EXPECT_THROW(ImportEntryFile(ev.Data(), ev.Dir() + "/missing.txt", Opt(EntryFileType::Zarn), ev.Clk()), ImportError);
 }
 
+// Text files are read line by line: an 8-bit byte is named by its place in the file, and a
+// UTF-8 character cut by the reader's piece boundary still makes a UTF-8 file.
+TEST(TextImport, ReadAsAStream) {
+    PrepEvent ev;
+    EXPECT_EQ(ErrorOf(ev, "1;2;x\n1;2;\x81\n", Opt(EntryFileType::Zarn)),
+              "Byte 11 (0x81) is not a character of code page CP1257");
+    // The reader takes 64 KiB at a time; the second line's "Õ" spans bytes 65536 and 65537.
+    std::string file = "S0;" + std::string(65507, 'a') + ";B;F;W21;EST;Club;1;1\n";
+    file += "S1;\xC3\x95ie;Saar;F;W21;EST;Club;5002;1\n";
+    ASSERT_EQ(file.substr(65535, 2), "\xC3\x95");
+    EXPECT_EQ(Import(ev, file, Opt(EntryFileType::CsvExcel)).count, 2);
+    EXPECT_EQ(ev.Runners().at(1).firstname, "Õie");
+}
+
+// A file far larger than any entry list is refused: by its size before it is read, or by
+// its count of records while it is read; nothing is stored.
+TEST(TextImport, FilesFarLargerThanAnyEntryListAreRefused) {
+    PrepEvent ev;
+    const std::string huge = ev.Write("huge.csv", "S1;Ann;Kask;F;W21;EST;Club;5001;3\n");
+    std::filesystem::resize_file(huge, 100u * 1024u * 1024u);
+    for (EntryFileType type : {EntryFileType::CsvExcel, EntryFileType::Iof3}) {
+        try {
+            ImportEntryFile(ev.Data(), huge, Opt(type), ev.Clk());
+            ADD_FAILURE() << "accepted";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()), huge + " is 100.0 MB; entry files are read up to 64.0 MB, far more than any "
+                                                    "entry list needs");
+        }
+    }
+    std::string many;
+    for (int i = 0; i <= kMaxEntryRecords; ++i) many += "S;A;B;F;W21;EST;C;1;1\n";
+    EXPECT_EQ(ErrorOf(ev, many, Opt(EntryFileType::CsvExcel)),
+              "The file gives more than 100000 entries (at line 100001); that is far more than any entry list, so it "
+              "is not read");
+    EXPECT_TRUE(ev.Runners().empty());
+}
+
 TEST(TextImport, TrialRunCountsAndStoresNothing) {
     PrepEvent ev;
     std::string file;
@@ -347,9 +384,60 @@ TEST(IofImport, ExternalEntitiesAreNeverResolved) {
     const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE EntryList [<!ENTITY x SYSTEM \"file://" + secret +
                             "\">]>\n<EntryList><PersonEntry><Person><Name><Given>&x;</Given></Name></Person>"
                             "</PersonEntry></EntryList>";
-    Import(ev, xml, Opt(EntryFileType::Iof3), "x.xml");
+    EXPECT_EQ(ErrorOf(ev, xml, Opt(EntryFileType::Iof3)),
+              "The entry file: Given on line 3 refers to the entity &x; which is not defined");
+    EXPECT_TRUE(ev.Runners().empty());
+}
+
+// A value is stored as the file gives it or the file is refused, naming the element and its
+// line: bytes that are not UTF-8, references to characters XML does not allow (which once
+// cut a name short at a zero character), and numbers or codes too long for their column.
+TEST(IofImport, ValuesThatWouldChangeRefuseTheFile) {
+    struct Case {
+        const char* name;
+        std::string family;  // the text of the second entry's Family
+        std::string person;  // more of its Person
+        std::string entry;   // more of its PersonEntry
+        std::string message;
+    };
+    const std::string where = "The entry file: Family on line 4 ";
+    const Case cases[] = {
+        {"latin1 bytes", "\xC4\xD6Wood", "", "", where + "holds bytes that are not UTF-8 text (byte 1)"},
+        {"zero reference", "&#0;&#x1;&#xFFFF;&#xD800;Wood", "", "",
+         where + "holds the reference &#0; to a character XML does not allow"},
+        {"control reference", "&#x1;Wood", "", "", where + "holds the reference &#x1; to a character XML does not allow"},
+        {"non-character", "Wood&#xFFFF;", "", "", where + "holds the reference &#xFFFF; to a character XML does not allow"},
+        {"surrogate", "&#xD800;Wood", "", "", where + "holds the reference &#xD800; to a character XML does not allow"},
+        {"raw control", "Wo\x01od", "", "", where + "holds the control character U+0001, which XML does not allow"},
+        {"stray ampersand", "Wood & Sons", "", "", where + "holds a \"&\" that starts no reference (write it as &amp;)"},
+        {"chip of 23 digits", "Wood", "", "<ControlCard>12345678901234567890123</ControlCard>",
+         "Error in ControlCard on line 5: \"12345678901234567890123\" has 23 characters; a chip number has at most 10"},
+        {"code past 32 bits", "Wood", "<Id type=\"EST\">99999999999</Id>", "",
+         "Error in Id on line 4: the number \"99999999999\" is too large"},
+        {"attribute", "Wood", "<Nationality code=\"E&#0;\"/>", "",
+         "The entry file: Nationality on line 4 attribute code holds the reference &#0; to a character XML does not "
+         "allow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepEvent ev;
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EntryList>\n"
+                                "<PersonEntry><Person><Name><Family>Kask</Family></Name></Person></PersonEntry>\n"
+                                "<PersonEntry><Person>" + c.person + "<Name><Family>" + c.family +
+                                "</Family></Name></Person>\n" + c.entry + "</PersonEntry>\n</EntryList>\n";
+        EXPECT_EQ(ErrorOf(ev, xml, Opt(EntryFileType::Iof3)), c.message);
+        EXPECT_TRUE(ev.Runners().empty());
+    }
+    // References XML defines are expanded, in texts and attributes alike.
+    PrepEvent ev;
+    Import(ev,
+           "<EntryList><PersonEntry><Person><Name><Family>A&amp;B&#x41;&#246;&lt;</Family></Name>"
+           "<Nationality code=\"&#69;ST\"/></Person><ControlCard>&#x31;234567890</ControlCard></PersonEntry></EntryList>",
+           Opt(EntryFileType::Iof3), "in.xml");
     ASSERT_EQ(ev.Runners().size(), 1u);
-    EXPECT_EQ(ev.Runners()[0].firstname.find("TOPSECRET"), std::string::npos);
+    EXPECT_EQ(ev.Runners()[0].lastname, "A&BAö<");
+    EXPECT_EQ(ev.Runners()[0].country, "EST");
+    EXPECT_EQ(ev.Runners()[0].chipnr, "1234567890");
 }
 
 const char* kQesta2008 = R"(<?xml version="1.0" encoding="windows-1257"?>
