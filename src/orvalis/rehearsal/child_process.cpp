@@ -42,7 +42,7 @@ void ChildProcess::Start(const std::vector<std::string>& argv, const std::string
         ::dup2(outWrite.Get(), 1);
         ::dup2(err.Valid() ? err.Get() : outWrite.Get(), 2);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no child outlives a rehearsal that was killed
-        ::execv(args[0], args.data());
+        ::execvp(args[0], args.data());  // a bare name is looked up in PATH
         ::_exit(127);
     }
     pid_ = pid;

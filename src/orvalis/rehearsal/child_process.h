@@ -17,7 +17,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts argv[0] (a path) with the arguments; stderrFile empty: standard error goes with the output.
+    // Starts argv[0] (a path, or a name looked up in PATH) with the arguments; stderrFile empty: standard error
+    // goes with the output. A program that cannot be run exits with status 127.
     // Throws std::runtime_error when the program cannot be started.
     void Start(const std::vector<std::string>& argv, const std::string& stderrFile = {});
 

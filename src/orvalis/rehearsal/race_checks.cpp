@@ -18,6 +18,8 @@ namespace orv::rehearsal {
 
 namespace {
 
+constexpr int kMissingTool = 127;  // the exit status of a program that could not be run
+
 struct ToolResult {
     int status = -1;
     std::string output;
@@ -284,9 +286,11 @@ OutputCheck CheckIofExport(const CheckContext& c) {
         k.Differ("orvalis-cli export iof failed: " + FirstLines(r.output, 3));
         return k;
     }
+    std::string schemaNote = c.iofSchema.empty() ? ", schema not checked" : ", valid against the schema unless said below";
     if (!c.iofSchema.empty()) {
-        const ToolResult v = RunTool({"/usr/bin/xmllint", "--noout", "--schema", c.iofSchema, file});
-        if (v.status != 0) k.Differ("not valid against " + c.iofSchema + ": " + FirstLines(v.output, 3));
+        const ToolResult v = RunTool({"xmllint", "--noout", "--schema", c.iofSchema, file});
+        if (v.status == kMissingTool) schemaNote = ", schema not checked (no xmllint)";
+        else if (v.status != 0) k.Differ("not valid against " + c.iofSchema + ": " + FirstLines(v.output, 3));
     }
     std::vector<SeenRow> rows, overall;
     bool hasOverall = false;
@@ -305,8 +309,7 @@ OutputCheck CheckIofExport(const CheckContext& c) {
         list.differenceCount += o.differenceCount - o.differences.size();
     }
     for (const std::string& d : k.differences) list.Differ(d);
-    list.note = fs::path(file).filename().string() +
-                (c.iofSchema.empty() ? ", schema not checked" : ", valid against the schema unless said below");
+    list.note = fs::path(file).filename().string() + schemaNote;
     return list;
 }
 
@@ -353,7 +356,7 @@ OutputCheck CheckTickets(const CheckContext& c) {
     for (size_t i = 0; i < files.size(); i += step) {
         const auto who = runnerOf.find(files[i].first);
         if (who == runnerOf.end() || !c.atReadout.runners.count(who->second)) continue;
-        const ToolResult t = RunTool({"/usr/bin/pdftotext", "-layout", files[i].second.string(), "-"}, 30000);
+        const ToolResult t = RunTool({"pdftotext", "-layout", files[i].second.string(), "-"}, 30000);
         if (t.status != 0) {
             k.note = "contents not read (pdftotext: " + FirstLines(t.output, 1) + ")";
             break;
@@ -388,7 +391,11 @@ OutputCheck CheckAutoprint(const CheckContext& c) {
         if (f.path().extension() == ".pdf") pages.push_back(f.path());
     std::sort(pages.begin(), pages.end());
     for (const fs::path& p : pages) {
-        const ToolResult t = RunTool({"/usr/bin/pdftotext", "-layout", p.string(), "-"}, 60000);
+        const ToolResult t = RunTool({"pdftotext", "-layout", p.string(), "-"}, 60000);
+        if (t.status == kMissingTool) {
+            k.note = "pages not read (no pdftotext)";
+            return k;
+        }
         if (t.status != 0) {
             k.Differ("pdftotext " + p.filename().string() + ": " + FirstLines(t.output, 1));
             return k;
