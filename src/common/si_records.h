@@ -95,12 +95,12 @@ struct TStationInfo {
     uint8_t ModelHigh = 0;
     uint8_t ModelLow = 0;
     uint8_t Raw04 = 0;
-    uint32_t StationCode = 0;
+    uint32_t StationCode = 0;    // 0x72, bits 8-9 from bits 6-7 of 0x73
     float Scaled50 = 0;
     uint32_t Raw34 = 0;
     uint32_t Raw18 = 0;
     std::array<uint8_t, 3> Raw15{};
-    std::array<uint8_t, 3> Raw08{};
+    std::array<uint8_t, 3> Raw08{};  // build date: year from 2000, month, day
     uint32_t BackupPointer = 0;  // end of the used backup memory
     bool IsReadout = false;      // Mode is 5 or 11
     bool Extended = false;       // station speaks the extended protocol
@@ -108,6 +108,8 @@ struct TStationInfo {
     std::string ModelText;       // model bytes as upper-case hex, e.g. "8F77"
     bool Flag33 = false;         // image byte 0x33 is 0xFF
     uint8_t Protocol = 0;        // image byte 0x74
+    bool Handshake = false;      // bit 2 of Protocol: card data only when the host asks for it
+    uint8_t MemoryKb = 0;        // image byte 0x0D: backup memory size in KB
 };
 
 // State of the station component.

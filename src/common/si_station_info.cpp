@@ -61,7 +61,8 @@ TStationInfo ParseStationInfo(std::span<const uint8_t> b) {
     s.ModelHigh = At(b, 0x0B);
     s.ModelLow = At(b, 0x0C);
     s.Raw04 = At(b, 0x04);
-    s.StationCode = At(b, 0x72);
+    // Codes above 255 keep their bits 8-9 in bits 6-7 of 0x73.
+    s.StationCode = (uint32_t{At(b, 0x73)} >> 6) << 8 | At(b, 0x72);
     s.Scaled50 = static_cast<float>(Be16(b, 0x50) * 5.0 / 65536.0);
     s.Raw34 = Be32(b, 0x34);
     s.Raw18 = Be32(b, 0x18);
@@ -73,6 +74,8 @@ TStationInfo ParseStationInfo(std::span<const uint8_t> b) {
     s.IsReadout = s.Mode == 5 || s.Mode == 11;
     s.Extended = (s.Protocol & 0x01) != 0;
     s.AutoSend = (s.Protocol & 0x02) != 0;
+    s.Handshake = (s.Protocol & 0x04) != 0;
+    s.MemoryKb = At(b, 0x0D);
     s.ModelText = Hex2(s.ModelHigh) + Hex2(s.ModelLow);
     s.Flag33 = At(b, 0x33) == 0xFF;
     return s;

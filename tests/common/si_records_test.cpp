@@ -79,6 +79,35 @@ TEST(ParseStationInfo, FieldsFromImage) {
     EXPECT_EQ(s.Protocol, 3);
 }
 
+TEST(ParseStationInfo, StationCodeTakesBits8And9FromByte73) {
+    // 0x72 holds the low eight bits; bits 6-7 of 0x73 are bits 8-9. The other bits of 0x73 are not part of it.
+    struct Case { uint8_t b72, b73; uint32_t code; } cases[] = {
+        {0x0A, 0x00, 10}, {0xBC, 0x80, 700}, {0xFF, 0xC0, 1023}, {0x00, 0x40, 256}, {0x1F, 0x3F, 31},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, 128> img{};
+        img[0x72] = c.b72;
+        img[0x73] = c.b73;
+        EXPECT_EQ(ParseStationInfo(img).StationCode, c.code) << int(c.b72) << " " << int(c.b73);
+    }
+}
+
+TEST(ParseStationInfo, ProtocolBitsAndMemorySize) {
+    std::array<uint8_t, 128> img{};
+    img[0x0D] = 128;
+    img[0x74] = 0x05;  // extended, handshake, no auto send
+    TStationInfo s = ParseStationInfo(img);
+    EXPECT_TRUE(s.Extended);
+    EXPECT_FALSE(s.AutoSend);
+    EXPECT_TRUE(s.Handshake);
+    EXPECT_EQ(s.MemoryKb, 128);
+    img[0x74] = 0x02;
+    s = ParseStationInfo(img);
+    EXPECT_FALSE(s.Extended);
+    EXPECT_TRUE(s.AutoSend);
+    EXPECT_FALSE(s.Handshake);
+}
+
 TEST(ParseStationInfo, OldModelKeepsSerialHalvesAndShortImageIsSafe) {
     std::vector<uint8_t> img = {0x00, 0x01, 0x02, 0x03, 0, 0, 0, 0, 0, 0, 0, 0x81, 0x06};
     const TStationInfo s = ParseStationInfo(img);

@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "sim_station.h"
+#include "trace_replay.h"
 #include "tessil/card/card_file.h"
 #include "tessil/card/card_image_builder.h"
 
@@ -35,7 +39,12 @@ options:
   --compact           compact kind-6 backup images flag (system byte 0x33)
   --firmware XYZ      firmware text (default 580)
   --serial N          serial number (default 123456)
+  --no-handshake      the station sends card data on its own instead of waiting to be asked (protocol bit 2 off)
   --gap-ms N          pause after each reply so that replies reach the host as separate chunks (default 10)
+  --replay TRACE      play the station's side of a frame trace (tessil-cli read --trace) back instead of
+                      simulating a station; the host must send what the trace has it send. Prints "end of
+                      trace" when done, "error: trace line N: ..." when the host sends something else.
+                      Script commands other than status and quit are refused while replaying.
   --help              this text
 
 commands (one per line):
@@ -44,7 +53,8 @@ commands (one per line):
                                   start=T finish=T check=T clear=T (T = seconds or H:MM:SS),
                                   CODE/T (a punch), random=N (N punches from code 31, one minute apart)
   out                             remove the card
-  punch CARD T [TENTHS]           a control punch (stored in backup memory, sent with --autosend)
+  punch CARD T [TENTHS [DATE]]    a control punch (stored in backup memory, sent with --autosend); DATE is
+                                  YYYY-MM-DD (2000-2063), else the station clock's date
   nak [N]                         answer the next N commands with NAK (default 1)
   corrupt                         corrupt the checksum or CRC of the next reply
   split N                         write the next reply in N chunks
@@ -111,6 +121,7 @@ orv::CardImage Generate(std::istringstream& args) {
 struct Options {
     orv::SimConfig config;
     int gapMs = 10;
+    std::string replay;  // a frame trace to play back
 };
 
 // A whole number in [min, max] or an error that names the option and the range.
@@ -122,6 +133,17 @@ long long WholeNumber(const std::string& what, const std::string& text, long lon
         throw std::invalid_argument(what + " needs a whole number from " + std::to_string(min) + " to " +
                                     std::to_string(max) + ", not \"" + text + "\"");
     return v;
+}
+
+// YYYY-MM-DD within the years a station record can hold.
+orv::SimDate ParseDate(const std::string& text) {
+    orv::SimDate d;
+    char dash1 = 0, dash2 = 0;
+    std::istringstream in(text);
+    if (!(in >> d.year >> dash1 >> d.month >> dash2 >> d.day) || dash1 != '-' || dash2 != '-' || d.year < 2000 ||
+        d.year > 2063 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
+        throw std::invalid_argument("DATE takes YYYY-MM-DD from 2000 to 2063, not \"" + text + "\"");
+    return d;
 }
 
 // An optional count after a script command ("nak 3"); def when none is given.
@@ -150,7 +172,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--compact") o.config.compact = true;
         else if (a == "--firmware") o.config.firmware = next();
         else if (a == "--serial") o.config.serial = static_cast<uint32_t>(WholeNumber(a, next(), 0, 0xFFFFFFFFLL));
+        else if (a == "--no-handshake") o.config.handshake = false;
         else if (a == "--gap-ms") o.gapMs = static_cast<int>(WholeNumber(a, next(), 0, 10000));
+        else if (a == "--replay") o.replay = next();
         else throw std::invalid_argument("unknown option " + a);
     }
     return true;
@@ -173,12 +197,25 @@ void WriteAll(int fd, const orv::Bytes& b, int gapMs) {
     if (gapMs > 0) usleep(static_cast<useconds_t>(gapMs) * 1000);
 }
 
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<orv::TraceEntry> ReadTrace(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::invalid_argument("cannot open trace " + path);
+    return orv::ParseTrace(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options opt;
+    std::vector<orv::TraceEntry> trace;
     try {
         if (!ParseOptions(argc, argv, opt)) return 0;
+        if (!opt.replay.empty()) trace = ReadTrace(opt.replay);
     } catch (const std::exception& e) {
         std::cerr << "sisim: " << e.what() << "\n";
         return 2;
@@ -210,18 +247,27 @@ int main(int argc, char** argv) {
         opt.config, [&](const orv::Bytes& b) { WriteAll(master, b, opt.gapMs); },
         [](const std::string& line) { std::cout << line << std::endl; });
 
+    std::unique_ptr<orv::TraceReplay> replay;
+    if (!opt.replay.empty())
+        replay = std::make_unique<orv::TraceReplay>(
+            std::move(trace), [&](const orv::Bytes& b) { WriteAll(master, b, 0); },
+            [](const std::string& line) { std::cout << line << std::endl; });
+
     std::string pendingInput;
+    int waitMs = -1;
     for (;;) {
         pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        if (poll(fds, 2, waitMs) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         if (fds[0].revents & POLLIN) {
             uint8_t buf[512];
             const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0) sim.Receive(orv::Bytes(buf, buf + n));
+            if (n > 0 && replay) replay->Receive(orv::Bytes(buf, buf + n), SteadyMs());
+            else if (n > 0) sim.Receive(orv::Bytes(buf, buf + n));
         }
+        if (replay) waitMs = replay->Pump(SteadyMs());
         if (fds[1].revents & (POLLIN | POLLHUP)) {
             char buf[512];
             const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
@@ -237,9 +283,11 @@ int main(int argc, char** argv) {
                 try {
                     if (cmd == "quit") {
                         std::cout << "ok" << std::endl;
-                        return 0;
+                        return replay && replay->Failed() ? 1 : 0;
                     } else if (cmd == "help") {
                         std::cout << kHelp;
+                    } else if (replay && cmd != "status") {
+                        throw std::invalid_argument(cmd + " is not taken while a trace is replayed");
                     } else if (cmd == "insert") {
                         std::string file;
                         in >> file;
@@ -252,11 +300,14 @@ int main(int argc, char** argv) {
                         sim.RemoveCard();
                     } else if (cmd == "punch") {
                         int32_t card = 0, t = 0;
-                        std::string ts;
+                        std::string ts, tenthsText, dateText;
+                        if (!(in >> card >> ts) || !ParseTime(ts, t) || t < 0 || t >= 86400)
+                            throw std::invalid_argument("punch CARD T [TENTHS [DATE]]");
                         int tenths = 0;
-                        if (!(in >> card >> ts) || !ParseTime(ts, t)) throw std::invalid_argument("punch CARD T");
-                        in >> tenths;
-                        sim.Punch(card, static_cast<uint32_t>(t), static_cast<uint8_t>(tenths));
+                        if (in >> tenthsText) tenths = static_cast<int>(WholeNumber("TENTHS", tenthsText, 0, 9));
+                        std::optional<orv::SimDate> date;
+                        if (in >> dateText) date = ParseDate(dateText);
+                        sim.Punch(card, static_cast<uint32_t>(t), static_cast<uint8_t>(tenths), date);
                     } else if (cmd == "nak") {
                         sim.InjectNak(CountArgument(in, cmd, 1, 1000));
                     } else if (cmd == "corrupt") {
@@ -266,7 +317,13 @@ int main(int argc, char** argv) {
                     } else if (cmd == "pull") {
                         sim.PullOnNextRead();
                     } else if (cmd == "status") {
-                        std::cout << sim.Describe() << std::endl;
+                        if (replay)
+                            std::cout << (replay->Failed() ? "replay failed" : replay->Finished() ? "replay finished"
+                                                                                                  : "replaying")
+                                      << std::endl;
+                        else
+                            std::cout << sim.Describe() << std::endl;
+
                     } else {
                         throw std::invalid_argument("unknown command " + cmd + " (try help)");
                     }

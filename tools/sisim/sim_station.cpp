@@ -1,5 +1,7 @@
-// SimStation: command parsing, replies, card messages, backup memory and fault injection.
+// SimStation: command parsing, replies, card messages, system data, clock, backup memory and fault injection.
 #include "sim_station.h"
+
+#include <time.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,6 +17,15 @@ namespace orv {
 namespace {
 
 constexpr uint32_t kBackupStart = 0x100;
+
+using si::kExtBatteryWrite, si::kExtEraseBackup, si::kExtGetMsMode, si::kExtGetTime, si::kExtSetSystemValue,
+    si::kExtSetTime;
+
+// Model id bytes 0x0B-0x0C: 0x91 and 0x90 + model (0x97 a BSM7, 0x98 a BSM8).
+constexpr uint8_t kModelIdHigh = 0x91;
+// Build date 0x08-0x0A (year from 2000, month, day) and memory size in KB at 0x0D.
+constexpr uint8_t kBuildDate[3] = {0x13, 0x06, 0x11};
+constexpr uint8_t kMemoryKb = 128;
 
 uint8_t Sum(const Bytes& b) {
     unsigned s = 0;
@@ -36,13 +47,60 @@ std::pair<uint8_t, uint16_t> SeriesOf(int32_t number) {
     return {uint8_t(number >> 16), uint16_t(number & 0xFFFF)};
 }
 
+// The four number bytes of the card-in and card-out messages, as the station takes them from the card: a kind-5
+// card's series byte (card byte 6) and number word (bytes 4-5), a kind-6 card's bytes 10-13, the series byte and
+// 24-bit number of the later cards (bytes 0x18-0x1B).
+Bytes CardMessageNumber(const CardImage& card) {
+    static const CardBlock kZero{};
+    const auto it = card.blocks.find(0);
+    const CardBlock& b = it == card.blocks.end() ? kZero : it->second;
+    if (card.kind == 5) return {0, b[6], b[4], b[5]};
+    if (card.kind == 6) return {b[10], b[11], b[12], b[13]};
+    return {b[0x18], b[0x19], b[0x1A], b[0x1B]};
+}
+
+using Days = std::chrono::days;
+
+// Calendar fields of a station time.
+struct Calendar {
+    int year, month, day, weekday;  // weekday 0 = Sunday
+    int32_t seconds;                // of the day
+    uint8_t sub256;                 // 1/256 s
+};
+
+Calendar CalendarOf(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const auto inDay = t - day;
+    Calendar c;
+    c.year = int(ymd.year());
+    c.month = int(unsigned(ymd.month()));
+    c.day = int(unsigned(ymd.day()));
+    c.weekday = int(weekday{day}.c_encoding());
+    c.seconds = static_cast<int32_t>(duration_cast<seconds>(inDay).count());
+    c.sub256 = static_cast<uint8_t>(duration_cast<microseconds>(inDay % seconds(1)).count() * 256 / 1000000);
+    return c;
+}
+
 }  // namespace
+
+std::chrono::system_clock::time_point LocalNow() {
+    const auto now = std::chrono::system_clock::now();
+    const time_t t = std::chrono::system_clock::to_time_t(now);
+    tm local{};
+    localtime_r(&t, &local);
+    return now + std::chrono::seconds(local.tm_gmtoff);
+}
 
 SimStation::SimStation(SimConfig config, Writer write, Logger log)
     : config_(std::move(config)), write_(std::move(write)), log_(std::move(log)) {
     backup_.assign(kBackupStart, 0);
-    UpdateImage();
+    if (!config_.clock) config_.clock = LocalNow;
+    InitImage();
 }
+
+std::chrono::system_clock::time_point SimStation::StationTime() const { return config_.clock() + clockOffset_; }
 
 std::string SimStation::Describe() const {
     return std::string(config_.extended ? "extended" : "legacy") + " model " + std::to_string(config_.model) +
@@ -53,18 +111,33 @@ std::string SimStation::Describe() const {
 
 Bytes SimStation::CodeBytes() const { return {uint8_t(config_.code >> 8), uint8_t(config_.code & 0xFF)}; }
 
-void SimStation::UpdateImage() {
+void SimStation::InitImage() {
     image_.fill(0);
     Put32(image_, {0x00, 0x01}, config_.serial >> 16);
     Put32(image_, {0x02, 0x03}, config_.serial & 0xFFFF);
     for (size_t i = 0; i < 3 && i < config_.firmware.size(); ++i) image_[0x05 + i] = uint8_t(config_.firmware[i]);
-    image_[0x0B] = 0x8F;
-    image_[0x0C] = static_cast<uint8_t>(0x70 | (config_.model & 0x0F));
-    Put32(image_, {0x1C, 0x1D, 0x21, 0x22}, backupPointer_);
+    std::copy(std::begin(kBuildDate), std::end(kBuildDate), image_.begin() + 0x08);
+    image_[0x0B] = kModelIdHigh;
+    image_[0x0C] = static_cast<uint8_t>(0x90 | (config_.model & 0x0F));
+    image_[0x0D] = kMemoryKb;
     image_[0x33] = config_.compact ? 0xFF : 0x00;
     image_[0x71] = config_.readout ? 5 : 2;
     image_[0x72] = static_cast<uint8_t>(config_.code & 0xFF);
-    image_[0x74] = static_cast<uint8_t>((config_.extended ? 1 : 0) | (config_.autoSend ? 2 : 0));
+    image_[0x73] = static_cast<uint8_t>((config_.code >> 8 & 0x03) << 6);
+    image_[0x74] = static_cast<uint8_t>((config_.extended ? 1 : 0) | (config_.autoSend ? 2 : 0) |
+                                        (config_.handshake ? 4 : 0));
+    UpdateImage();
+}
+
+void SimStation::UpdateImage() { Put32(image_, {0x1C, 0x1D, 0x21, 0x22}, backupPointer_); }
+
+void SimStation::ConfigFromImage() {
+    config_.compact = image_[0x33] == 0xFF;
+    config_.readout = image_[0x71] == 5 || image_[0x71] == 11;
+    config_.code = static_cast<uint16_t>((image_[0x73] >> 6) << 8 | image_[0x72]);
+    config_.extended = (image_[0x74] & 1) != 0;
+    config_.autoSend = (image_[0x74] & 2) != 0;
+    config_.handshake = (image_[0x74] & 4) != 0;
 }
 
 // ---------------------------------------------------------------- input from the host
@@ -195,7 +268,8 @@ void SimStation::HandleLegacy(uint8_t cmd, const Bytes& params) {
     switch (cmd) {
         case si::kLegacyMode:
             Log("mode " + ToHex(params));
-            ReplyLegacy(cmd, {code, params.empty() ? uint8_t('M') : params[0]});
+            if (!params.empty() && (params[0] == 0x4D || params[0] == 0x53)) msMode_ = params[0];
+            ReplyLegacy(cmd, {code, msMode_});
             return;
         case si::kLegacySystemData: {
             const uint8_t a = params.empty() ? 0 : params[0];
@@ -314,11 +388,75 @@ void SimStation::HandleExtended(uint8_t cmd, const Bytes& data) {
             ReplyExtended(cmd, head);
             return;
         }
+        case si::kExtSetMsMode:
+            if (data.size() != 1 || (data[0] != 0x4D && data[0] != 0x53)) break;
+            msMode_ = data[0];
+            Log(std::string("mode ") + (msMode_ == 0x4D ? "direct" : "remote"));
+            head.push_back(msMode_);
+            ReplyExtended(cmd, head);
+            return;
+        case kExtGetMsMode:
+            head.push_back(msMode_);
+            ReplyExtended(cmd, head);
+            return;
+        case kExtSetSystemValue: {
+            // Address, then the bytes to write from there.
+            if (data.size() < 2 || data[0] + data.size() - 1 > image_.size()) break;
+            std::copy(data.begin() + 1, data.end(), image_.begin() + data[0]);
+            ConfigFromImage();
+            UpdateImage();
+            Log("system value " + ToHex(data));
+            Bytes reply = CodeBytes();
+            reply.push_back(data[0]);
+            ReplyExtended(cmd, reply);
+            return;
+        }
+        case kExtEraseBackup:
+            backup_.assign(kBackupStart, 0);
+            backupPointer_ = kBackupStart;
+            cardsInBackup_ = 0;
+            UpdateImage();
+            Log("backup erased");
+            ReplyExtended(cmd, head);
+            return;
+        case kExtGetTime:
+        case kExtSetTime:
+            if (!TimeCommand(cmd, data)) break;
+            return;
+        case kExtBatteryWrite:
+            Log("battery measurement " + ToHex(data));
+            Append(head, data);
+            ReplyExtended(cmd, head);
+            return;
         default:
             break;
     }
     Log("refused extended " + ToHex(Bytes{cmd}));
     write_({si::NAK});
+}
+
+// The clock: 7 bytes year (from 2000), month, day, day byte (bit 0 afternoon, bits 1-3 weekday from Sunday),
+// seconds within the half day (2 bytes), 1/256 s.
+bool SimStation::TimeCommand(uint8_t cmd, const Bytes& data) {
+    using namespace std::chrono;
+    if (cmd == kExtSetTime) {
+        if (data.size() != 7) return false;
+        const int month = data[1], day = data[2], half = data[4] << 8 | data[5];
+        if (month < 1 || month > 12 || day < 1 || day > 31 || half >= 43200) return false;
+        const year_month_day ymd{year{2000 + data[0]}, std::chrono::month{unsigned(month)}, std::chrono::day{unsigned(day)}};
+        if (!ymd.ok()) return false;
+        const auto set = sys_days{ymd} + seconds(half + 43200 * (data[3] & 1)) + microseconds(data[6] * 1000000 / 256);
+        clockOffset_ = set - config_.clock();
+        Log("time set");
+    }
+    const Calendar c = CalendarOf(StationTime());
+    const int half = c.seconds % 43200;
+    Bytes reply = CodeBytes();
+    Append(reply, {uint8_t(c.year - 2000), uint8_t(c.month), uint8_t(c.day),
+                   uint8_t(c.weekday << 1 | (c.seconds >= 43200 ? 1 : 0)), uint8_t(half >> 8), uint8_t(half),
+                   c.sub256});
+    ReplyExtended(cmd, reply);
+    return true;
 }
 
 // ---------------------------------------------------------------- cards
@@ -335,10 +473,11 @@ void SimStation::InsertCard(const CardImage& card) {
     Log("card in " + std::to_string(cardNumber_));
     const uint32_t n = static_cast<uint32_t>(cardNumber_);
     const Bytes number{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    cardMessageNumber_ = CardMessageNumber(card);
     if (config_.extended) {
         const uint8_t cmd = card.kind == 5 ? si::kExtCard5In : card.kind == 6 ? si::kExtCard6In : si::kExtCard8In;
         Bytes d = CodeBytes();
-        Append(d, number);
+        Append(d, cardMessageNumber_);
         ReplyExtended(cmd, d);
     } else if (card.kind == 5) {
         Reply({si::STX, 'F', 'I', si::ETX});
@@ -354,9 +493,8 @@ void SimStation::RemoveCard() {
     card_.reset();
     Log("card out");
     if (config_.extended) {
-        const uint32_t n = static_cast<uint32_t>(cardNumber_);
         Bytes d = CodeBytes();
-        Append(d, {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        Append(d, cardMessageNumber_);
         write_(ExtendedCommand(si::kExtCardOut, d));
     } else {
         write_({si::STX, 'F', 'O', si::ETX});
@@ -422,21 +560,32 @@ void SimStation::StoreInBackup(const CardImage& card, int32_t) {
     ++cardsInBackup_;
 }
 
-void SimStation::Punch(int32_t cardNumber, uint32_t seconds, uint8_t tenths) {
+void SimStation::Punch(int32_t cardNumber, uint32_t seconds, uint8_t tenths, std::optional<SimDate> date) {
     const auto [series, value] = SeriesOf(cardNumber);
     const uint8_t afternoon = seconds >= 43200 ? 1 : 0;
     const uint16_t t = static_cast<uint16_t>(seconds % 43200);
     const uint8_t codeHigh = static_cast<uint8_t>((config_.code >> 8) & 0x03);
     const uint8_t day = static_cast<uint8_t>(afternoon | codeHigh << 6);
     const uint8_t sub = static_cast<uint8_t>((tenths * 256 + 9) / 10);
-    // Control-station backup record, in blocks of 128 bytes (20 six-byte or 15 eight-byte records each).
+    if (!date) {
+        const Calendar c = CalendarOf(StationTime());
+        date = SimDate{c.year, c.month, c.day};
+    }
+    // Control-station backup records lie back to back from 0x100: 20 six-byte records in each 128-byte block
+    // (series numHi numLo day timeHi timeLo), or with the extended protocol 16 eight-byte ones
+    // (CN2 CN1 CN0 DATE1 DATE0 TH TL MS).
     const bool eight = config_.extended && config_.firmware >= "556";
-    const uint32_t size = eight ? 8 : 6, perBlock = eight ? 15 : 20;
+    const uint32_t size = eight ? 8 : 6, perBlock = eight ? 16 : 20;
     const uint32_t index = static_cast<uint32_t>(cardsInBackup_++);
     const uint32_t address = kBackupStart + (index / perBlock) * 128 + (index % perBlock) * size;
     Bytes rec{series, uint8_t(value >> 8), uint8_t(value), day, uint8_t(t >> 8), uint8_t(t)};
-    if (eight) Append(rec, {sub, 0});
-    if (backup_.size() < address + 128) backup_.resize(kBackupStart + (index / perBlock + 1) * 128, 0xFF);
+    if (eight) {
+        const int year = date->year - 2000;
+        rec = {series, uint8_t(value >> 8), uint8_t(value), uint8_t((year & 0x3F) << 2 | date->month >> 2),
+               uint8_t((date->month & 3) << 6 | (date->day & 0x1F) << 1 | afternoon), uint8_t(t >> 8), uint8_t(t),
+               sub};
+    }
+    if (backup_.size() < address + size) backup_.resize(kBackupStart + (index / perBlock + 1) * 128, 0xFF);
     std::copy(rec.begin(), rec.end(), backup_.begin() + address);
     backupPointer_ = address + size;
     UpdateImage();

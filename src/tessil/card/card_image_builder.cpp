@@ -213,7 +213,11 @@ CardImage BuildKind8Family(const CardContent& s) {
                                     : Layout{0x0F, 0x200, false};
     const bool k15 = s.kind == 15;
     if (s.number < 0 || s.number > 0xFFFFFF) throw CardBuildError("card number " + std::to_string(s.number) + " above 24 bits");
+    if (s.check.Time != NoTime)
+        throw CardBuildError("kind-" + std::to_string(s.kind) + " cards have no check record");
     Bytes m((k15 ? 8 : 2) * kCardBlockSize, 0);
+    // These cards hold EA EA EA EA in bytes 4-7 of block 0.
+    Fill(m, 4, 8, 0xEA);
     PutPunch4(m, 0x08, s.clear, false);
     PutPunch4(m, 0x0C, s.start, true);
     PutPunch4(m, 0x10, s.finish, true);

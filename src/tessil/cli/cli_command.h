@@ -40,6 +40,7 @@ std::string UsageLine(std::string_view name);
 
 // Commands.
 int RunDecode(std::span<const std::string> args, CliIo& io);
+int RunProbe(std::span<const std::string> args, CliIo& io);
 int RunRead(std::span<const std::string> args, CliIo& io);
 int RunReplay(std::span<const std::string> args, CliIo& io);
 int RunSort(std::span<const std::string> args, CliIo& io);

@@ -8,9 +8,20 @@ namespace orv::cli {
 namespace {
 constexpr CliCommand kCommands[] = {
     {"decode", "FILE", "decode a card file (- reads standard input) and print the card as JSON", "", RunDecode},
+    {"probe", "--port DEVICE [--fast] [--reply-ms N]",
+     "ask the station on a port who it is and how it is set up, warn about settings that break reading, and exit",
+     "  --port DEVICE       the station's serial device (e.g. /dev/ttyUSB0)\n"
+     "  --fast              reading is set to 38400 baud (else 4800); the other speed is tried when the station\n"
+     "                      does not answer\n"
+     "  --reply-ms N        how long each question waits for its answer (default 2000)\n"
+     "Prints model, firmware, serial, build date, memory, mode, code, extended protocol, handshake, auto send,\n"
+     "backup pointer and the station clock's difference to this computer's, then one \"warning:\" line per\n"
+     "setting that breaks reading (auto send on, handshake off, legacy protocol, a speed other than reading's).\n"
+     "Exits 1 when no station answers.\n",
+     RunProbe},
     {"read",
      "--port DEVICE --server HOST:PORT [--workdir DIR] [--fast] [--zarn] [--multi-chip] [--from-memory] "
-     "[--reply-ms N] [--print TARGET [--layout NAME] [--program-dir DIR] [--speed kmh|minkm] [--advert TEXT] [--label]]",
+     "[--trace FILE] [--reply-ms N] [--print TARGET [--layout NAME] [--program-dir DIR] [--speed kmh|minkm] [--advert TEXT] [--label]]",
      "read cards at a station and send them to the data server, printing the log until SIGINT/SIGTERM",
      "  --port DEVICE       the station's serial device (e.g. /dev/ttyUSB0)\n"
      "  --server HOST:PORT  the data server\n"
@@ -19,6 +30,8 @@ constexpr CliCommand kCommands[] = {
      "  --zarn              open-course results for cards that carry a start time\n"
      "  --multi-chip        collect several chips per runner; type \"send\" or \"clear\" on standard input\n"
      "  --from-memory       read the station's backup memory first\n"
+     "  --trace FILE        write every chunk to and from the station, with its time, to FILE (a frame trace\n"
+     "                      that sisim --replay plays back)\n"
      "  --reply-ms N        reply wait in milliseconds (default 2000)\n"
      "  --print TARGET      print a ticket for every answered readout: pdf:DIR (one PDF per ticket),\n"
      "                      raw:QUEUE (raw job on a CUPS queue, APrint layouts) or printer:NAME\n"

@@ -1,6 +1,7 @@
 // tessil-cli read: a readout station without a window. Opens the station's port, runs the readout flow against
 // the data server and prints every log line to standard output until SIGINT or SIGTERM, then closes the day
 // files and exits 0. Further options are added to the option table below.
+#include <fstream>
 #include <iostream>
 
 #include "tessil/cli/cli_command.h"
@@ -20,11 +21,12 @@ struct ReadOptions {
     FlowSettings flow;
     bool fast = false;
     bool fromMemory = false;
+    std::string trace;      // --trace FILE
     TicketOptions tickets;  // --print and its options
 };
 
 ReadOptions ParseRead(std::span<const std::string> args) {
-    std::set<std::string> values = {"--port", "--server", "--workdir", "--reply-ms"};
+    std::set<std::string> values = {"--port", "--server", "--workdir", "--reply-ms", "--trace"};
     std::set<std::string> flags = {"--fast", "--zarn", "--multi-chip", "--from-memory"};
     values.insert(kTicketValueOptions.begin(), kTicketValueOptions.end());
     flags.insert(kTicketFlagOptions.begin(), kTicketFlagOptions.end());
@@ -47,6 +49,7 @@ ReadOptions ParseRead(std::span<const std::string> args) {
     r.flow.multiChip = o.Flag("--multi-chip");
     r.fast = o.Flag("--fast");
     r.fromMemory = o.Flag("--from-memory");
+    r.trace = o.Value("--trace").value_or("");
     r.tickets = TicketOptionsFrom(o);
     return r;
 }
@@ -63,6 +66,9 @@ int RunRead(std::span<const std::string> args, CliIo& io) {
     }
     // Tickets are drawn with fonts: the Qt application must be one that can, made before the loop's.
     if (!opt.tickets.target.empty()) EnsureTicketApp();
+    // The trace outlives the session that writes into it.
+    std::ofstream traceFile;
+    std::unique_ptr<TraceWriter> trace;
     HeadlessLoop loop;
     StationSession session(opt.flow);
     std::unique_ptr<TicketPrinting> tickets;
@@ -74,6 +80,15 @@ int RunRead(std::span<const std::string> args, CliIo& io) {
             return kExitFailed;
         }
         tickets->Attach(session.Flow());
+    }
+    if (!opt.trace.empty()) {
+        traceFile.open(opt.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            io.err << "tessil-cli read: cannot write the trace " << opt.trace << "\n";
+            return kExitFailed;
+        }
+        trace = std::make_unique<TraceWriter>(traceFile, SystemClock::Instance());
+        session.Station().OnTrace = [&trace](TraceDirection d, const Bytes& b) { trace->Write(d, b); };
     }
     ReadoutFlow& flow = session.Flow();
     flow.observer.log = [&io](const std::string& line) { io.out << line << std::endl; };

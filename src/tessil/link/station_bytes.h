@@ -26,6 +26,7 @@ inline constexpr uint8_t kLegacyCardMsg = 0x46;      // "F", followed by "I" (in
 
 // Extended commands and replies.
 inline constexpr uint8_t kExtBackupRead = 0x81;
+inline constexpr uint8_t kExtSetSystemValue = 0x82;
 inline constexpr uint8_t kExtSystemData = 0x83;
 inline constexpr uint8_t kExtRead5 = 0xB1;
 inline constexpr uint8_t kExtPunch = 0xD3;
@@ -34,8 +35,13 @@ inline constexpr uint8_t kExtCard5In = 0xE5;
 inline constexpr uint8_t kExtCard6In = 0xE6;
 inline constexpr uint8_t kExtCardOut = 0xE7;
 inline constexpr uint8_t kExtCard8In = 0xE8;
+inline constexpr uint8_t kExtBatteryWrite = 0xEA;  // SIAC battery measurement
 inline constexpr uint8_t kExtRead8 = 0xEF;
 inline constexpr uint8_t kExtSetMsMode = 0xF0;
+inline constexpr uint8_t kExtGetMsMode = 0xF1;
+inline constexpr uint8_t kExtEraseBackup = 0xF5;
+inline constexpr uint8_t kExtSetTime = 0xF6;
+inline constexpr uint8_t kExtGetTime = 0xF7;
 inline constexpr uint8_t kExtSignal = 0xF9;
 inline constexpr uint8_t kExtAck = 0xFB;
 

@@ -6,6 +6,7 @@
 #include "tessil/link/frames.h"
 #include "tessil/link/station_bytes.h"
 #include "tessil/card/card_read_plan.h"
+#include "tessil/station/control_record.h"
 #include "tessil/station/sportident_data.h"
 
 namespace orv {
@@ -20,6 +21,15 @@ bool Extended(TSIBackupType t) {
     return t == TSIBackupType::sibackReadOutEx || t == TSIBackupType::sibackControlEx;
 }
 
+// The series byte at 0x18 of a card of the 0xE8 family: 01 SI9, 02 SI8, 04 pCard, 06 tCard, 0E fCard,
+// 0F SI10/SI11/SIAC.
+bool CardSeriesByte(uint8_t b) {
+    return b == 0x01 || b == 0x02 || b == 0x04 || b == 0x06 || b == 0x0E || b == 0x0F;
+}
+
+// A kind-5 image carries EA EA EA EA in bytes 4-7, but so does block 0 of every card of the 0xE8 family; those
+// cards have their series byte at 0x18, where a kind-5 image holds card byte 0x18.
+bool Kind5Image(const uint8_t* block) { return Marker(block, 0xEA) && !CardSeriesByte(block[0x18]); }
 
 }  // namespace
 
@@ -68,18 +78,20 @@ void TSportIdentData::BackupBlockIn(uint32_t address, const uint8_t* data, size_
 void TSportIdentData::ControlBackupBlock(uint32_t address, const uint8_t* data, size_t n, bool extended) {
     const bool eightByte = extended && stationInfo_.Firmware >= "556";
     const size_t size = eightByte ? 8 : 6;
-    const size_t count = std::min<size_t>(eightByte ? 15 : 20, n / size);
+    const size_t count =
+        std::min<size_t>(eightByte ? kControlRecord8PerBlock : kControlRecord6PerBlock, n / size);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* r = data + i * size;
         if (std::all_of(r, r + size, [](uint8_t b) { return b == 0xFF; })) {
             if (eightByte) break;
             continue;
         }
-        // Series, card number (2), day byte, time (2) [, sub-second, reserved].
+        const ControlRecord rec = eightByte ? DecodeControlRecord8(r) : DecodeControlRecord6(r);
         TPunchOut p;
-        p.CardNumber = PunchCardNumber(r[0], static_cast<uint16_t>(r[1] << 8 | r[2]));
+        p.CardNumber = rec.CardNumber;
         p.Code = controlStation_;
-        p.Time = (r[4] << 8 | r[5]) + 43200 * (r[3] & 1);
+        p.Time = rec.Time;
+        p.Aux = rec.Tenths;
         p.BackupAddress = address + static_cast<uint32_t>(i * size);
         if (OnSIPunch) OnSIPunch(p, Extended(backupMode_));
     }
@@ -92,7 +104,7 @@ void TSportIdentData::ReadoutBackupBlock(const uint8_t* data, size_t n) {
     std::copy_n(data, block.size(), block.begin());
     if (backup_.kind == 0) {
         backup_ = {};
-        if (Marker(data, 0xEA)) {
+        if (Kind5Image(data)) {
             backup_.kind = 5;
             backup_.blocksWanted = 1;
         } else if (Marker(data, 0xED)) {

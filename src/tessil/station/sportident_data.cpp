@@ -80,7 +80,9 @@ void TSportIdentData::Flush() {
             });
             return;
         }
-        if (!item.bytes.empty() && PortOpen()) port_.Send(item.bytes);
+        if (item.bytes.empty() || !PortOpen()) continue;
+        if (OnTrace) OnTrace(TraceDirection::ToStation, item.bytes);
+        port_.Send(item.bytes);
     }
 }
 
@@ -137,6 +139,13 @@ void TSportIdentData::TurnOffStation() {
     SendCommand(LegacyFrame(si::kLegacyTurnOff, {0x60}));
 }
 
+void TSportIdentData::ReadStationTime() {
+    if (!PortOpen()) return;
+    rx_.Clear();
+    Send({si::WAKEUP});
+    SendCommand(ExtendedCommand(si::kExtGetTime));
+}
+
 void TSportIdentData::SIBeep() { Send({si::WAKEUP, si::ACK}); }
 
 void TSportIdentData::SIStationReady() {
@@ -147,6 +156,7 @@ void TSportIdentData::SIStationReady() {
 // ---------------------------------------------------------------- receiving
 
 void TSportIdentData::OnChunk(const Bytes& chunk) {
+    if (OnTrace && !chunk.empty()) OnTrace(TraceDirection::FromStation, chunk);
     try {
         Receive(chunk);
     } catch (const std::exception&) {
@@ -283,6 +293,7 @@ void TSportIdentData::Dispatch() {
             fixed(size_t(b[2]) + 6, [&](const Bytes& f) { ExtendedBackupBlock(f); });
             return;
         case si::kExtSystemData: fixed(137, [&](const Bytes& f) { ExtendedSystemData(f); }); return;
+        case si::kExtGetTime: fixed(15, [&](const Bytes& f) { StationTime(f); }); return;
         case si::kLegacySystemData: {
             if (LegacyFrameEnd(b) == 0) return;
             const Bytes u = Unstuff(b);

@@ -14,10 +14,19 @@
 #include "common/si_records.h"
 #include "tessil/card/card_image.h"
 #include "tessil/link/bytes.h"
+#include "tessil/link/frame_trace.h"
 #include "tessil/link/receive_buffer.h"
 #include "tessil/station/station_port.h"
 
 namespace orv {
+
+// The station clock as GET_TIME reports it.
+struct StationClockReading {
+    int year = 2000, month = 1, day = 1;
+    int weekday = 0;       // 0 Sunday .. 6 Saturday
+    int32_t seconds = 0;   // after midnight
+    uint8_t sub256 = 0;    // 1/256 s
+};
 
 class TSportIdentData {
 public:
@@ -58,6 +67,9 @@ public:
     std::function<void()> OnAllPunches;
     std::function<void(const std::string&)> OnSIMessage;
     std::function<void(const std::string&)> OnCardNumber;  // the panel's card number text changed
+    std::function<void(const StationClockReading&)> OnStationTime;
+    // Every chunk received and every chunk sent, before it is handled or written (the frame trace).
+    std::function<void(TraceDirection, const Bytes&)> OnTrace;
 
     // --- operations
     // Opens (true) or closes (false) the port. An error from opening reaches the caller.
@@ -75,6 +87,8 @@ public:
     void TurnOffStation();
     void SIBeep();
     void SIStationReady();
+    // Asks the station for its clock (extended GET_TIME); the answer comes with OnStationTime.
+    void ReadStationTime();
     // Reads the next backup block at BackupAddress + BackupBlock; first resets the image assembly.
     void ReadFromBackup(bool first);
 
@@ -112,6 +126,7 @@ private:
     void ExtendedPunch(const Bytes& frame);
     void LegacySystemData(const Bytes& u);
     void ExtendedSystemData(const Bytes& frame);
+    void StationTime(const Bytes& frame);
     void StationInfoReady(const TStationInfo& info, bool extended);
 
     // Backup memory

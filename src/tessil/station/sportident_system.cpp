@@ -1,5 +1,5 @@
 // TSportIdentData punches and system data: punches a station sends on its own, the legacy system data of the
-// master and the station information image in both protocols.
+// master, the station information image in both protocols and the station clock.
 #include <algorithm>
 #include <stdexcept>
 
@@ -83,6 +83,21 @@ void TSportIdentData::ExtendedSystemData(const Bytes& f) {
     controlStation_ = static_cast<uint16_t>(f[3] << 8 | f[4]);
     std::copy(f.begin() + 6, f.begin() + 6 + 128, systemImage_.begin());
     StationInfoReady(ParseStationInfo(systemImage_), true);
+}
+
+void TSportIdentData::StationTime(const Bytes& f) {
+    // STX, F7, 09, station code (2), year from 2000, month, day, day byte (bit 0 afternoon, bits 1-3 weekday),
+    // seconds within the half day (2), 1/256 s, CRC, ETX.
+    if (!CheckExtended(f)) throw std::runtime_error("station time CRC");
+    controlStation_ = static_cast<uint16_t>(f[3] << 8 | f[4]);
+    StationClockReading c;
+    c.year = 2000 + f[5];
+    c.month = f[6];
+    c.day = f[7];
+    c.weekday = (f[8] >> 1) & 0x07;
+    c.seconds = (f[9] << 8 | f[10]) + 43200 * (f[8] & 1);
+    c.sub256 = f[11];
+    if (OnStationTime) OnStationTime(c);
 }
 
 void TSportIdentData::StationInfoReady(const TStationInfo& info, bool extended) {

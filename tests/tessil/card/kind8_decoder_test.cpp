@@ -2,6 +2,8 @@
 // texts in the separated layout, punch maxima and the Clear/Check slots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "card_test_util.h"
 #include "tessil/card/card_read_plan.h"
 
@@ -174,4 +176,39 @@ TEST(DecodeCard, UnknownDetectionKindIsBadData) {
     const DecodeResult r = DecodeCard(image, c);
     EXPECT_EQ(r.status, DecodeStatus::BadData);
     EXPECT_NE(r.reason.find("kind"), std::string::npos);
+}
+
+TEST(Kind8Family, BlockZeroAsTheCardHoldsIt) {
+    // Bytes 4-7 are EA EA EA EA on every card of the family; 0x18 is the series byte, 0x19-0x1B the number.
+    struct Case { int kind; int32_t number; const char* bytes4to7; const char* bytes18to1b; } cases[] = {
+        {9, 1234567, "EA EA EA EA", "01 12 D6 87"},
+        {8, 2123456, "EA EA EA EA", "02 20 66 C0"},
+        {40, 4123456, "EA EA EA EA", "04 3E EB 40"},
+        {60, 6123456, "EA EA EA EA", "06 5D 6F C0"},
+        {15, 7123456, "EA EA EA EA", "0F 6C B2 00"},
+        {15, 9123456, "EA EA EA EA", "0F 8B 36 80"},
+    };
+    const auto hex = [](const CardBlock& b, size_t from) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%02X %02X %02X %02X", b[from], b[from + 1], b[from + 2], b[from + 3]);
+        return std::string(text);
+    };
+    for (const auto& c : cases) {
+        const CardBlock b0 = BuildCardImage(Family(c.kind, c.number, 3)).blocks.at(0);
+        EXPECT_EQ(hex(b0, 4), c.bytes4to7) << c.number;
+        EXPECT_EQ(hex(b0, 0x18), c.bytes18to1b) << c.number;
+    }
+}
+
+TEST(Kind8Family, CheckTimeIsRefusedForCardsWithoutACheckRecord) {
+    for (int kind : {8, 9, 15, 40, 60}) {
+        CardContent s = Family(kind, 2123456, 1);
+        s.check = P(0, 35000);
+        try {
+            BuildCardImage(s);
+            ADD_FAILURE() << "kind " << kind << " took a check time";
+        } catch (const CardBuildError& e) {
+            EXPECT_EQ(std::string(e.what()), "kind-" + std::to_string(kind) + " cards have no check record");
+        }
+    }
 }

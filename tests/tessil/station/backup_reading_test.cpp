@@ -138,5 +138,23 @@ TEST(BackupReading, ControlStationPunchRecords) {
     }
 }
 
+TEST(BackupReading, TwentyExtendedPunchesReadBackAsTwenty) {
+    // Sixteen 8-byte records fill the first block, four more start the second.
+    Rig rig({.extended = true, .model = 8, .readout = false, .code = 31});
+    for (int i = 0; i < 20; ++i)
+        rig.sim.Punch(2123456 + i, 43000 + 30 * i, static_cast<uint8_t>(i % 10), SimDate{2026, 12, 14});
+    BackupReader reader(rig);
+    reader.Start();
+    EXPECT_TRUE(reader.ended);
+    ASSERT_EQ(rig.punches.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        const TPunchOut& p = rig.punches[i].first;
+        EXPECT_EQ(p.CardNumber, 2123456 + i) << i;
+        EXPECT_EQ(p.Time, 43000 + 30 * i) << i;  // morning and afternoon
+        EXPECT_EQ(p.Aux, i % 10) << i;
+        EXPECT_EQ(p.BackupAddress, 0x100u + 8 * i) << i;
+    }
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -46,6 +46,17 @@ TEST(SystemData, ExtendedImageOfModel10ControlStation) {
     EXPECT_EQ(ToHex(rig.port.sent.back()), "02 83 02 00 80 BF 17 03");
 }
 
+TEST(SystemData, StationCodeAbove255InBothProtocols) {
+    for (bool extended : {true, false}) {
+        Rig rig({.extended = extended, .model = extended ? 8 : 3, .code = 700});
+        rig.station.SetDirectMode();
+        rig.Pump();
+        ASSERT_EQ(rig.infos.size(), 1u) << extended;
+        EXPECT_EQ(rig.infos[0].StationCode, 700u) << extended;
+        EXPECT_EQ(rig.infos[0].ModelText, extended ? "9198" : "9193");
+    }
+}
+
 TEST(Faults, NakLeadsToOneResendAfter500ms) {
     Rig rig({.extended = true, .model = 8});
     rig.station.SetDirectMode();
