@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
+#include <sstream>
 
 #include "common/printf_text.h"
 #include "common/si_time_text.h"
 #include "tessil/card/day_time.h"
+#include "tessil/flow/memory_mark.h"
 #include "tessil/flow/open_course.h"
+#include "tessil/flow/readout_protocol.h"
 #include "tessil/station/sportident_data.h"
 
 namespace orv {
@@ -80,7 +84,58 @@ void ReadoutFlow::OnStationInfo(const TStationInfo& info) {
         AddLog(w);
         if (observer.warning) observer.warning(w);
     }
-    if (readFromMemory_) StartMemory(info);
+    if (readFromMemory_) {
+        AddLog("Reading from station backup-memory " + std::to_string(info.BackupPointer));
+        StartMemory(info, 0x100);
+    } else {
+        CatchUp(info);
+    }
+}
+
+// A readout station keeps every card it reads in its backup memory. What lies past the mark of this station was
+// read while the station program was not running, or while it ran and handled it already: the memory is read from
+// the mark, and the cards not among the day's raw backup lines are sent. Without a mark (a first start in this
+// working folder) the station's pointer becomes the mark.
+void ReadoutFlow::CatchUp(const TStationInfo& info) {
+    if (!station_ || !info.IsReadout || settings_.multiChip) return;
+    try {
+        MemoryMark marks(settings_.workDir);
+        const std::optional<uint32_t> mark = marks.Get(info.Serial);
+        if (mark && *mark == info.BackupPointer) return;
+        if (!mark || *mark < 0x100 || *mark > info.BackupPointer) {
+            marks.Set(info.Serial, info.BackupPointer);
+            return;
+        }
+        AddLog("Comparing the station's memory from " + std::to_string(*mark) + " to " +
+               std::to_string(info.BackupPointer) + " with the cards read here");
+        catchUp_ = true;
+        recovered_ = 0;
+        StartMemory(info, *mark);
+    } catch (const std::exception& e) {
+        AddLog(e.what());
+    }
+}
+
+// Whether the card is among the day's raw backup lines (it was handled before).
+bool ReadoutFlow::HandledBefore(const TSIKaart& card) const {
+    std::ifstream in(files_.BackupPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return RawLineSeen(text.str(), RawBackupLine(0, RecordFromCard(card), card.Check.Time));
+}
+
+void ReadoutFlow::MemoryEnded() {
+    AddLog("End of backup memory");
+    if (!memoryReadout_) return;
+    try {
+        MemoryMark(settings_.workDir).Set(memorySerial_, memoryPointer_);
+    } catch (const std::exception& e) {
+        AddLog(e.what());
+    }
+    if (catchUp_)
+        AddLog(std::to_string(recovered_) +
+               " card(s) read while the station program was not running, recovered from the station's memory");
+    catchUp_ = false;
 }
 
 // ---------------------------------------------------------------- life
@@ -180,6 +235,15 @@ void ReadoutFlow::HandleCard(const TSIKaart& card) {
         AddLog("Card number " + std::to_string(card.CardNumber) + " is not valid");
         if (readingMemory_) ContinueMemory();
         return;
+    }
+    if (catchUp_ && readingMemory_) {
+        if (HandledBefore(card)) {
+            ContinueMemory();
+            return;
+        }
+        ++recovered_;
+        AddLog("Card " + std::to_string(card.CardNumber) +
+               " was read while the station program was not running: sending it");
     }
     TResultRecord r = RecordFromCard(card);
     if (card.CardKind == 0) AddLog("WARNING! SIMaster Auto send is enabled! ");
@@ -319,12 +383,14 @@ bool ReadoutFlow::MemoryReadout() const {
     return m == TSIBackupType::sibackReadOut || m == TSIBackupType::sibackReadOutEx;
 }
 
-void ReadoutFlow::StartMemory(const TStationInfo& info) {
+void ReadoutFlow::StartMemory(const TStationInfo& info, uint32_t from) {
     if (!station_) return;
-    AddLog("Reading from station backup-memory " + std::to_string(info.BackupPointer));
     memoryEnd_ = info.BackupPointer;
+    memorySerial_ = info.Serial;
+    memoryPointer_ = info.BackupPointer;
+    memoryReadout_ = info.IsReadout;
     TSportIdentData& s = *station_;
-    s.BackupAddress = 0x100;
+    s.BackupAddress = from;
     s.BackupBlock = 128;
     if (MemoryReadout())
         s.BackupBlock = static_cast<uint8_t>(std::min<uint32_t>(128, memoryEnd_ > s.BackupAddress ? memoryEnd_ - s.BackupAddress : 0));
@@ -336,8 +402,8 @@ void ReadoutFlow::StartMemory(const TStationInfo& info) {
         UpdateStatus();
         s.ReadFromBackup(true);
     } else {
+        MemoryEnded();
         StopMemory();
-        AddLog("End of backup memory");
     }
 }
 
@@ -349,14 +415,15 @@ void ReadoutFlow::ContinueMemory() {
     if (s.BackupAddress + s.BackupBlock < memoryEnd_ && s.BackupBlock != 0) {
         s.ReadFromBackup(false);
     } else {
+        MemoryEnded();
         StopMemory();
-        AddLog("End of backup memory");
     }
 }
 
 void ReadoutFlow::StopMemory() {
     readFromMemory_ = readingMemory_ ? false : readFromMemory_;
     readingMemory_ = false;
+    catchUp_ = false;
     UpdateStatus();
 }
 

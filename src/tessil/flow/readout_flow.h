@@ -161,7 +161,10 @@ private:
     void OnAnswered(const PendingReadout& p, const ResultReply& reply);
     void OnRefused(const PendingReadout& p, const std::string& text);
     void OnStationInfo(const TStationInfo& info);
-    void StartMemory(const TStationInfo& info);
+    void StartMemory(const TStationInfo& info, uint32_t from);
+    void CatchUp(const TStationInfo& info);
+    bool HandledBefore(const TSIKaart& card) const;
+    void MemoryEnded();
     void ContinueMemory();
     void StopMemory();
     bool MemoryReadout() const;
@@ -187,6 +190,11 @@ private:
     bool readFromMemory_ = false;
     bool readingMemory_ = false;
     uint32_t memoryEnd_ = 0;
+    uint32_t memorySerial_ = 0;   // the station whose memory is read, and its pointer when reading began
+    uint32_t memoryPointer_ = 0;
+    bool memoryReadout_ = false;
+    bool catchUp_ = false;        // reading what was read while the station program was not running
+    int recovered_ = 0;
     bool open_ = false;
     bool quietWaiting_ = false;  // resending the outbox at Open: no line per readout
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

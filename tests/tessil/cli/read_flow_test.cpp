@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -301,6 +302,62 @@ TEST_F(ReadFlow, TicketsAsPdfFilesAndRawJobs) {
     EXPECT_TRUE(raw.ends_with(std::string("\r\n\r\n\r\n\x1d\x56\x42\x00", 10)));
     tessil_.Signal(SIGTERM);
     EXPECT_EQ(tessil_.Wait(), 0);
+}
+
+
+// The station program killed and started again while cards are read: what the station read while it was down
+// comes from the station's memory, and no card arrives twice.
+TEST_F(ReadFlow, CardsReadWhileTheStationProgramIsDownComeFromTheStationsMemory) {
+    ASSERT_GE(runners_.size(), 7u);
+    std::map<int32_t, int> resultLines;  // per chip, over every run of the station program
+    const auto count = [&] {
+        for (const Runner& r : runners_)
+            for (const std::string& l : tessil_.Lines())
+                if (IsResultLine(l, r)) ++resultLines[r.chip];
+    };
+    const auto readLive = [&](const Runner& r) {
+        Insert(r);
+        ASSERT_FALSE(WaitResult(tessil_, r).empty());
+        TakeOut();
+    };
+    StartServer(0);
+    StartSim();
+    StartTessil();
+    ASSERT_TRUE(tessil_.WaitForAll({"Connected", " SPORTident:"}));
+    readLive(runners_[0]);
+    readLive(runners_[1]);
+
+    // Killed while a card is read; three more cards while it is down.
+    Insert(runners_[2]);
+    tessil_.Kill(SIGKILL);
+    count();
+    TakeOut();
+    for (int i = 3; i < 5; ++i) {
+        Insert(runners_[i]);
+        TakeOut();
+    }
+    StartTessil();
+    ASSERT_FALSE(tessil_.WaitForText("Comparing the station's memory from").empty());
+    for (int i = 2; i < 5; ++i) ASSERT_FALSE(WaitResult(tessil_, runners_[i]).empty()) << i;
+    ASSERT_FALSE(tessil_.WaitForText("card(s) read while the station program was not running, recovered").empty());
+    readLive(runners_[5]);
+
+    // Ended and started again with nothing new: the live card is compared and left alone.
+    tessil_.Signal(SIGTERM);
+    ASSERT_EQ(tessil_.Wait(), 0);
+    count();
+    StartTessil();
+    ASSERT_FALSE(tessil_.WaitForText("0 card(s) read while the station program was not running").empty());
+    readLive(runners_[6]);
+    tessil_.Signal(SIGTERM);
+    ASSERT_EQ(tessil_.Wait(), 0);
+    count();
+
+    for (int i = 0; i < 7; ++i) {
+        // Card 2 may have been read before the kill; it is sent once either way.
+        EXPECT_EQ(resultLines[runners_[i].chip], 1) << "runner " << i << " chip " << runners_[i].chip;
+        ExpectArrived(runners_[i]);
+    }
 }
 
 }  // namespace
