@@ -30,6 +30,7 @@ StationSettings LoadStationSettings(const std::string& path) {
     out.com = ini.GetInt(s, "COM", d.com);
     out.readTime = ini.GetInt(s, "ReadTime", d.readTime);
     if (out.readTime < 100 || out.readTime > 60000) out.readTime = d.readTime;
+    out.traceFile = ini.GetString(s, "TraceFile", d.traceFile);
     return out;
 }
 
@@ -49,6 +50,7 @@ void SaveStationSettings(const std::string& path, const StationSettings& v) {
     ini.SetInt(s, "Draiver", v.layout);
     ini.SetInt(s, "COM", v.com);
     ini.SetInt(s, "ReadTime", v.readTime);
+    ini.Set(s, "TraceFile", v.traceFile);
     ini.Save(path);
 }
 

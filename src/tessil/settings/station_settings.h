@@ -25,6 +25,7 @@ struct StationSettings {
     int layout = -1;                               // Draiver: layout list index
     int com = -1;                                  // COM: port list index
     int readTime = 2000;                           // ReadTime: reply wait in milliseconds
+    std::string traceFile;                         // TraceFile: frame trace of the station line, empty for none
 
     bool operator==(const StationSettings&) const = default;
 };

@@ -193,6 +193,7 @@ void TfLugemine::showEvent(QShowEvent* e) {
     if (started_) return;
     started_ = true;
     for (const std::string& p : desk_->Configure(setup_.print)) AddLog(Q(p));
+    StartTrace();
     try {
         session_->Start(setup_.settings.autoStart ? setup_.device : std::string(), setup_.settings.highSpeed);
     } catch (const ComError& err) {
@@ -203,6 +204,22 @@ void TfLugemine::showEvent(QShowEvent* e) {
     }
     ShowStatus();
     ShowStationButton();
+}
+
+// The frame trace named by the setting TraceFile (relative to the working folder), appended to.
+void TfLugemine::StartTrace() {
+    const std::string& name = setup_.settings.traceFile;
+    if (name.empty()) return;
+    const std::string path = name.front() == '/' ? name : setup_.workDir + "/" + name;
+    traceFile_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::app);
+    if (!*traceFile_) {
+        AddLog(Q("Cannot write the trace " + path));
+        traceFile_.reset();
+        return;
+    }
+    trace_ = std::make_unique<TraceWriter>(*traceFile_, SystemClock::Instance());
+    session_->Station().OnTrace = [this](TraceDirection d, const Bytes& b) { trace_->Write(d, b); };
+    AddLog(Q("Frame trace: " + path));
 }
 
 void TfLugemine::done(int r) {

@@ -5,10 +5,12 @@
 // Backup ("Read from &file", "Sort file", "Read from &memory") and "*Print".
 #pragma once
 #include <QDialog>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "tessil/flow/result_record.h"
+#include "tessil/link/frame_trace.h"
 #include "tessil/settings/station_settings.h"
 #include "tessil/ui/ticket_desk.h"
 
@@ -67,8 +69,12 @@ private:
     TicketHeader Header() const;
     void ToggleStation();
     void ShowStationButton();
+    void StartTrace();
 
     ReadoutSetup setup_;
+    // The frame trace (setting TraceFile) outlives the session that writes into it.
+    std::unique_ptr<std::ofstream> traceFile_;
+    std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<StationSession> session_;
     std::unique_ptr<BackupReplay> replay_;
     TicketDesk* desk_ = nullptr;

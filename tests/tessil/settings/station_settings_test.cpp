@@ -43,13 +43,14 @@ TEST_F(StationSettingsTest, EveryKeyRoundTripsAndOtherKeysStay) {
     s.layout = 4;
     s.com = 5;
     s.readTime = 3500;
+    s.traceFile = "station.trace";
     SaveStationSettings(Path(), s);
     EXPECT_EQ(LoadStationSettings(Path()), s);
     std::ifstream in(Path());
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     for (const char* key : {"Server=", "kiirelugemine=1", "Tryki=1", "SIT2Kres=1", "AutoStart=1", "PrintSpeed=2",
                             "Reklaam=", "LabelForStand=1", "EnableMultiChip=1", "Printer=3", "Draiver=4", "COM=5",
-                            "ReadTime=3500", "Mine=kept", "[Other]"})
+                            "ReadTime=3500", "TraceFile=station.trace", "Mine=kept", "[Other]"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
 }
 
