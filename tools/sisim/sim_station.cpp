@@ -59,8 +59,6 @@ Bytes CardMessageNumber(const CardImage& card) {
     return {b[0x18], b[0x19], b[0x1A], b[0x1B]};
 }
 
-using Days = std::chrono::days;
-
 // Calendar fields of a station time.
 struct Calendar {
     int year, month, day, weekday;  // weekday 0 = Sunday
