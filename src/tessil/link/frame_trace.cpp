@@ -110,7 +110,7 @@ bool KnownStationCommand(uint8_t c) {
 
 std::string FormatTraceLine(const TraceEntry& e) {
     const int32_t ms = e.ms % 86400000;
-    char stamp[16];
+    char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
                   ms % 1000);
     return std::string(stamp) + (e.direction == TraceDirection::ToStation ? " > " : " < ") + ToHex(e.bytes);

@@ -68,62 +68,77 @@ TEST(BackupMemory, ReadoutStationCardsAreSentLikeLiveCards) {
 }
 
 TEST(BackupMemory, CardsReadWhileTheProgramWasDownAreSentOnItsNextStart) {
-    for (bool extended : {true, false}) {
-        SCOPED_TRACE(extended ? "extended" : "legacy");
+    struct Case {
+        bool extended;
+        std::vector<CardContent> live, whileDown;
+    } cases[] = {
+        {true, {MakeCard(8, 2123456, 5), MakeCard(5, 229401, 4)}, {MakeCard(15, 7123456, 40), MakeCard(6, 500001, 3)}},
+        {false, {MakeCard(6, 500002, 5), MakeCard(5, 229401, 4)}, {MakeCard(6, 500003, 40), MakeCard(5, 54321, 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extended ? "extended" : "legacy");
         TextDir dir;
-        std::vector<std::string> sentBefore;
-        {
-            // First start: the station's memory is taken as handled; two cards are read live.
-            MemoryRig m(dir, {.extended = extended, .model = 8});
-            m.flow->AttachStation(&m.rig.station);
-            m.rig.station.ReadSystemInfo(extended ? 0 : 1);
-            m.rig.Pump();
-            EXPECT_EQ(m.Count("End of backup memory"), 0);
-            EXPECT_EQ(dir.Read("station_memory.txt"), "123456 256\n");
-            for (const CardContent& c : {MakeCard(8, 2123456, 5), MakeCard(5, 229401, 4)}) {
-                m.rig.Read(c);
+        // First start: the station's memory is taken as handled; two cards are read live.
+        MemoryRig m(dir, {.extended = c.extended, .model = 8});
+        m.flow->AttachStation(&m.rig.station);
+        m.rig.station.SetDirectMode();
+        m.rig.Pump();
+        EXPECT_EQ(m.Count("End of backup memory"), 0);
+        EXPECT_EQ(dir.Read("station_memory.txt"), "123456 256\n");
+        const auto read = [&](const std::vector<CardContent>& cards) {
+            for (const CardContent& card : cards) {
+                m.rig.Read(card);
                 m.rig.sim.RemoveCard();
                 m.rig.Pump();
             }
-            sentBefore = m.transport.SentWith("s ");
-            ASSERT_EQ(sentBefore.size(), 2u);
-            // The program ends; the station reads two more cards.
-            m.flow->AttachStation(nullptr);
-            for (const CardContent& c : {MakeCard(15, 7123456, 40), MakeCard(6, 500001, 3)}) {
-                m.rig.Read(c);
-                m.rig.sim.RemoveCard();
-                m.rig.Pump();
+        };
+        read(c.live);
+        ASSERT_EQ(m.transport.SentWith("s ").size(), 2u);
+        // The program ends; the station reads two more cards.
+        m.flow->AttachStation(nullptr);
+        m.flow->Close();
+        m.flow.reset();
+        read(c.whileDown);
+        // The next start, on the same station and working folder.
+        FlowSettings s;
+        s.workDir = dir.Path();
+        FakeTransport transport;
+        ReadoutFlow again(s, transport, m.timer, m.clock);
+        std::vector<std::string> log;
+        again.observer.log = [&log](const std::string& l) { log.push_back(l); };
+        again.Open();
+        transport.Register();
+        again.AttachStation(&m.rig.station);
+        m.rig.station.SetDirectMode();
+        m.rig.Pump();
+        // The two live readouts were never answered, so the outbox sends them again; the two cards from the
+        // memory follow. Each card goes out once.
+        const auto sent = transport.SentWith("s ");
+        ASSERT_EQ(sent.size(), 4u);
+        for (const auto* cards : {&c.live, &c.whileDown})
+            for (const CardContent& card : *cards) {
+                const std::string head = "s " + std::to_string(card.number) + ";";
+                EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                        [&](const std::string& l) { return l.rfind(head, 0) == 0; }),
+                          1)
+                    << head;
             }
-            // The next start, on the same station and working folder.
-            FlowSettings s;
-            s.workDir = dir.Path();
-            FakeTransport transport;
-            ReadoutFlow again(s, transport, m.timer, m.clock);
-            std::vector<std::string> log;
-            again.observer.log = [&log](const std::string& l) { log.push_back(l); };
-            again.Open();
-            transport.Register();
-            again.AttachStation(&m.rig.station);
-            m.rig.station.ReadSystemInfo(extended ? 0 : 1);
-            m.rig.Pump();
-            const auto sent = transport.SentWith("s ");
-            ASSERT_EQ(sent.size(), 2u);
-            EXPECT_EQ(sent[0].rfind("s 7123456;", 0), 0u) << sent[0];
-            EXPECT_EQ(sent[1].rfind("s 500001;", 0), 0u) << sent[1];
-            EXPECT_EQ(std::count(log.begin(), log.end(),
-                                 "2 card(s) read while the station program was not running, recovered from the "
-                                 "station's memory"),
-                      1);
-            EXPECT_EQ(std::count(log.begin(), log.end(),
-                                 "Card 7123456 was read while the station program was not running: sending it"),
-                      1);
-            // And once more: nothing new.
-            transport.sent.clear();
-            m.rig.station.ReadSystemInfo(extended ? 0 : 1);
-            m.rig.Pump();
-            EXPECT_TRUE(transport.SentWith("s ").empty());
-            again.AttachStation(nullptr);
-        }
+        EXPECT_EQ(sent[2].rfind("s " + std::to_string(c.whileDown[0].number) + ";", 0), 0u) << sent[2];
+        EXPECT_EQ(sent[3].rfind("s " + std::to_string(c.whileDown[1].number) + ";", 0), 0u) << sent[3];
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             "2 card(s) read while the station program was not running, recovered from the "
+                             "station's memory"),
+                  1);
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             "Card " + std::to_string(c.whileDown[0].number) +
+                                 " was read while the station program was not running: sending it"),
+                  1);
+        // Started once more: nothing new.
+        transport.sent.clear();
+        m.rig.station.SetDirectMode();
+        m.rig.Pump();
+        EXPECT_TRUE(transport.SentWith("s ").empty());
+        again.AttachStation(nullptr);
     }
 }
 
