@@ -339,7 +339,8 @@ TEST_F(ReadFlow, CardsReadWhileTheStationProgramIsDownComeFromTheStationsMemory)
     StartTessil();
     ASSERT_FALSE(tessil_.WaitForText("Comparing the station's memory from").empty());
     for (int i = 2; i < 5; ++i) ASSERT_FALSE(WaitResult(tessil_, runners_[i]).empty()) << i;
-    ASSERT_FALSE(tessil_.WaitForText("card(s) read while the station program was not running, recovered").empty());
+    // The count may come before the last result line: the server answers after the memory was read to its end.
+    ASSERT_TRUE(tessil_.WaitForAll({"card(s) read while the station program was not running, recovered"}));
     readLive(runners_[5]);
 
     // Ended and started again with nothing new: the live card is compared and left alone.
@@ -347,7 +348,7 @@ TEST_F(ReadFlow, CardsReadWhileTheStationProgramIsDownComeFromTheStationsMemory)
     ASSERT_EQ(tessil_.Wait(), 0);
     count();
     StartTessil();
-    ASSERT_FALSE(tessil_.WaitForText("0 card(s) read while the station program was not running").empty());
+    ASSERT_TRUE(tessil_.WaitForAll({"0 card(s) read while the station program was not running"}));
     readLive(runners_[6]);
     tessil_.Signal(SIGTERM);
     ASSERT_EQ(tessil_.Wait(), 0);
