@@ -100,6 +100,35 @@ std::vector<SeenRow> ReadListHtml(const std::string& html) {
     return rows;
 }
 
+std::map<std::string, std::vector<std::string>> ReadSplitTimes(const std::string& html) {
+    std::map<std::string, std::vector<std::string>> out;
+    bool inRows = false;
+    for (const std::string& line : Lines(html)) {
+        if (line.find("class=\"resultheader\"") != std::string::npos) {
+            inRows = true;
+            continue;
+        }
+        if (line.find("</pre>") != std::string::npos || line.find("class=\"classheader\"") != std::string::npos) {
+            inRows = false;
+            continue;
+        }
+        if (!inRows || line.find("class=\"split\"") != std::string::npos) continue;
+        const std::string text = StripTags(line);
+        std::vector<std::string> w = Words(text);
+        size_t i = 0;
+        if (!w.empty() && IsPlaceWord(w[0]) && w.size() >= 3) ++i;
+        if (i + 1 >= w.size() || !AllDigits(w[i])) continue;
+        std::vector<std::string>& times = out[w[i]];
+        // Every "(" closes a split time: the word before it.
+        for (size_t p = text.find('('); p != std::string::npos; p = text.find('(', p + 1)) {
+            size_t a = p;
+            while (a > 0 && text[a - 1] != ' ') --a;
+            times.push_back(NormalResult(text.substr(a, p - a)));
+        }
+    }
+    return out;
+}
+
 std::optional<std::vector<SeenRow>> ReadApiResults(const std::string& json) {
     const auto top = JsonObject(json);
     if (!top || !top->count("results") || !top->count("class")) return std::nullopt;

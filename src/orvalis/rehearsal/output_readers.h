@@ -2,6 +2,7 @@
 // preformatted HTML lists (columns place, number, result), the web service's /api/results answer and its stream
 // events, the speaker board's text and the station's log lines.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace orv::rehearsal {
 
 // A result, split or total list written with the columns "Pos.", "Nr" and "Result" (preformatted layout).
 std::vector<SeenRow> ReadListHtml(const std::string& html);
+
+// The split times of a split list's rows (not the leg lines), by start number: each "M:SS( n)" cell's time in
+// ResultKey form, in order.
+std::map<std::string, std::vector<std::string>> ReadSplitTimes(const std::string& html);
 
 // The answer of /api/results?class=K; nothing when it is not the expected JSON.
 std::optional<std::vector<SeenRow>> ReadApiResults(const std::string& json);

@@ -153,6 +153,36 @@ OutputCheck CheckStoredResults(const CheckContext& c) {
     return k;
 }
 
+namespace {
+
+// The split times of valid results read from clean cards: each control's punch time less the start.
+void CompareSplitTimes(const CheckContext& c, const std::map<std::string, std::vector<std::string>>& seen,
+                       OutputCheck& k) {
+    size_t runners = 0;
+    for (const PlannedRunner& r : c.plan.runners) {
+        const auto e = c.expected.runners.find(r.starter.number);
+        if (r.fault != Fault::Clean || e == c.expected.runners.end() || e->second.status != kOk) continue;
+        const auto card = std::find_if(c.plan.reads.begin(), c.plan.reads.end(),
+                                       [&](const CardRead& read) { return read.runnerNumber == r.starter.number; });
+        if (card == c.plan.reads.end()) continue;
+        ++runners;
+        const auto row = seen.find(std::to_string(r.starter.number));
+        const int32_t start = c.plan.zeroSeconds * 100 + r.starter.startTime;
+        for (size_t i = 0; i < card->punches.size(); ++i) {
+            const std::string want = SecondsText(card->punches[i].time * 100 - start);
+            const std::string got = row != seen.end() && i < row->second.size() ? row->second[i] : "none";
+            if (got != want) {
+                k.Differ("nr " + std::to_string(r.starter.number) + " (" + r.starter.className + "): split " +
+                         std::to_string(i + 1) + " \"" + got + "\", expected \"" + want + "\"");
+                break;
+            }
+        }
+    }
+    k.note += ", split times of " + std::to_string(runners) + " clean runs";
+}
+
+}  // namespace
+
 OutputCheck CheckList(const CheckContext& c, const std::string& kind) {
     OutputCheck k;
     k.name = kind == "results" ? "day list" : kind == "splits" ? "split list" : "total list";
@@ -170,6 +200,7 @@ OutputCheck CheckList(const CheckContext& c, const std::string& kind) {
     rules.noResultAllowed = kind == "total";
     k = CompareList(k.name, c.expected, ReadListHtml(html), rules);
     k.note = std::string("results/") + file;
+    if (kind == "splits") CompareSplitTimes(c, ReadSplitTimes(html), k);
     return k;
 }
 

@@ -110,6 +110,19 @@ TEST(RehearsalOutputReaders, PreformattedListRows) {
     EXPECT_EQ(rows[3].className, "D21");
 }
 
+TEST(RehearsalOutputReaders, SplitListTimes) {
+    const std::string html =
+        "<pre><span class=\"resultheader\">Pos.  Nr    Result     1.169\\796m   2.84\\625m  &nbsp;</span>\r\n"
+        "   1.   194 00:26.26     1:15( 2)    2:31( 2)   26:26( 1)\r\n"
+        "<span class=\"split\">                         1:15[ 2]    1:16[ 2]  </span>\r\n"
+        "   2.   196 00:29.52    61:25(12)    2:50( 3) \r\n"
+        "</pre>\r\n";
+    const auto times = ReadSplitTimes(html);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times.at("194"), (std::vector<std::string>{"0:01:15", "0:02:31", "0:26:26"}));
+    EXPECT_EQ(times.at("196"), (std::vector<std::string>{"1:01:25", "0:02:50"}));
+}
+
 TEST(RehearsalOutputReaders, LiveAnswerAndStreamEvent) {
     const auto rows = ReadApiResults(
         R"({"race":1,"class":"H21","results":[{"place":"1.","id":4,"nr":1,"name":"A \"B\"","club":"X","result":"00:30.00","time":180000,"behind":""},)"
