@@ -20,7 +20,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libpugixml-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium nodejs
+  libxml2-utils xvfb xauth fonts-dejavu-core ccache libxlsxwriter-dev chromium nodejs npm
   libcups2-dev cups cups-bsd poppler-utils libgif-dev qt6-webengine-dev)
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -39,10 +39,15 @@ cmd_setup() {
   setup_web_tests
 }
 
-# The browser tests' npm packages (puppeteer-core), from tests/web/package-lock.json.
+# The browser tests' npm packages (puppeteer-core), from tests/web/package-lock.json. Under CI
+# (CI=true) a missing npm stops the setup: the browser tests would fail there anyway.
 setup_web_tests() {
   [ -d "$ROOT/tests/web/node_modules/puppeteer-core" ] && return 0
   if ! command -v npm >/dev/null 2>&1; then
+    if [ "${CI:-}" = "true" ]; then
+      echo "npm not found: the browser tests cannot run (install the npm package)" >&2
+      return 1
+    fi
     echo "npm not found: the browser tests will be skipped"
     return 0
   fi

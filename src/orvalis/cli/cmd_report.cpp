@@ -11,6 +11,7 @@
 #include "orvalis/cli/event_setup.h"
 #include "orvalis/results/calculate_places.h"
 #include "orvalis/results/db_report_data.h"
+#include "orvalis/results/default_columns.h"
 #include "orvalis/results/index_writer.h"
 #include "orvalis/results/report_form.h"
 #include "orvalis/results/report_header.h"
@@ -57,20 +58,17 @@ std::vector<ReportColumn> ColumnsOption(const std::string& list, const std::vect
     }
 }
 
-std::vector<ReportColumn> DefaultResultSet(const std::string& kind) {
-    std::string list = "Pos.,Nr,Name,Club,Result,-time";
-    if (kind == "splits") list = "Pos.,Name,Result,Splits";
-    if (kind == "total") list = "Pos.,Nr,Name,Club,Race,Result";
-    if (kind == "index") list = "Pos.,Nr,Name,Club,Result,-time,Splits";
-    return ColumnsFromList(list, DefaultResultColumns(false));
-}
-
-std::vector<ReportColumn> DefaultStartSet(int report) {
-    std::vector<ReportColumn> cols = DefaultStartColumns(false);
-    for (int id : {kStNr, kStName, kStClub, kStStartTime}) cols[id].ticked = true;
-    if (report == 0) cols[kStBehind].ticked = true;
-    if (report == 2 || report == 3 || report == 7) cols[kStClass].ticked = true;
-    return cols;
+// The saved columns of the report dialog's kind, unless that list ticks none: a form saved
+// that way would write class headings alone, so the defaults are written and stderr says so.
+std::optional<std::vector<ReportColumn>> SavedColumns(const IniFile& form, const std::string& eventDir,
+                                                      const std::string& kind, int count,
+                                                      const std::vector<ReportColumn>& defaults) {
+    std::optional<std::vector<ReportColumn>> saved = ReadSavedColumns(form, kind, count);
+    if (!saved || AnyColumnTicked(*saved)) return saved;
+    std::cerr << "orvalis-cli report: warning: " << ReportFormPath(eventDir) << " ticks no column for "
+              << (kind == "Start" ? "start" : "result") << " lists; writing the default columns ("
+              << TickedColumnNames(defaults) << ")\n";
+    return defaults;
 }
 
 }  // namespace
@@ -123,10 +121,13 @@ int RunReport(const std::vector<std::string>& args) {
         if (a.Value("--columns")) {
             auto listed = ColumnsOption(*a.Value("--columns"), DefaultStartColumns(false));
             o.columns = StartColumnsByIdentity(listed);
-        } else if (auto saved = ReadSavedColumns(form, "Start", kStartColumnCount)) {
+        } else if (minute) {
+            o.columns = DefaultStartListColumns(o.report);  // minute lists have no columns to choose
+        } else if (auto saved = SavedColumns(form, ev.eventDir, "Start", kStartColumnCount,
+                                             DefaultStartListColumns(o.report))) {
             o.columns = StartColumnsByIdentity(*saved);
         } else {
-            o.columns = DefaultStartSet(o.report);
+            o.columns = DefaultStartListColumns(o.report);
         }
         written.push_back(minute ? WriteMinuteList(data, settings, place, o) : WriteStartList(data, settings, place, o));
     } else {
@@ -149,10 +150,11 @@ int RunReport(const std::vector<std::string>& args) {
         }
         if (a.Value("--columns"))
             o.columns = ColumnsOption(*a.Value("--columns"), DefaultResultColumns(false));
-        else if (auto saved = ReadSavedColumns(form, "Results", kResultColumnCount))
+        else if (auto saved = SavedColumns(form, ev.eventDir, "Results", kResultColumnCount,
+                                           DefaultResultListColumns(kind)))
             o.columns = *saved;
         else
-            o.columns = DefaultResultSet(kind);
+            o.columns = DefaultResultListColumns(kind);
         if (kind == "index") {
             written = WriteIndexPages(data, settings, place, o);
         } else {

@@ -1,5 +1,6 @@
 // orvalis-cli result: a manual result entry (start, finish, status, penalty or points of one
-// runner in one race), with the same rules and entry-log line as the result entry window.
+// runner in one race), with the same rules and entry-log line as the result entry window; a
+// finish before the runner's last control punch needs --force.
 #include <iostream>
 
 #include "common/clock.h"
@@ -27,6 +28,7 @@ EntryInput InputFrom(const ParsedArgs& a) {
         if (a.Value(o)) ++given;
     if (given != 1) throw UsageError{"give exactly one of --start, --finish, --status, --penalty, --points"};
     in.localTime = a.Flag("--local-time");
+    in.force = a.Flag("--force");
     if (a.Value("--start")) {
         in.page = EntryPage::Start;
         in.value = TimeOption(a, "--start");
@@ -51,6 +53,7 @@ EntryInput InputFrom(const ParsedArgs& a) {
     }
     if (in.localTime && in.page != EntryPage::Start && in.page != EntryPage::Finish)
         throw UsageError{"--local-time applies to --start and --finish only"};
+    if (in.force && in.page != EntryPage::Finish) throw UsageError{"--force applies to --finish only"};
     return in;
 }
 
@@ -59,7 +62,7 @@ EntryInput InputFrom(const ParsedArgs& a) {
 int RunResult(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args, {"--race", "--number", "--start", "--finish", "--status", "--penalty", "--points",
                                     "--program-dir"},
-                             {"--local-time"});
+                             {"--local-time", "--force"});
     if (a.positional.size() != 1) throw UsageError{"result needs exactly one EVENT_DIR"};
     if (!a.Value("--number")) throw UsageError{"--number is required"};
     const EntryInput input = InputFrom(a);
@@ -71,7 +74,13 @@ int RunResult(const std::vector<std::string>& args) {
     tdm.SetSettings(ps.ToDataSettings());
     tdm.SetCurrentRace(race);
 
-    const EntryOutcome out = ApplyEntry(tdm, race, number, input, ps.seTimeFracLen);
+    EntryOutcome out;
+    try {
+        out = ApplyEntry(tdm, race, number, input, ps.seTimeFracLen);
+    } catch (const EarlyFinishError& e) {
+        std::cerr << "orvalis-cli result: " << e.what() << "; nothing stored (give --force to store it anyway)\n";
+        return 1;
+    }
     if (!out.found) {
         std::cerr << "orvalis-cli result: no result of number " << number << " in race " << race << "\n";
         return 1;

@@ -64,9 +64,9 @@ const std::vector<Command>& Commands() {
          "duplicate chips and numbers)",
          "EVENT_DIR --race R [--program-dir DIR]", RunCheckStarts},
         {"result", "enter a start, finish, status, penalty or points of one runner by hand (logged in the race's "
-         "timelog.txt)",
+         "timelog.txt; a finish before the runner's last control punch needs --force)",
          "EVENT_DIR --race R --number N (--start T|--finish T|--status S|--penalty T|--points P) [--local-time] "
-         "[--program-dir DIR]",
+         "[--force] [--program-dir DIR]",
          RunResult},
         {"autoprint", "print the classes with new results automatically (one check, or a check every interval)",
          "EVENT_DIR --race R [--once] [--pdf DIR] [--program-dir DIR]", RunAutoprint},
@@ -78,7 +78,8 @@ const std::vector<Command>& Commands() {
         {"numbers", "hand out bib numbers from the event's numbers.txt",
          "EVENT_DIR --first N [--by class|course|club|name|group] [--classes A,B|--all-classes] [--program-dir DIR]",
          RunNumbers},
-        {"chips", "hand out rental chips from a chips file to runners without a chip or with RENT",
+        {"chips", "hand out rental chips from a chips file to runners without a chip or with RENT (chips other "
+         "runners carry are skipped and counted)",
          "EVENT_DIR CHIPS_FILE [--program-dir DIR]", RunChips},
         {"vacants", "add vacant places to a class", "EVENT_DIR --class C --count N [--name TEXT] [--program-dir DIR]",
          RunVacants},

@@ -1,6 +1,8 @@
 // Rental chip assignment.
 #include "orvalis/prep/rental_chips.h"
 
+#include <set>
+
 #include "common/text_case.h"
 #include "orvalis/db/row_values.h"
 #include "orvalis/db/schema.h"
@@ -21,6 +23,17 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// A chip number as compared with the chips runners carry: trimmed, leading zeros dropped.
+std::string ChipKey(const std::string& chip) {
+    std::string key = Trim(chip);
+    const size_t digits = key.find_first_not_of('0');
+    if (key.find_first_not_of("0123456789") == std::string::npos && digits != std::string::npos && digits > 0)
+        key.erase(0, digits);
+    return key;
+}
+
+bool Rents(const RunnerRow& r) { return r.chipnr.empty() || EqualsNoCase(r.chipnr, "RENT"); }
+
 }  // namespace
 
 ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips) {
@@ -30,11 +43,25 @@ ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips) {
         Statement s = data.ResultsDb().Prepare("SELECT * FROM \"Runner\" ORDER BY \"id\"");
         while (s.Step()) runners.push_back(ReadRow<RunnerRow>(s, TableByName(kRunnerTable)));
     }
+    // Chips runners already carry are never handed out a second time.
+    std::set<std::string> inUse;
+    for (const RunnerRow& r : runners)
+        if (!Rents(r)) inUse.insert(ChipKey(r.chipnr));
+    // The next free line from p whose chip nobody carries; p only moves forward, so each
+    // passed-over line is counted once.
+    auto nextFree = [&](size_t p) {
+        for (; p < chips.lines.size(); ++p) {
+            if (!Free(chips.lines[p])) continue;
+            if (!inUse.count(ChipKey(chips.lines[p]))) break;
+            ++out.skipped;
+        }
+        return p;
+    };
     Transaction tx(data.ResultsDb());
     size_t p = 0;
     for (const RunnerRow& before : runners) {
-        if (!before.chipnr.empty() && !EqualsNoCase(before.chipnr, "RENT")) continue;
-        while (p < chips.lines.size() && !Free(chips.lines[p])) ++p;
+        if (!Rents(before)) continue;
+        p = nextFree(p);
         if (p >= chips.lines.size()) {
             ++out.missing;
             continue;
@@ -43,6 +70,7 @@ ChipsOutcome AssignRentalChips(TdmData& data, ListFile& chips) {
         after.chipnr = Trim(chips.lines[p]);
         after.chip_rent = true;
         data.UpdateRunner(before, after);
+        inUse.insert(ChipKey(after.chipnr));
         chips.lines[p].insert(0, ".");
         ++p;
         ++out.assigned;
@@ -59,7 +87,9 @@ ChipsOutcome AssignRentalChipsFromFile(TdmData& data, const std::string& path) {
 }
 
 std::string ChipsMessage(const ChipsOutcome& o) {
-    return "Assigned:" + std::to_string(o.assigned) + "\nMissing:" + std::to_string(o.missing);
+    std::string text = "Assigned:" + std::to_string(o.assigned) + "\nMissing:" + std::to_string(o.missing);
+    if (o.skipped > 0) text += "\nSkipped (carried by other runners):" + std::to_string(o.skipped);
+    return text;
 }
 
 }  // namespace orv

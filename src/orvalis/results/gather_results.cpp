@@ -64,6 +64,14 @@ void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime) {
     record.splits.shrink_to_fit();
 }
 
+int DaysTotal(const tResult& record, int day) {
+    TimeValue total = record.times[1].time;
+    for (int d = 2; d <= day && d <= kMaxDays; ++d) AddDayTotal(total, record.times[d].time);
+    // A first race without a result (-1) stays -1 when nothing is added to it: that is no
+    // result as well, and must sort after every time rather than before the winner.
+    return total < 0 ? kNoResult : static_cast<int>(total);
+}
+
 void GatherResults(ResultList& list, ResultSource& source, const std::string& klass, ListMode mode, int day,
                    int levelFilter, int zeroTime) {
     const bool splits = mode == ListMode::Splits || mode == ListMode::SplitPages;
@@ -86,9 +94,7 @@ void GatherResults(ResultList& list, ResultSource& source, const std::string& kl
                                        std::to_string(kMaxDays));
                 rec.times[r.eday] = {r.totaltime < 0 ? kNoTime : r.totaltime, -1};  // a negative total is no result
             }
-            TimeValue total = rec.times[1].time;
-            for (int d = 2; d <= day && d <= kMaxDays; ++d) AddDayTotal(total, rec.times[d].time);
-            rec.times[0].time = static_cast<int>(total);
+            rec.times[0].time = rows.empty() ? kNoResult : DaysTotal(rec, day);
         } else {
             const ResultInfo* row = source.DayResult(runner.id, day, splits);
             if (!row) continue;  // no result row for the day: not in the list

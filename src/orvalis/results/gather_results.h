@@ -15,6 +15,10 @@ namespace orv {
 void GatherResults(ResultList& list, ResultSource& source, const std::string& klass, ListMode mode, int day,
                    int levelFilter, int zeroTime);
 
+// The list time of a totals record: its race times 1..day added up. No time on any race, also
+// when it is the only one, gives no result (900000000), never a time that ranks.
+int DaysTotal(const tResult& record, int day);
+
 // Builds the split entries of a record from the day's Result row.
 void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime);
 

@@ -16,6 +16,7 @@ int tClassPos::Next(const std::string& klass) {
 void PlacingPass::StartRange(const tResult& leader) {
     count_ = 0;
     previousTime_ = -1;
+    place_ = -1;  // a place never carries over from the range before
     groups_.fill(Group{});
     leaderTime_ = leader.times[0].time;
 }

@@ -2,16 +2,24 @@
 #include "orvalis/results/report_job.h"
 
 #include "common/lenient_int.h"
+#include "orvalis/results/default_columns.h"
 #include "orvalis/results/index_writer.h"
 #include "orvalis/results/result_list_writer.h"
 #include "orvalis/results/start_list_writer.h"
 
 namespace orv {
 
+std::optional<std::string> RefusedRequest(const ReportRequest& r) {
+    const bool minuteList = r.kind == "Start" && r.startReport >= 4 && r.startReport <= 6;  // fixed content
+    if (!minuteList && !AnyEntryTicked(r.entries)) return std::string(kNoColumnMessage);
+    return std::nullopt;
+}
+
 std::string WriteRequestedReport(ReportData& data, const ReportSettings& settings, const ReportPlace& place,
                                  const ReportRequest& r) {
     place.EnsureFolder(place.ResultsDir());
     const std::vector<ReportColumn> columns = ColumnsOfEntries(r.entries);
+    if (const auto refused = RefusedRequest(r)) throw ResultsError(*refused);
     if (r.kind == "Start") {
         StartListOptions o;
         o.report = r.startReport;

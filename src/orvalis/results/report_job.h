@@ -2,6 +2,7 @@
 // or the HTML index, written through the list writers from the dialog's field list and
 // options. Returns the page to show.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,12 @@ struct ReportRequest {
     int days = 1;
 };
 
+// Why the request cannot be written (a list with columns but none ticked); nullopt when it can.
+std::optional<std::string> RefusedRequest(const ReportRequest& request);
+
 // Writes the list; the path of the page to show (the first written page, "index.htm" for
-// the HTML index). Throws ResultsError (missing header template, bad choice).
+// the HTML index). Throws ResultsError (missing header template, bad choice, no ticked
+// column for a list that has columns).
 std::string WriteRequestedReport(ReportData& data, const ReportSettings& settings, const ReportPlace& place,
                                  const ReportRequest& request);
 

@@ -53,7 +53,27 @@ std::optional<int> FindRunnerId(TdmData& data, int number) {
     return s.Int(0);
 }
 
+// Refuses an unforced finish (relative to the zero time) before the row's last punch.
+void CheckFinishAfterLastPunch(const ResultRow& row, int64_t zeroTime, int number, int fracLen) {
+    const std::optional<int64_t> last = LastPunchTime(row);
+    if (!last || row.finishtime < 0 || row.finishtime > kMaxPlainTime) return;
+    const int64_t finish = row.finishtime + zeroTime;
+    if (finish >= *last) return;
+    throw EarlyFinishError("The finish " + TimeShown(finish, fracLen) + " of number " + std::to_string(number) +
+                           " is before the last control punch at " + TimeShown(*last, fracLen));
+}
+
 }  // namespace
+
+std::optional<int64_t> LastPunchTime(const ResultRow& row) {
+    std::optional<int64_t> last;
+    for (size_t n = 1; n < row.splits.size(); ++n) {
+        const SplitEntry& e = row.splits[n];
+        const bool punch = e.status == 1 || e.status == 2 || e.status == 4;
+        if (punch && e.time >= 0 && (!last || e.time > *last)) last = e.time;
+    }
+    return last;
+}
 
 const char* EntryPageLabel(EntryPage page) {
     switch (page) {
@@ -181,6 +201,8 @@ EntryOutcome ApplyEntry(TdmData& data, int race, int number, const EntryInput& i
         out.row = *before;
         return out;
     }
+    if (input.page == EntryPage::Finish && !input.force)
+        CheckFinishAfterLastPunch(row, data.ZeroTime(race, true), number, timeFracLen);
     data.UpdateResult(*before, row);
     out.stored = true;
     out.row = row;

@@ -44,6 +44,9 @@ struct EntryInput {
     int value = 0;
     std::string typed;
     bool localTime = false;
+    // Store a finish even when it lies before the runner's last control punch (the operator
+    // was warned and confirmed).
+    bool force = false;
 };
 
 struct EntryOutcome {
@@ -62,9 +65,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A finish earlier than the runner's last control punch: the splits would then run past the
+// finish. Stored only when the entry is forced.
+class EarlyFinishError : public EntryError {
+public:
+    using EntryError::EntryError;
+};
+
+// The time of day (1/100 s) of the latest punch of the row's split entries (punched, kept by
+// hand or extra); nullopt when the row has none.
+std::optional<int64_t> LastPunchTime(const ResultRow& row);
+
 // Applies the entry to the result row (race, number) and saves it. A finish before the start
 // stores nothing and gives the log line "<nr>=ERROR::Check times (start/finish)".
-// Throws EntryError, DbError (record changed by someone else, locks), RangeError.
+// Throws EarlyFinishError for an unforced finish before the last control punch (nothing is
+// stored), EntryError, DbError (record changed by someone else, locks), RangeError.
 EntryOutcome ApplyEntry(TdmData& data, int race, int number, const EntryInput& input, int timeFracLen);
 
 // A typed clock text "H:MM:SS" with an optional fraction (".t" or ".hh", "," accepted) as

@@ -219,6 +219,10 @@ void TfEnterResult::Apply() {
         try {
             out = ApplyEntry(data_, race_, number, in, timeFracLen_);
             break;
+        } catch (const EarlyFinishError& e) {
+            lastError_ = Q(e.what());
+            if (in.force || !ConfirmEarlyFinish(Q(e.what()))) return;
+            in.force = true;
         } catch (const DbError& e) {
             lastError_ = Q(DescribeRecordError(RecordOperation::Save, e).message);
             const RecordAction action =
@@ -251,6 +255,13 @@ void TfEnterResult::AddLogLine(const QString& line) {
 }
 
 QStringList TfEnterResult::LogLines() const { return ItemTexts(mLog_); }
+
+bool TfEnterResult::ConfirmEarlyFinish(const QString& warning) {
+    if (askConfirm_) return askConfirm_(warning);
+    if (quiet_) return false;
+    return QMessageBox::question(this, "Results", warning + ".\n\nStore this finish anyway?",
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
 
 void TfEnterResult::Fail(const QString& text) {
     lastError_ = text;

@@ -1,7 +1,8 @@
 // The result entry window (TfEnterResult, "Results, DAY=<race>"): a number field, the
 // runner's names, class and course, five pages (start, finish, status, penalty, points) with
 // the current value and an input each, "Local time", "Remember status" and the entry log of
-// the race. Each applied entry is saved at once, logged and pushed to the speaker clients.
+// the race. Each applied entry is saved at once, logged and pushed to the speaker clients; a
+// finish before the runner's last control punch is stored only when the operator confirms it.
 #pragma once
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +53,10 @@ public:
     QCheckBox& RememberStatus() { return cbRememberStatus_; }
     QStringList LogLines() const;
     QString NameText() const { return lFirstName_.text() + " " + lLastName_.text() + " " + lClass_.text(); }
+    // Asks whether to store a finish before the runner's last control punch (the warning is
+    // given); by default a question box. Quiet windows without an asker refuse.
+    using AskConfirm = std::function<bool(const QString& warning)>;
+    void SetAskConfirm(AskConfirm ask) { askConfirm_ = std::move(ask); }
     // Suppresses message boxes (tests); the message is kept in LastError.
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     QString LastError() const { return lastError_; }
@@ -69,6 +74,7 @@ private:
     void AddLogLine(const QString& line);
     void FocusPageInput();
     void Fail(const QString& text);
+    bool ConfirmEarlyFinish(const QString& warning);
 
     TdmData& data_;
     int race_;
@@ -86,6 +92,7 @@ private:
     QCheckBox cbLocalTime_{"Local time"};
     QCheckBox cbRememberStatus_{"Remember status"};
     QListWidget mLog_;
+    AskConfirm askConfirm_;
     bool quiet_ = false;
     QString lastError_;
 };

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "common/ini_file.h"
+#include "orvalis/results/default_columns.h"
 #include "orvalis/ui/busy_cursor.h"
 #include "orvalis/ui/list_items.h"
 
@@ -182,7 +183,10 @@ void TfReportList::LoadSettings() {
         Fail(Q(e.what()));
     }
     const std::string kind = kind_.toStdString();
-    SetEntries(ReadFieldEntries(ini, kind, kind).value_or(DefaultFieldEntries(kind)));
+    // A fresh event, or a list saved with no tick, starts with the command line's columns.
+    std::vector<FieldEntry> entries = ReadFieldEntries(ini, kind, kind).value_or(DefaultFieldEntries(kind));
+    TickDefaultsWhenNoneTicked(entries, kind);
+    SetEntries(entries);
     const ReportFormOptions o = ReadFormOptions(ini);
     rgHMSFormat_->SetItemIndex(o.timeFormat);
     cbPageBreak_.setChecked(o.pageBreak);
@@ -197,7 +201,9 @@ void TfReportList::LoadSettings() {
 void TfReportList::SaveSettings() {
     try {
         IniFile ini = IniFile::Load(settingsPath_);
-        WriteFieldEntries(ini, kind_.toStdString(), Entries());
+        // A field list without a tick would empty every later list: the saved one stays.
+        const std::vector<FieldEntry> entries = Entries();
+        if (AnyEntryTicked(entries)) WriteFieldEntries(ini, kind_.toStdString(), entries);
         WriteFormOptions(ini, Options());
         ini.Save(settingsPath_);
     } catch (const std::exception& e) {
@@ -302,6 +308,10 @@ ReportRequest TfReportList::Request() const {
 
 void TfReportList::Ok() {
     if (lbClasses_.count() == 0 || !write_) return;
+    if (const auto refused = RefusedRequest(Request())) {
+        Fail(Q(*refused));
+        return;
+    }
     try {
         BusyCursor busy;
         written_ = Q(write_(Request()));

@@ -2,7 +2,8 @@
 // classes, the field list (name/width entries with tick marks and column identities,
 // edited by double click, exchanged by dragging one entry onto another for result lists),
 // the list type and its options. Its choices live in the event's
-// "reportform<major>_<minor>.ini"; column selections can be saved to and loaded from
+// "reportform<major>_<minor>.ini" (a fresh event starts with the command line's columns
+// ticked); column selections can be saved to and loaded from
 // "*.rptcfg" files. OK writes the list and keeps the written page for the viewer.
 #pragma once
 #include <QCheckBox>
@@ -36,7 +37,8 @@ public:
     QString Kind() const { return kind_; }
     // Reads the settings file into the dialog (defaults when it has no entries).
     void LoadSettings();
-    // Writes the dialog's choices into the settings file (done when the dialog closes).
+    // Writes the dialog's choices into the settings file (done when the dialog closes); a
+    // field list with no tick is not written, the saved one stays.
     void SaveSettings();
     std::string SettingsPath() const { return settingsPath_; }
 
@@ -57,7 +59,8 @@ public:
     void SaveSelection(const QString& path);
     bool LoadSelection(const QString& path);
 
-    // OK: nothing while no class is chosen; otherwise writes the list and accepts.
+    // OK: nothing while no class is chosen; a list with no ticked column is refused with a
+    // message; otherwise writes the list and accepts.
     void Ok();
     QString WrittenFile() const { return written_; }
     void SetQuiet(bool quiet) { quiet_ = quiet; }

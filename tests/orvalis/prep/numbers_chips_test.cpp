@@ -120,6 +120,27 @@ TEST(RentalChips, DotMarksAndRentRunners) {
     EXPECT_EQ(ChipsMessage(AssignRentalChips(ev.Data(), chips)), "Assigned:0\nMissing:1");
 }
 
+TEST(RentalChips, ChipsOtherRunnersCarryAreSkippedAndCounted) {
+    PrepEvent ev;
+    ev.AddRunner("Own", "M21", 0, "8000001");
+    ev.AddRunner("Zeros", "M21", 0, "0008000002");
+    const RunnerRow a = ev.AddRunner("A", "M21", 0, "");
+    const RunnerRow b = ev.AddRunner("B", "M21", 0, "RENT");
+    const RunnerRow c = ev.AddRunner("C", "M21", 0, "");
+    // Carried chips (also written differently), a chip twice in the file, then free ones.
+    ListFile chips = Lines({" 8000001", "8000002", "8000003", "8000003", "8000004"});
+    const ChipsOutcome out = AssignRentalChips(ev.Data(), chips);
+    EXPECT_EQ(out.assigned, 2);
+    EXPECT_EQ(out.missing, 1);
+    EXPECT_EQ(out.skipped, 3);
+    EXPECT_EQ(ev.Data().ReadRunner(a.id)->chipnr, "8000003");
+    EXPECT_EQ(ev.Data().ReadRunner(b.id)->chipnr, "8000004");
+    EXPECT_EQ(ev.Data().ReadRunner(c.id)->chipnr, "");
+    // Skipped lines stay unmarked: offered again once nobody carries the chip.
+    EXPECT_EQ(chips.lines, (std::vector<std::string>{" 8000001", "8000002", ".8000003", "8000003", ".8000004"}));
+    EXPECT_EQ(ChipsMessage(out), "Assigned:2\nMissing:1\nSkipped (carried by other runners):3");
+}
+
 TEST(RentalChips, FileKeepsItsLineEnds) {
     PrepEvent ev;
     ev.AddRunner("A", "M21");

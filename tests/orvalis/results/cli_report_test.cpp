@@ -102,6 +102,31 @@ TEST_F(CliReport, SettingsAndSavedColumnsAreUsed) {
     EXPECT_NE(day1.find("<td>Liis Lepp </td><td>Katk     </td>"), std::string::npos) << day1;
 }
 
+TEST_F(CliReport, ASavedFormWithoutTicksStillWritesTheColumns) {
+    if (!fs::exists(Cli())) GTEST_SKIP() << "orvalis-cli is not built";
+    // The report dialog's file after OK with no column ticked (as older versions saved it).
+    IniFile form;
+    for (const auto& [kind, count] : {std::pair<std::string, int>{"Results", 21}, {"Start", 13}}) {
+        form.SetInt(kind, "n", count);
+        for (int i = 1; i <= count; ++i) form.Set(kind, std::to_string(i), "Col" + std::to_string(i) + "/5");
+    }
+    form.Save(ReportFormPath(fx_.Dir()));
+    RunResult r = Run("report results '" + fx_.Dir() + "' --race 1 --classes H21");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("warning: " + ReportFormPath(fx_.Dir()) +
+                            " ticks no column for result lists; writing the default columns (Pos., Nr, Name, Club, "
+                            "Result, -time)"),
+              std::string::npos)
+        << r.output;
+    const std::string page = test::FileText(fx_.Dir() + "/results/_results0.htm");
+    EXPECT_NE(page.find("Jaan Tamm"), std::string::npos) << page;
+    EXPECT_NE(page.find("00:30.00"), std::string::npos) << page;
+    r = Run("report startlist '" + fx_.Dir() + "' --race 1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("ticks no column for start lists"), std::string::npos) << r.output;
+    EXPECT_NE(test::FileText(fx_.Dir() + "/results/_startlist0.htm").find("Liis Lepp"), std::string::npos);
+}
+
 TEST_F(CliReport, StartAndMinuteListsAndCalcPlaces) {
     if (!fs::exists(Cli())) GTEST_SKIP() << "orvalis-cli is not built";
     RunResult r = Run("report startlist '" + fx_.Dir() + "' --race 1 --report 0 --time-format HH:MM");

@@ -1,11 +1,13 @@
 // Opens a written index page and a split page in headless Chromium and keeps screenshots
-// (build/test-screenshots/results_*.png) for a look by eye; skipped when Chromium is absent.
+// (build/test-screenshots/results_*.png) for a look by eye; skipped when Chromium is absent
+// (failed under CI).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
+#include "../../support/missing_part.h"
 #include "event_fixture.h"
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/results/index_writer.h"
@@ -50,7 +52,7 @@ bool Screenshot(const std::string& chromium, const std::string& page, const std:
 
 TEST(PageScreenshot, IndexAndSplitPageRender) {
     const std::string chromium = Chromium();
-    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+    if (chromium.empty()) return test::MissingPart("chromium is not installed");
     test::EventFixture fx;
     const int a = fx.AddRunner("Mart", "Kask", "H21", "OK Ilves", 101);
     const int b = fx.AddRunner("Jaan", "Tamm", "H21", "<b>", 102);

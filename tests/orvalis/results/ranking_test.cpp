@@ -3,6 +3,7 @@
 // class positions of lists by course.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "memory_source.h"
@@ -361,6 +362,7 @@ TEST(Totals, DayResultsAddUpWithStatuses) {
         const char* name;
         int day1, day2;  // -2: no row
         int total;
+        int races = 2;  // races the total covers
     };
     const Case cases[] = {
         {"two OK days", 30 * kMin, 40 * kMin, 70 * kMin},
@@ -369,18 +371,68 @@ TEST(Totals, DayResultsAddUpWithStatuses) {
         {"two non-starts", 700000000, 700000000, 700000000},
         {"no result on a day", 30 * kMin, -1, 900000000},
         {"no row on day 2 counts time 0", 30 * kMin, -2, 30 * kMin},
+        {"one race with a time", 30 * kMin, -2, 30 * kMin, 1},
+        {"one race without a result", -1, -2, 900000000, 1},
+        {"one race finished before the start", -5999, -2, 900000000, 1},
+        {"one race, disqualified", 600000000 + 30 * kMin, -2, 600000000 + 30 * kMin, 1},
+        {"no row on any race", -2, -2, 900000000},
+        {"one race without any row", -2, -2, 900000000, 1},
     };
     for (const Case& c : cases) {
         test::MemorySource src;
         src.AddRunner(1, "H21");
-        src.AddResult(1, 1, c.day1);
+        if (c.day1 != -2) src.AddResult(1, 1, c.day1);
         if (c.day2 != -2) src.AddResult(1, 2, c.day2);
         ResultList list;
-        GatherResults(list, src, "H21", ListMode::Total, 2, -1, 0);
+        GatherResults(list, src, "H21", ListMode::Total, c.races, -1, 0);
         ASSERT_EQ(list.records.size(), 1u);
         EXPECT_EQ(list.records[0].times[0].time, c.total) << c.name;
         EXPECT_EQ(list.records[0].starttime, -1);
     }
+}
+
+TEST(Totals, OneRacePlacesRestartPerClassAndNoResultGoesLast) {
+    struct Entry {
+        int id;
+        const char* klass;
+        int total;  // -2: no result row at all
+    };
+    const Entry entries[] = {
+        {1, "H16", -1}, {2, "H16", 30 * kMin}, {3, "H21", -1},         {4, "H21", -1},
+        {5, "H21", 31 * kMin}, {6, "H21", -2}, {7, "H21", 29 * kMin}, {8, "H21", 300000000},
+    };
+    test::MemorySource src;
+    for (const Entry& e : entries) {
+        src.AddRunner(e.id, e.klass);
+        if (e.total != -2) src.AddResult(e.id, 1, e.total);
+    }
+    const Walked w = Walk(src, {"H16", "H21"}, GroupBy::Class, ListMode::Total, 1);
+    // Every class starts at 1.; runners without a result follow the other statuses, unplaced.
+    ASSERT_EQ(w.ids.size(), 8u);
+    EXPECT_EQ(std::vector<int>(w.ids.begin(), w.ids.begin() + 5), (std::vector<int>{2, 1, 7, 5, 8}));
+    std::vector<int> noResult(w.ids.begin() + 5, w.ids.end());
+    std::sort(noResult.begin(), noResult.end());
+    EXPECT_EQ(noResult, (std::vector<int>{3, 4, 6}));  // the sort may reorder tied runners
+    EXPECT_EQ(Places(w), (std::vector<int>{1, kNoPlace, 1, 2, kNoPlace, kNoPlace, kNoPlace, kNoPlace}));
+}
+
+TEST(Placing, PlaceNeverCarriesIntoTheNextRange) {
+    // A range whose first time equals the pass's starting "previous time" (-1) must not take
+    // over the last place of the range before.
+    ResultList list;
+    for (auto [klass, time] : std::vector<std::pair<std::string, int>>{{"A", 100}, {"A", 200}, {"B", -1}}) {
+        tResult r;
+        r.klass = klass;
+        r.times[0].time = time;
+        list.records.push_back(r);
+    }
+    PlacingPass pass(GroupBy::Class);
+    std::vector<int> places;
+    for (const tVahemikud& range : BuildRanges(list, GroupBy::Class)) {
+        pass.StartRange(list.records[range.first]);
+        for (int i = range.first; i <= range.last; ++i) places.push_back(pass.Next(list.records[i]).place);
+    }
+    EXPECT_EQ(places, (std::vector<int>{1, 2, -1}));
 }
 
 TEST(Totals, DayPlacesPerRange) {

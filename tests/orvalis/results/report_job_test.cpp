@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 
 #include "../../support/file_text.h"
 #include "event_fixture.h"
 #include "orvalis/results/db_report_data.h"
+#include "orvalis/results/default_columns.h"
 
 namespace orv {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string SourceDir() { return ORV_TEST_SOURCE_DIR; }
 
@@ -30,7 +35,7 @@ protected:
         ReportRequest r;
         r.kind = kind;
         r.classes = {"H21", "D21"};
-        r.entries = DefaultFieldEntries(kind);
+        r.entries = StartingFieldEntries(kind);
         r.days = 2;
         return r;
     }
@@ -78,6 +83,40 @@ TEST_F(ReportJob, TheFieldListGivesTheColumns) {
     ASSERT_NE(name, std::string::npos);
     EXPECT_LT(club, name);
     EXPECT_NE(page.find("Runner"), std::string::npos);
+}
+
+TEST_F(ReportJob, AListWithoutATickedColumnIsRefused) {
+    DbReportData data(fx_.Data());
+    struct Case {
+        const char* kind;
+        int report;  // start report or result list kind
+        bool refused;
+    };
+    const Case cases[] = {{"Results", 0, true}, {"Results", 2, true}, {"Results", 3, true},
+                          {"Start", 0, true},   {"Start", 7, true},   {"Start", 4, false}};  // minute lists have no columns
+    for (const Case& c : cases) {
+        ReportRequest r = Request(c.kind);
+        for (FieldEntry& e : r.entries) e.ticked = false;
+        (std::string(c.kind) == "Start" ? r.startReport : r.resultsKind) = c.report;
+        fs::remove_all(fx_.Dir() + "/results");
+        fs::remove_all(fx_.Dir() + "/web");
+        if (c.refused) {
+            EXPECT_EQ(RefusedRequest(r).value_or(""), kNoColumnMessage) << c.kind << " " << c.report;
+            EXPECT_THROW(WriteRequestedReport(data, settings_, place_, r), ResultsError) << c.kind << " " << c.report;
+            EXPECT_FALSE(fs::exists(fx_.Dir() + "/results/_results0.htm"));
+            EXPECT_FALSE(fs::exists(fx_.Dir() + "/web/index.htm"));
+        } else {
+            EXPECT_FALSE(RefusedRequest(r));
+            EXPECT_TRUE(fs::exists(WriteRequestedReport(data, settings_, place_, r)));
+        }
+    }
+}
+
+TEST_F(ReportJob, AFreshFieldListHasTheCommandLineColumns) {
+    const std::vector<ReportColumn> results = ColumnsOfEntries(StartingFieldEntries("Results"));
+    EXPECT_EQ(TickedColumnNames(results), TickedColumnNames(DefaultResultListColumns("results")));
+    EXPECT_EQ(TickedColumnNames(results), "Pos., Nr, Name, Club, Result, -time");
+    EXPECT_EQ(TickedColumnNames(ColumnsOfEntries(StartingFieldEntries("Start"))), "Nr, Name, Club, StartTime, -time");
 }
 
 TEST_F(ReportJob, AMissingHeaderTemplateIsAnError) {

@@ -80,6 +80,49 @@ TEST_F(ManualEntryTest, RefusedFinishStoresNothing) {
     EXPECT_EQ(fx_.QueryInt("SELECT finishtime FROM Result WHERE number=1 AND eday=1"), -1);
 }
 
+TEST_F(ManualEntryTest, FinishBeforeTheLastPunchNeedsForce) {
+    constexpr int kH = 360000, kM = 6000;
+    // Race 1 starts at 10:00:00; runner 1 punched 31 at 11:40:00, 32 at 11:52:13, an extra
+    // punch at 11:45:00 and has a missing control without a time.
+    const char* punches =
+        "UPDATE Result SET c_1_nr=31, c_1_time=4200000, c_1_status=1, c_2_nr=99, c_2_time=4230000, c_2_status=4, "
+        "c_3_nr=32, c_3_time=4273300, c_3_status=1, c_4_nr=33, c_4_time=-1, c_4_status=3 WHERE number=1 AND eday=1";
+    struct Case {
+        const char* name;
+        bool withPunches;
+        int value;  // typed finish
+        bool localTime, force;
+        bool refused;
+        int64_t finish;  // stored afterwards
+    };
+    const Case cases[] = {
+        {"a minute before the last punch", true, 11 * kH + 51 * kM + 13 * 100, true, false, true, -1},
+        {"the same without local time", true, 1 * kH + 51 * kM, false, false, true, -1},
+        {"at the last punch", true, 11 * kH + 52 * kM + 13 * 100, true, false, false, kH + 52 * kM + 1300},
+        {"after the last punch", true, 11 * kH + 55 * kM, true, false, false, kH + 55 * kM},
+        {"forced before the last punch", true, 11 * kH + 50 * kM, true, true, false, kH + 50 * kM},
+        {"no punches", false, 10 * kH + 5 * kM, true, false, false, 5 * kM},
+    };
+    for (const Case& c : cases) {
+        fx_.Exec("UPDATE Result SET finishtime=-1, time=-1, totaltime=-1, status=9 WHERE number=1 AND eday=1");
+        fx_.Exec(c.withPunches ? punches : "UPDATE Result SET c_1_time=-1, c_2_time=-1, c_3_time=-1 WHERE number=1");
+        EntryInput in{EntryPage::Finish, c.value, "typed", c.localTime};
+        in.force = c.force;
+        if (c.refused) {
+            try {
+                ApplyEntry(tdm_, 1, 1, in, 0);
+                ADD_FAILURE() << c.name << ": not refused";
+            } catch (const EarlyFinishError& e) {
+                EXPECT_NE(std::string(e.what()).find("before the last control punch at 11:52:13"), std::string::npos)
+                    << c.name << ": " << e.what();
+            }
+        } else {
+            EXPECT_TRUE(ApplyEntry(tdm_, 1, 1, in, 0).stored) << c.name;
+        }
+        EXPECT_EQ(fx_.QueryInt("SELECT finishtime FROM Result WHERE number=1 AND eday=1"), c.finish) << c.name;
+    }
+}
+
 TEST_F(ManualEntryTest, UnknownNumbersChangeNothing) {
     for (int number : {0, 99, 7}) {  // 7 has no row of race 1
         const EntryOutcome out = ApplyEntry(tdm_, 1, number, {EntryPage::Status, 6, "DQ", false}, 0);

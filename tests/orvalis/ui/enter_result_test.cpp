@@ -53,6 +53,42 @@ private slots:
         QCOMPARE(w.LogLines().value(0), "1=Finish:->" + w.FinishEdit().TimeStr() + " =>01:05.00");
     }
 
+    void finishBeforeTheLastPunchIsStoredOnlyWhenConfirmed() {
+        test::EventFixture fx;  // race 1 starts at 10:00:00
+        fx.Exec("UPDATE Result SET c_1_nr=31, c_1_time=4273300, c_1_status=1 WHERE number=1 AND eday=1");
+        TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
+        int pushes = 0;
+        TfEnterResult w(data, 1, fx.Dir(), 0, [&](const std::string&) {
+            ++pushes;
+            return size_t{1};
+        });
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.SetQuiet(true);
+        QStringList asked;
+        bool answer = false;
+        w.SetAskConfirm([&](const QString& warning) {
+            asked << warning;
+            return answer;
+        });
+        w.ShowNumber(1);
+        w.Pages().setCurrentIndex(1);
+        w.LocalTime().setChecked(true);
+        w.FinishEdit().SetTimeInt(11 * 360000 + 50 * 6000);
+        w.Apply();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains("last control punch at 11:52:13"), qPrintable(asked[0]));
+        QCOMPARE(fx.QueryInt("SELECT finishtime FROM Result WHERE number=1 AND eday=1"), -1);
+        QCOMPARE(pushes, 0);
+        QVERIFY(w.LogLines().isEmpty());
+
+        answer = true;
+        w.Apply();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(fx.QueryInt("SELECT finishtime FROM Result WHERE number=1 AND eday=1"), 360000 + 50 * 6000);
+        QCOMPARE(pushes, 1);
+        QCOMPARE(w.LogLines().size(), 1);
+    }
+
     void rememberedStatusNeedsOneEnterPerRunner() {
         test::EventFixture fx;
         fx.Exec("UPDATE Result SET finishtime=412300, time=412300, totaltime=412300, status=0 WHERE eday=1");

@@ -5,8 +5,10 @@
 #include <QtTest>
 
 #include <fstream>
+#include <set>
 
 #include "common/ini_file.h"
+#include "orvalis/results/default_columns.h"
 #include "orvalis/ui/report_list.h"
 
 using namespace orv;
@@ -21,21 +23,68 @@ class ReportListTest : public QObject {
     }
 
 private slots:
-    void freshEventShowsDefaultColumnsUnticked() {
+    void freshEventShowsTheCommandLineColumnsTicked() {
         QTemporaryDir dir;
         std::unique_ptr<TfReportList> results(Make(dir, "Results"));
         const auto entries = results->Entries();
         QCOMPARE(entries.size(), size_t{21});
         QCOMPARE(QString::fromStdString(entries[2].text), QString("Name/25"));
+        const std::set<int> ticked{kColPos, kColNr, kColName, kColClub, kColResult, kColBehind};
         for (size_t i = 0; i < entries.size(); ++i) {
-            QVERIFY(!entries[i].ticked);
+            QCOMPARE(entries[i].ticked, ticked.count(static_cast<int>(i)) > 0);
             QCOMPARE(entries[i].id, static_cast<int>(i));
         }
         QVERIFY(results->ResultTabs().isVisibleTo(results.get()));
         QVERIFY(!results->StartPanel().isVisibleTo(results.get()));
         std::unique_ptr<TfReportList> start(Make(dir, "Start"));
         QCOMPARE(start->Entries().size(), size_t{13});
+        QVERIFY(start->Entries()[kStStartTime].ticked);
+        QVERIFY(!start->Entries()[kStClass].ticked);
         QVERIFY(start->StartPanel().isVisibleTo(start.get()));
+    }
+
+    void aListWithoutColumnsIsRefusedAndNeverSaved() {
+        QTemporaryDir dir;
+        int calls = 0;
+        {
+            std::unique_ptr<TfReportList> d(Make(dir, "Results", [&](const ReportRequest&) {
+                ++calls;
+                return std::string("/x/result.htm");
+            }));
+            d->FieldList().item(kColClub)->setCheckState(Qt::Unchecked);
+            d->done(QDialog::Rejected);  // a choice with ticks is kept
+        }
+        std::unique_ptr<TfReportList> d(Make(dir, "Results", [&](const ReportRequest&) {
+            ++calls;
+            return std::string("/x/result.htm");
+        }));
+        QVERIFY(!d->Entries()[kColClub].ticked);
+        d->SetClasses({"H21"});
+        d->SelectAll(false);
+        d->Ok();
+        QCOMPARE(calls, 0);
+        QVERIFY(d->LastError().contains("No column is ticked"));
+        QVERIFY(d->result() != QDialog::Accepted);
+        d->done(QDialog::Rejected);
+        // The saved list is the one with ticks: a later list (window or command line) keeps its columns.
+        const auto saved = ReadSavedColumns(IniFile::Load(d->SettingsPath()), "Results", kResultColumnCount);
+        QVERIFY(saved.has_value());
+        QCOMPARE(QString::fromStdString(TickedColumnNames(*saved)), QString("Pos., Nr, Name, Result, -time"));
+    }
+
+    void aSavedListWithoutTicksOpensWithTheDefaultColumns() {
+        QTemporaryDir dir;
+        // As an older version saved it after OK with nothing ticked; one entry renamed.
+        std::ofstream ini(dir.filePath("reportform0_1.ini").toStdString());
+        ini << "[Results]\nn=21\n";
+        for (int i = 1; i <= 21; ++i) ini << i << "=" << (i == 3 ? "Nimi/30" : "Col" + std::to_string(i) + "/5") << "\n";
+        ini.close();
+        std::unique_ptr<TfReportList> d(Make(dir, "Results"));
+        const auto e = d->Entries();
+        QCOMPARE(QString::fromStdString(e[kColName].text), QString("Nimi/30"));
+        QVERIFY(e[kColName].ticked);
+        QVERIFY(e[kColResult].ticked);
+        QVERIFY(!e[kColSplits].ticked);
     }
 
     void settingsRoundTrip() {

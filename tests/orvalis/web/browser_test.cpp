@@ -1,13 +1,15 @@
 // The shipped pages of "localweb" in headless Chromium (tests/web/live_test.mjs through
 // puppeteer-core): orvalis-cli serve on the data-server test event, a readout sent over the
 // line protocol appearing on the live page, and the check-in desk editing a runner. Skipped
-// (not passed) when node, Chromium or the npm packages of tests/web are missing.
+// (not passed) when node, Chromium or the npm packages of tests/web are missing; failed
+// instead under CI (CI=true).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "../../support/missing_part.h"
 #include "event_fixture.h"
 #include "serve_process.h"
 
@@ -25,11 +27,11 @@ TEST(Browser, LivePageAndCheckInDesk) {
     const char* src = std::getenv("ORV_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     const fs::path webTests = fs::path(src) / "tests" / "web";
-    if (!OnPath("node")) GTEST_SKIP() << "node is not installed: browser test not run";
+    if (!OnPath("node")) return test::MissingPart("node is not installed: browser test not run");
     const char* chromium = std::getenv("CHROMIUM") ? std::getenv("CHROMIUM") : "/usr/bin/chromium";
-    if (!fs::exists(chromium)) GTEST_SKIP() << chromium << " is not installed: browser test not run";
+    if (!fs::exists(chromium)) return test::MissingPart(std::string(chromium) + " is not installed: browser test not run");
     if (!fs::exists(webTests / "node_modules" / "puppeteer-core"))
-        GTEST_SKIP() << "puppeteer-core is not installed in tests/web (./do setup): browser test not run";
+        return test::MissingPart("puppeteer-core is not installed in tests/web (./do setup): browser test not run");
     if (test::ServeProcess::CliPath().empty()) GTEST_SKIP() << "orvalis-cli not built";
 
     test::EventFixture fx;
