@@ -23,8 +23,6 @@ namespace {
 // Outputs with a fault that is known and being mended: the rehearsal reports them, this test does not fail on
 // them. Take a name out of this list the moment its mend lands, so the rehearsal guards it from then on.
 const std::set<std::string> kKnownFaulty = {
-    "total list",      // ranks runners without a result first and numbers places across classes
-    "IOF XML export",  // its overall results come from the same totals: no-result runners listed first, placed 1
     "speaker boards",  // a tie for second place shows "2., 3."; a hand correction by another process never arrives
     "live stream",     // a hand correction by another process never arrives
 };
