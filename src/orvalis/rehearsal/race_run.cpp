@@ -350,7 +350,9 @@ private:
             if (c.kind == CorrectionKind::Disqualify) {
                 argv.insert(argv.end(), {"--status", "DQ"});
             } else {
-                argv.insert(argv.end(), {"--finish", ClockOfDay(c.finish), "--local-time"});
+                // The planned finish makes the runner his class's leader, so it usually lies before his last
+                // control punch: time-keeping's correction is deliberate, and such a finish needs --force.
+                argv.insert(argv.end(), {"--finish", ClockOfDay(c.finish), "--local-time", "--force"});
             }
             ChildProcess p;
             p.Start(WithProgramDir(argv));
