@@ -64,7 +64,7 @@ TEST(BoardMayRun, EveningAndMorningRules) {
     for (const auto& c : cases) EXPECT_EQ(BoardMayRun(c.now, c.zero), c.runs) << c.zero << " " << c.now;
 }
 
-TEST(Ordering, EqualTotalsGetConsecutivePlacesAndNoResultStaysBehind) {
+TEST(Ordering, EqualTotalsShareAPlaceAndNoResultStaysBehind) {
     ClassBoard board("H21", {1, 0, H(10)}, {});
     board.Load({Runner(1, H(10), kNoResult), Runner(2, H(10), H(1)), Runner(3, H(10), H(1)),
                 Runner(4, H(10), H(0, 50)), Runner(5, H(10), 4 * kStatusUnit)},
@@ -75,7 +75,7 @@ TEST(Ordering, EqualTotalsGetConsecutivePlacesAndNoResultStaysBehind) {
     EXPECT_EQ(r[0].substr(0, 4), "  1.");
     EXPECT_NE(r[0].find("Runner 4"), std::string::npos);
     EXPECT_EQ(r[1].substr(0, 4), "  2.");
-    EXPECT_EQ(r[2].substr(0, 4), "  3.");
+    EXPECT_EQ(r[2].substr(0, 4), "  2.");  // the same time: the same place
     EXPECT_NE(r[2].find("00:10:00"), std::string::npos);  // behind the winner
     EXPECT_EQ(r[3].substr(0, 5), "     ");               // with a status: no place
     EXPECT_NE(r[3].find("MP"), std::string::npos);
@@ -120,6 +120,23 @@ TEST(Ordering, TotalsOverDays) {
     EXPECT_EQ(entries[1].totalOverDays, 3 * kStatusUnit);
     EXPECT_EQ(entries[2].totalOverDays, 0);  // no record: unchanged
     EXPECT_EQ(sums[0].totalOverDaysText, "03:00:00");
+}
+
+// Two runners with 29:14 behind the winner are "2., 2., 4." on every list of the board, as on
+// the result lists; the totals over days rank the same way.
+TEST(Ordering, TiesShareAPlaceOnEveryList) {
+    ClassBoard board("W16", {2, 0, H(10)}, {false, 8});
+    std::vector<tSummaTulemus> sums(4);
+    for (int i = 0; i < 4; ++i) sums[static_cast<size_t>(i)] = {i + 1, H(0, 30), 0, "", false, 1};
+    board.Load({Runner(1, H(10), H(0, 28)), Runner(2, H(10), H(0, 29, 14)), Runner(3, H(10), H(0, 29, 14)),
+                Runner(4, H(10), H(0, 31))},
+               sums);
+    board.Refresh(H(12));
+    const std::vector<std::string> places = {"  1.", "  2.", "  2.", "  4."};
+    for (const auto* list : {&board.Results(), &board.BestFinishers(), &board.Totals()}) {
+        ASSERT_EQ(list->size(), places.size());
+        for (size_t i = 0; i < places.size(); ++i) EXPECT_EQ((*list)[i].substr(0, 4), places[i]) << (*list)[i];
+    }
 }
 
 class RunningBoard : public ::testing::Test {
@@ -188,6 +205,9 @@ TEST_F(RunningBoard, PushMovesTheRunnerToTheResults) {
     // A readout with a mispunch is no time, and a time entered by hand marks "F".
     ASSERT_TRUE(board_.ApplyPush(-2, 6, H(1, 20), 4, H(11, 58)));
     EXPECT_EQ(Row(6)->mark, "OK");
+    EXPECT_EQ(Row(6)->place, 0);  // a mispunch has no place
+    EXPECT_EQ(RowCells(*Row(6), 0, false)[1], "   ");
+    EXPECT_EQ(Row(6)->behind, "");
     EXPECT_NE(board_.Results().back().find("MP"), std::string::npos);
     ASSERT_TRUE(board_.ApplyPush(-1, 6, H(1, 20), 0, H(11, 58)));
     EXPECT_EQ(Row(6)->mark, "F");
@@ -216,6 +236,17 @@ TEST(ClassBoardPush, NoTimeFromThePushIsNoResultYet) {
     ASSERT_TRUE(board.ApplyPush(-1, 4, kNoTime, 0, H(11, 58)));
     EXPECT_EQ(board.Results().size(), 4u);
     EXPECT_EQ(board.Results()[3].substr(0, 4), "  4.");
+}
+
+// A readout with the second finisher's time ties with it: both second, the next fourth.
+TEST_F(RunningBoard, PushedTieSharesThePlace) {
+    ASSERT_TRUE(board_.ApplyPush(-2, 5, H(0, 55), 0, H(11, 58)));
+    EXPECT_EQ(Row(5)->place, 2);
+    EXPECT_EQ(Row(5)->behind, "05:00");
+    ASSERT_GE(board_.Results().size(), 4u);
+    EXPECT_EQ(board_.Results()[1].substr(0, 4), "  2.");
+    EXPECT_EQ(board_.Results()[2].substr(0, 4), "  2.");
+    EXPECT_EQ(board_.Results()[3].substr(0, 4), "  4.");
 }
 
 TEST_F(RunningBoard, StartEnteredByHandMovesTheStartOnly) {

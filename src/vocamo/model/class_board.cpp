@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/shared_place.h"
 #include "vocamo/model/speaker_order.h"
 #include "vocamo/model/speaker_time.h"
 
@@ -16,6 +17,23 @@ std::string Mark(const tIndivTulemus& e) { return e.readoutMark ? " " : "*"; }
 
 bool OnCourseCandidate(TimeValue total) { return total == kNoTime || total == kNoResult; }
 
+// A key of 0 or below is no result on the board (a finish entered equal to the start, a runner
+// without an earlier day): it is never ranked and never makes anyone slower.
+TimeValue RankKey(TimeValue key) { return key <= 0 ? kNoResult : key; }
+
+// The keys in ascending order for the shared ranking rule.
+template <typename KeyFn>
+std::vector<TimeValue> AscendingKeys(const std::vector<tIndivTulemus>& entries, KeyFn key) {
+    std::vector<TimeValue> keys;
+    keys.reserve(entries.size());
+    for (const auto& e : entries) keys.push_back(RankKey(key(e)));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// "%2d" for a place, blanks where there is none.
+std::string PlaceText(int place, int width) { return place > 0 ? RightNum(place, width) : std::string(static_cast<size_t>(width), ' '); }
+
 }  // namespace
 
 bool BoardMayRun(TimeValue now, TimeValue zeroTime) {
@@ -26,7 +44,7 @@ bool BoardMayRun(TimeValue now, TimeValue zeroTime) {
 std::vector<std::string> RowCells(const BoardRow& row, int digits, bool totalsMode) {
     std::vector<std::string> c(totalsMode ? 10 : 9);
     c[0] = row.mark;
-    c[1] = RightNum(row.place, 3);
+    c[1] = PlaceText(row.place, 3);
     c[2] = row.mark.empty() ? ClockText(row.shown, digits) : ResultText(row.shown, digits);
     c[3] = ClockText(row.start, 0);
     c[4] = RightNum(row.number, 3);
@@ -95,11 +113,12 @@ void ClassBoard::BuildBest() {
     best_.clear();
     if (entries_.empty()) return;
     const tIndivTulemus& first = entries_.front();
+    const std::vector<TimeValue> ascending = AscendingKeys(entries_, [this](const tIndivTulemus& e) { return Key(e); });
     for (size_t i = 0; i < entries_.size() && static_cast<int>(best_.size()) < options_.bestCount; ++i) {
         const tIndivTulemus& e = entries_[i];
         if (e.total < 0 || e.total > kMaxPlainTime) break;
-        const std::string head = Mark(e) + RightNum(static_cast<long long>(i + 1), 2) + ". " + Left(e.name, 25) + " " +
-                                 Left(e.club, 10);
+        const std::string head = Mark(e) + PlaceText(PlaceAmong(ascending, RankKey(Key(e))), 2) + ". " +
+                                 Left(e.name, 25) + " " + Left(e.club, 10);
         if (options_.totalsMode) {
             const TimeValue earlier = EarlierTotal(sums_, e.number);
             if (earlier < 0 || earlier > kMaxPlainTime) break;
@@ -117,6 +136,7 @@ void ClassBoard::BuildBest() {
 
 void ClassBoard::BuildLists() {
     SortByTotal(entries_);
+    const std::vector<TimeValue> today = AscendingKeys(entries_, [](const tIndivTulemus& e) { return e.total; });
     results_.clear();
     complete_ = true;
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -132,7 +152,7 @@ void ClassBoard::BuildLists() {
         if (e.total > kMaxPlainTime)
             results_.push_back(mark + "    " + Left(e.name, 25) + " " + Left(e.club, 15) + " " + result);
         else
-            results_.push_back(mark + RightNum(static_cast<long long>(i + 1), 2) + ". " + Left(e.name, 25) + " " +
+            results_.push_back(mark + PlaceText(PlaceAmong(today, e.total), 2) + ". " + Left(e.name, 25) + " " +
                                Left(e.club, 15) + " " + result + " " +
                                Right(ClockText(TimeBehind(entries_.front().total, e.total), event_.digits), 7));
     }
@@ -140,9 +160,11 @@ void ClassBoard::BuildLists() {
     totals_.clear();
     if (event_.day < 2) return;
     SortByTotalOverDays(entries_);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const tIndivTulemus& e = entries_[i];
-        const std::string head = Mark(e) + RightNum(static_cast<long long>(i + 1), 2) + ". " + Left(e.name, 25) + " " +
+    const std::vector<TimeValue> overDays =
+        AscendingKeys(entries_, [](const tIndivTulemus& e) { return e.totalOverDays; });
+    for (const tIndivTulemus& e : entries_) {
+        const int place = PlaceAmong(overDays, RankKey(e.totalOverDays));
+        const std::string head = Mark(e) + PlaceText(place, 2) + (place > 0 ? ". " : "  ") + Left(e.name, 25) + " " +
                                  Left(e.club, 15) + "  ";
         if (e.totalOverDays > kStatusUnit)
             totals_.push_back(head + Right(ResultText(e.totalOverDays, 0), 10));
@@ -163,10 +185,13 @@ void ClassBoard::Refresh(TimeValue now) {
 void ClassBoard::Place(BoardRow& row, const std::vector<TimeValue>& keys, bool withTimeLeft) const {
     row.behind.clear();
     row.timeLeft.clear();
-    if (keys.empty() || keys.front() > kMaxPlainTime) {
-        row.place = 1;
-        return;
-    }
+    std::vector<TimeValue> ascending(keys.size());
+    std::transform(keys.begin(), keys.end(), ascending.begin(), RankKey);
+    std::sort(ascending.begin(), ascending.end());
+    // A finisher whose result carries a status has no place, and no time behind or left.
+    row.place = PlaceAmong(ascending, row.shown);
+    if (row.place == 0) return;
+    if (keys.empty() || keys.front() > kMaxPlainTime) return;
     const size_t count = keys.size();
     size_t k = count;
     for (size_t i = 0; i < count; ++i)
@@ -174,8 +199,7 @@ void ClassBoard::Place(BoardRow& row, const std::vector<TimeValue>& keys, bool w
             k = i + 1;
             break;
         }
-    row.place = static_cast<int>(k);
-    if (k > 1) row.behind = ShortText(row.shown - keys.front());
+    if (row.place > 1) row.behind = ShortText(row.shown - keys.front());
     if (withTimeLeft && k < count && row.shown < lastLeader_) row.timeLeft = ShortText(keys[k - 1] - row.shown);
 }
 
