@@ -89,6 +89,18 @@ try {
       return row && row.cells[0].textContent === "1." && row.cells[1].textContent === "First1 Last1";
     });
   });
+
+  await step("a faster finisher moves the newest finishers' places on", async () => {
+    const faster = "s 1005;3600000;0;3640000;8;3;31;36100;32;36200;33;36300";
+    const reply = await station(["si", faster]);
+    if (!reply.startsWith("S ")) throw new Error("readout answered " + reply);
+    await page.waitForFunction(() => {
+      const rows = Array.from(document.querySelectorAll("#newest tbody tr"));
+      const first = rows.find((r) => r.textContent.includes("First1 Last1"));
+      const second = rows.find((r) => r.textContent.includes("First5 Last5"));
+      return first && second && first.cells[0].textContent === "2." && second.cells[0].textContent === "1.";
+    });
+  });
   if (shotDir) await page.screenshot({ path: path.join(shotDir, "web_live.png") });
 
   await step("the check-in desk finds a runner and saves a change", async () => {

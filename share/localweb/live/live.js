@@ -42,11 +42,15 @@
     await showClass(select.value, null);
   }
 
-  async function showClass(name, freshId) {
+  function resultsOf(name) {
+    return getJson("/api/results?race=" + race + "&class=" + encodeURIComponent(name));
+  }
+
+  async function showClass(name, freshId, known) {
     shownClass = name;
     const body = $("results").tBodies[0];
     if (!name) { body.textContent = ""; return; }
-    const list = await getJson("/api/results?race=" + race + "&class=" + encodeURIComponent(name));
+    const list = known || await resultsOf(name);
     if (list.class !== shownClass) return;  // another class was chosen meanwhile
     body.textContent = "";
     for (const r of list.results) {
@@ -62,6 +66,18 @@
     $("classInfo").textContent = list.results.length + (list.results.length === 1 ? " result" : " results");
   }
 
+  // A result changes the places of the others in the class: the newest finishers of that
+  // class show their places and results as they are now, not as they were at their readout.
+  function refreshNewest(list) {
+    const now = new Map(list.results.map((r) => [String(r.nr), r]));
+    for (const tr of Array.from($("newest").tBodies[0].rows)) {
+      if (tr.dataset["class"] !== list["class"]) continue;
+      const r = now.get(tr.dataset.nr);
+      tr.cells[0].textContent = r ? r.place : "";
+      if (r) tr.cells[4].textContent = r.result;
+    }
+  }
+
   function addNewest(ev) {
     if (!ev.runner) return;
     $("newestEmpty").hidden = true;
@@ -70,6 +86,7 @@
     const tr = body.insertRow(0);
     tr.className = "fresh";
     tr.dataset.nr = ev.nr;
+    tr.dataset["class"] = ev["class"];
     cell(tr, ev.runner.place, "num");
     cell(tr, ev.runner.name);
     cell(tr, ev["class"]);
@@ -85,7 +102,12 @@
     stream.addEventListener("result", (m) => {
       const ev = JSON.parse(m.data);
       if (ev.kind === -2 || ev.kind === -1) addNewest(ev);
-      if (ev["class"] === shownClass) showClass(shownClass, ev.runner ? ev.runner.id : null).catch(() => {});
+      const inNewest = Array.from($("newest").tBodies[0].rows).some((tr) => tr.dataset["class"] === ev["class"]);
+      if (!ev["class"] || (ev["class"] !== shownClass && !inNewest)) return;
+      resultsOf(ev["class"]).then((list) => {
+        refreshNewest(list);
+        if (list["class"] === shownClass) return showClass(shownClass, ev.runner ? ev.runner.id : null, list);
+      }).catch(() => {});
     });
   }
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include "orvalis/db/change_log.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
@@ -81,6 +82,7 @@ Database OpenResultsDatabase(std::string_view eventDir, int races, DatabaseOptio
         options.create = true;
         Database db(path, options);
         EnsureTables(db, ResultsDbTables());
+        EnsureChangeLog(db);
         Statement count = db.Prepare("SELECT COUNT(*) FROM \"Event\"");
         count.Step();
         if (count.Int(0) == 0 && races > 0) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "orvalis/server/dispatcher.h"
+#include "orvalis/server_net/change_feed.h"
 #include "orvalis/server_net/session_worker.h"
 #include "orvalis/server_net/socket_endpoint.h"
 
@@ -65,12 +66,14 @@ bool DataServer::Start(std::string* error) {
         ctx_->log.LogLine("Server exception occured: QTcpServer: " + listener_->errorString().toStdString());
     });
     listener_ = std::move(server);
+    feed_ = std::make_unique<ChangeFeed>(ctx_);
     return true;
 }
 
 bool DataServer::IsRunning() const { return listener_ && listener_->isListening(); }
 
 size_t DataServer::Notify(const std::string& line) {
+    if (!ctx_->gate.Admit(line, NotificationRoad::Direct)) return 0;
     ctx_->hub.Announce(line);  // the web service's result stream, also while pushes are off
     if (!ctx_->push) return 0;
     ctx_->hub.Publish(line);
@@ -191,6 +194,7 @@ void DataServer::Stop() {
         if (c.worker) c.worker->RequestQuit();
         Release(c);
     }
+    feed_.reset();
     if (listener_) {
         listener_->close();
         listener_.reset();

@@ -18,6 +18,7 @@ class QThread;
 
 namespace orv {
 
+class ChangeFeed;
 class SessionWorker;
 
 struct DataServerConfig {
@@ -57,6 +58,8 @@ public:
 
     // Hands a notification ("Z ..." without line end) made outside the workers, e.g. by a
     // manual result entry, to the push clients; nothing when pushing is off. Thread-safe.
+    // Changes committed by other programs reach the clients through the change log by
+    // themselves, within a fraction of a second.
     // Returns the number of push clients it was queued to.
     size_t Notify(const std::string& line);
 
@@ -83,6 +86,7 @@ private:
     std::shared_ptr<SessionContext> ctx_;
     AllowList allowed_;
     std::unique_ptr<QTcpServer> listener_;
+    std::unique_ptr<ChangeFeed> feed_;  // changes made outside this server, while it listens
     std::vector<Connection> connections_;  // in acceptance order
     uint64_t nextId_ = 1;
 };

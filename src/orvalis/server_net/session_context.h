@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "orvalis/server/client_list.h"
 #include "orvalis/server/group_commit.h"
+#include "orvalis/server/notification_gate.h"
 #include "orvalis/server/server_log.h"
 #include "orvalis/server/server_settings.h"
 #include "orvalis/server_net/push_hub.h"
@@ -24,7 +25,7 @@ inline constexpr int kWorkerQuitMs = 10000;
 struct SessionContext {
     SessionContext(std::string dir, int r, ServerSettings s, ServerLog& l, ClientList& c, const Clock& k)
         : eventDir(std::move(dir)), race(r), settings(s), showLog(s.showLog), debug(s.debug), push(s.push), log(l),
-          clients(c), clock(k) {}
+          clients(c), clock(k), gate(k) {}
 
     const std::string eventDir;
     const int race;
@@ -37,6 +38,8 @@ struct SessionContext {
     PushHub hub;
     std::unique_ptr<GroupCommit> writer;  // the workers' shared writer, opened at start
     const Clock& clock;
+    // Lets each change out once, whether it came from a worker, a window or the change log.
+    NotificationGate gate;
 };
 
 }  // namespace orv

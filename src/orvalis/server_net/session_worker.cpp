@@ -144,7 +144,7 @@ void SessionWorker::HandleLine(const std::string& line) {
     // The notification goes out before the reply: the other push clients get it queued now,
     // a requester that is a push client itself gets it first on its own line. Listeners
     // (the web service) get every notification, also while pushes are off.
-    if (!r.notification.empty()) {
+    if (!r.notification.empty() && ctx_->gate.Admit(r.notification, NotificationRoad::Direct)) {
         ctx_->hub.Announce(r.notification);
         if (ctx_->push) {
             ctx_->hub.Publish(r.notification, this);

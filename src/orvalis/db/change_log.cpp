@@ -1,0 +1,47 @@
+// The change log table and its triggers.
+#include "orvalis/db/change_log.h"
+
+#include "orvalis/db/statement.h"
+
+namespace orv {
+
+void EnsureChangeLog(Database& db) {
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS \"ResultChange\" (\"seq\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "\"result_id\" INTEGER NOT NULL, \"eday\" INTEGER, \"number\" INTEGER, \"start_changed\" INTEGER NOT NULL, "
+        "\"at\" INTEGER NOT NULL)");
+    // Only a change of what a result shows (or of its class) is logged; a stored place, a split edit or an
+    // update that writes the same values again is not.
+    db.Exec(
+        "CREATE TRIGGER IF NOT EXISTS \"Result_logchange\" AFTER UPDATE ON \"Result\" "
+        "WHEN OLD.\"starttime\" IS NOT NEW.\"starttime\" OR OLD.\"totaltime\" IS NOT NEW.\"totaltime\" "
+        "OR OLD.\"status\" IS NOT NEW.\"status\" OR OLD.\"class\" IS NOT NEW.\"class\" "
+        "BEGIN INSERT INTO \"ResultChange\" (\"result_id\", \"eday\", \"number\", \"start_changed\", \"at\") "
+        "VALUES (NEW.\"id\", NEW.\"eday\", NEW.\"number\", OLD.\"starttime\" IS NOT NEW.\"starttime\", "
+        "CAST(strftime('%s','now') AS INTEGER)); END");
+}
+
+int64_t LastChangeSeq(Database& db) {
+    Statement s = db.Prepare("SELECT COALESCE(MAX(\"seq\"), 0) FROM \"ResultChange\"");
+    s.Step();
+    return s.Int64(0);
+}
+
+std::vector<ResultChange> ChangesAfter(Database& db, int64_t seq, int limit) {
+    Statement s = db.Prepare(
+        "SELECT \"seq\", \"result_id\", \"eday\", \"number\", \"start_changed\" FROM \"ResultChange\" "
+        "WHERE \"seq\">?1 ORDER BY \"seq\" LIMIT ?2");
+    s.Bind(1, seq).Bind(2, limit);
+    std::vector<ResultChange> out;
+    while (s.Step())
+        out.push_back({s.Int64(0), s.Int(1), s.IntOr(2, 0), s.IntOr(3, 0), s.Int(4) != 0});
+    return out;
+}
+
+void PruneChanges(Database& db, int64_t seconds) {
+    Statement s = db.Prepare("DELETE FROM \"ResultChange\" WHERE \"at\"<CAST(strftime('%s','now') AS INTEGER)-?1");
+    s.Bind(1, seconds);
+    s.Run();
+}
+
+}  // namespace orv
