@@ -16,7 +16,7 @@
 #include "orvalis/server/server_log.h"
 #include "orvalis/server_net/client_list_model.h"
 #include "orvalis/server_net/data_server.h"
-#include "orvalis/web/qt/web_service.h"
+#include "orvalis/web/qt/web_service_host.h"
 
 namespace orv {
 
@@ -34,7 +34,7 @@ public:
     bool Running() const { return server_ && server_->IsRunning(); }
     // Enables the "Web service" box: config gives the service's settings for a race.
     void SetWebServiceConfig(std::function<WebServiceConfig(int race)> config);
-    WebService* Web() { return web_.get(); }
+    WebServiceHost* Web() { return web_.get(); }
     QCheckBox& WebServiceCheck() { return cbWebService_; }
     DataServer* Server() { return server_.get(); }
 
@@ -75,7 +75,7 @@ private:
     ClientListModel clientModel_{clients_};
     std::unique_ptr<DataServer> server_;
     std::function<WebServiceConfig(int race)> webConfig_;
-    std::unique_ptr<WebService> web_;
+    std::unique_ptr<WebServiceHost> web_;
     QCheckBox cbServer_, cbServerLog_, cbDebug_, cbWebService_;
     QLabel lTCPAddr_;
     QListView lbClients_;

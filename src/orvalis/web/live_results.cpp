@@ -10,6 +10,7 @@
 #include "orvalis/results/placing_pass.h"
 #include "orvalis/results/sort_results.h"
 #include "orvalis/web/class_result_source.h"
+#include "orvalis/web/live_standings.h"
 
 namespace orv {
 
@@ -71,43 +72,25 @@ std::string ClassesJson(Database& db) {
     return out + "]";
 }
 
-namespace {
-
-std::string RowJson(const LiveRow& r) {
+std::string LiveRowJson(const LiveRow& r) {
     return "{\"place\":" + JsonQuote(r.place) + ",\"id\":" + std::to_string(r.id) + ",\"nr\":" +
            std::to_string(r.number) + ",\"name\":" + JsonQuote(r.name) + ",\"club\":" + JsonQuote(r.club) +
            ",\"result\":" + JsonQuote(r.result) + ",\"time\":" + std::to_string(r.time) +
            ",\"behind\":" + JsonQuote(r.behind) + "}";
 }
 
-}  // namespace
-
 std::string ResultsJson(int race, const std::string& klass, const std::vector<LiveRow>& rows) {
     std::string out = "{\"race\":" + std::to_string(race) + ",\"class\":" + JsonQuote(klass) + ",\"results\":[";
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) out += ",";
-        out += RowJson(rows[i]);
+        out += LiveRowJson(rows[i]);
     }
     return out + "]}";
 }
 
 std::string StreamEventJson(Database& db, const LiveNotification& n, int race, int fracLen) {
-    std::string out = "{\"nr\":" + std::to_string(n.number) + ",\"kind\":" + std::to_string(n.kind) +
-                      ",\"time\":" + std::to_string(n.time) + ",\"race\":" + std::to_string(race);
-    Statement s = db.Prepare("SELECT \"id\",\"class\" FROM \"Runner\" WHERE \"number\"=?1 ORDER BY \"id\" LIMIT 1");
-    s.Bind(1, n.number);
-    if (s.Step()) {
-        const int id = s.Int(0);
-        const std::string klass = s.Text(1);
-        ClassResultSource source(db);
-        for (const LiveRow& r : ClassResults(source, klass, race, fracLen)) {
-            if (r.id != id) continue;
-            out += ",\"runner\":" + RowJson(r);
-            break;
-        }
-        out += ",\"class\":" + JsonQuote(klass);
-    }
-    return out + "}";
+    LiveStandings standings(db, fracLen);
+    return standings.Apply(n, race);
 }
 
 std::string SseMessage(uint64_t id, std::string_view event, std::string_view data) {

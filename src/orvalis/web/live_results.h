@@ -42,12 +42,16 @@ std::vector<LiveRow> ClassResults(ResultSource& source, const std::string& klass
 // [{"name":"H21","runners":12},…] in the order of the Class table.
 std::string ClassesJson(Database& db);
 
+// One row as the lists and the stream events carry it: {"place":…,"id":…,"nr":…,…}.
+std::string LiveRowJson(const LiveRow& row);
+
 // {"race":1,"class":"H21","results":[{"place":"1.","nr":…,"name":…,…},…]}
 std::string ResultsJson(int race, const std::string& klass, const std::vector<LiveRow>& rows);
 
 // The event sent on the result stream for a notification: the runner (by number) with
 // class, club, result text and place in the class, {"nr":…,"kind":…,"name":…,…}; the
-// runner fields are left out when no runner has that number.
+// runner fields are left out when no runner has that number. Reads the runner's class anew;
+// the web service keeps its LiveStandings instead.
 std::string StreamEventJson(Database& db, const LiveNotification& n, int race, int fracLen);
 
 // One Server-Sent Events message: "id: N", "event: NAME" and one "data:" line per line of data.

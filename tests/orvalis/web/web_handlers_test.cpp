@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 
+#include "common/json_quote.h"
 #include "event_fixture.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/web/class_result_source.h"
 #include "orvalis/web/live_results.h"
+#include "orvalis/web/live_standings.h"
 #include "orvalis/web/query_text.h"
 #include "orvalis/web/runner_commands.h"
 #include "orvalis/web/runner_search_index.h"
@@ -323,6 +326,71 @@ TEST(LiveResults, PlacesAsInTheListsAndStreamEvents) {
     EXPECT_NE(ev.find("\"club\":\"\\u003C\\u0026\\u003E\""), std::string::npos) << ev;
     EXPECT_EQ(StreamEventJson(fx.Data().ResultsDb(), {999, 1, -2, 0}, 1, 0), "{\"nr\":999,\"kind\":-2,\"time\":1,\"race\":1}");
     EXPECT_NE(ClassesJson(fx.Data().ResultsDb()).find("\"runners\":5"), std::string::npos);
+}
+
+// What a list shows of each runner: place, result and time behind, by runner id.
+std::map<int, std::string> Shown(const std::vector<LiveRow>& rows) {
+    std::map<int, std::string> out;
+    for (const LiveRow& r : rows) out[r.id] = r.place + "|" + r.result + "|" + r.behind;
+    return out;
+}
+
+// The standings are read once and then changed in place by each notification; after every
+// step they show what the result lists show when read from scratch.
+TEST(LiveStandings, InPlaceChangesAgreeWithTheLists) {
+    test::EventFixture fx;
+    const int a = fx.AddRunner("Ann", "One", "W16", "A", 101);
+    const int b = fx.AddRunner("Bea", "Two", "W16", "B", 102);
+    const int c = fx.AddRunner("Cat", "Three", "W16", "C", 103);
+    const int d = fx.AddRunner("Dot", "Four", "W16", "D", 104);
+    const int e = fx.AddRunner("Eva", "Five", "W16", "E", 105, 9);  // listed, not counted
+    const int f = fx.AddRunner("Fay", "Six", "W16", "F", 106);
+    LiveStandings standings(fx.Data().ResultsDb(), 0);
+    EXPECT_TRUE(standings.Rows("W16", 1).empty());
+    struct Step {
+        const char* what;
+        int runner, number, time, status;
+        std::string place;  // of the runner in the stream event
+    } steps[] = {
+        {"first finisher", a, 101, 180000, 0, "1."},
+        {"a faster one", b, 102, 175400, 0, "1."},
+        {"a tie shares the place", c, 103, 180000, 0, "2."},
+        {"did not finish", d, 104, 200000, 3, ""},
+        {"level 9 between them", e, 105, 177000, 0, "-"},
+        {"the one after the tie is fourth", f, 106, 190000, 0, "4."},
+        {"a correction takes the lead", a, 101, 170000, 0, "1."},
+        {"the tie is broken by a mispunch", c, 103, 160000, 4, ""},
+        {"taken back to no result", b, 102, -1, 9, ""},
+    };
+    for (const Step& st : steps) {
+        fx.SetResult(st.runner, 1, 0, st.time, st.status);
+        const std::string ev = standings.Apply({st.number, st.time, -2, st.status}, 1);
+        ClassResultSource source(fx.Data().ResultsDb());
+        const std::vector<LiveRow> lists = ClassResults(source, "W16", 1, 0);
+        EXPECT_EQ(Shown(standings.Rows("W16", 1)), Shown(lists)) << st.what;
+        if (st.time < 0) {
+            EXPECT_EQ(ev.find("\"runner\""), std::string::npos) << st.what << ": " << ev;
+        } else {
+            EXPECT_NE(ev.find("\"runner\":{\"place\":" + JsonQuote(st.place) + ","), std::string::npos) << st.what << ": " << ev;
+        }
+        EXPECT_EQ(standings.ResultsJson("W16", 1), ResultsJson(1, "W16", standings.Rows("W16", 1))) << st.what;
+    }
+    // The list order: by time, statuses after the times.
+    const std::vector<LiveRow> rows = standings.Rows("W16", 1);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].time, rows[i].time);
+
+    // A runner moved to another class leaves this one and shows in the other.
+    fx.Data().ResultsDb().Exec("UPDATE Runner SET \"class\"='W18' WHERE id=" + std::to_string(f));
+    const std::string moved = standings.Apply({106, 190000, -2, 0}, 1);
+    EXPECT_NE(moved.find("\"class\":" + JsonQuote("W18")), std::string::npos) << moved;
+    EXPECT_NE(moved.find("\"place\":" + JsonQuote("1.")), std::string::npos) << moved;
+    ClassResultSource source(fx.Data().ResultsDb());
+    EXPECT_EQ(Shown(standings.Rows("W16", 1)), Shown(ClassResults(source, "W16", 1, 0)));
+    EXPECT_EQ(standings.Rows("W18", 1).size(), 1u);
+    // An unknown class is answered and not kept.
+    const size_t held = standings.LoadedClasses();
+    EXPECT_TRUE(standings.Rows("NOPE", 1).empty());
+    EXPECT_EQ(standings.LoadedClasses(), held);
 }
 
 }  // namespace

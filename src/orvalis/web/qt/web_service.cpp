@@ -16,7 +16,6 @@
 #include "common/lenient_int.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/server_net/push_hub.h"
-#include "orvalis/web/class_result_source.h"
 #include "orvalis/web/live_results.h"
 #include "orvalis/web/query_text.h"
 #include "orvalis/web/runner_commands.h"
@@ -162,6 +161,7 @@ bool WebService::Start(std::string* error) {
         tdm_ = std::make_unique<TdmData>(TdmData::Open(config_.eventDir, "", config_.races, clock_));
         tdm_->SetSettings(config_.dataSettings);
         tdm_->SetCurrentRace(config_.race);
+        standings_ = std::make_unique<LiveStandings>(tdm_->ResultsDb(), config_.fracLen);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;
@@ -207,9 +207,11 @@ void WebService::OnNotification(const std::string& line) {
     if (!n || !tdm_) return;
     std::string data;
     try {
-        data = StreamEventJson(tdm_->ResultsDb(), *n, config_.race, config_.fracLen);
+        data = standings_->Apply(*n, config_.race);
     } catch (const std::exception&) {
-        // The runner's row could not be read just now: the event still tells the number.
+        // The runner's row could not be read just now: the event still tells the number, and
+        // the standings are read again when next asked for.
+        standings_->Clear();
         data = "{\"nr\":" + std::to_string(n->number) + ",\"kind\":" + std::to_string(n->kind) + "}";
     }
     const uint64_t id = nextEventId_++;
@@ -331,12 +333,12 @@ bool WebService::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
             if (race < 1 || race > config_.races) {
                 Answer(request, socket, "{\"error\":\"no such race\"}", json, 400, close);
             } else {
-                ClassResultSource source(tdm_->ResultsDb());
-                Answer(request, socket, Bytes(ResultsJson(race, klass, ClassResults(source, klass, race, config_.fracLen))),
-                       json, 200, close);
+                Answer(request, socket, Bytes(standings_->ResultsJson(klass, race)), json, 200, close);
             }
         } else {
             const DocumentAnswer a = query.empty() ? DocumentAnswer{} : HandleRunnerCommand(*tdm_, query, &searchIndex_);
+            // The check-in desk may have changed a runner's name, club or class.
+            if (query.rfind("sx", 0) == 0) standings_->Clear();
             if (a.handled) {
                 Answer(request, socket, Bytes(a.body), a.json ? json : QByteArray(kPlainText), 200, close);
             } else if (const std::optional<std::string> folder = FolderAddress(config_.documentRoot, path)) {

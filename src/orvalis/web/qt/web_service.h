@@ -1,9 +1,9 @@
 // The web service on Qt HttpServer: static files of the document folder ("localweb"), the
 // runner search and update commands in the query string, the live results API
 // (/api/event, /api/classes, /api/results) and the result stream /api/stream (Server-Sent
-// Events fed by the data server's notifications). Keep-alive connections end after 10 s
-// without a request or after 100 requests. Lives on the user-interface thread; Notify may be
-// called from any thread.
+// Events fed by the data server's notifications), both from the live standings kept in
+// memory. Keep-alive connections end after 10 s without a request or after 100 requests.
+// Lives on a thread of its own (WebServiceHost); Notify may be called from any thread.
 #pragma once
 #include <QHostAddress>
 #include <QPointer>
@@ -18,6 +18,7 @@
 
 #include "common/clock.h"
 #include "orvalis/db/data_settings.h"
+#include "orvalis/web/live_standings.h"
 #include "orvalis/web/runner_search_index.h"
 
 class QTcpSocket;
@@ -84,6 +85,7 @@ private:
     WebServiceConfig config_;
     const Clock& clock_;
     std::unique_ptr<TdmData> tdm_;
+    std::unique_ptr<LiveStandings> standings_;  // on tdm_'s connection
     RunnerSearchIndex searchIndex_;
     quint16 port_ = 0;
     PushHub* hub_ = nullptr;

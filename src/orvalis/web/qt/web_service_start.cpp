@@ -27,13 +27,16 @@ WebServiceConfig WebServiceConfigFor(const std::string& eventDir, const std::str
     return c;
 }
 
-std::unique_ptr<WebService> StartWebService(WebServiceConfig config, const Clock& clock, DataServer& server,
-                                            ServerLog& log) {
+std::unique_ptr<WebServiceHost> StartWebService(WebServiceConfig config, const Clock& clock, DataServer& server,
+                                                ServerLog& log) {
     const quint16 port = config.port;
     const std::string documentRoot = config.documentRoot;
-    auto web = std::make_unique<WebService>(std::move(config), clock);
-    std::string error;
-    if (!web->Start(&error)) throw WebServiceError("cannot start the web service on port " + std::to_string(port) + ": " + error);
+    std::unique_ptr<WebServiceHost> web;
+    try {
+        web = std::make_unique<WebServiceHost>(std::move(config), clock);
+    } catch (const WebServiceError& e) {
+        throw WebServiceError("cannot start the web service on port " + std::to_string(port) + ": " + e.what());
+    }
     web->Listen(server.Hub());
     std::error_code ec;
     if (!std::filesystem::is_directory(documentRoot, ec))

@@ -6,25 +6,20 @@
 #include <stdexcept>
 #include <string>
 
-#include "orvalis/web/qt/web_service.h"
+#include "orvalis/web/qt/web_service_host.h"
 
 namespace orv {
 
 class DataServer;
 class ServerLog;
 
-class WebServiceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Port seWebServicePort of "setup.ini", document folder programDir + "/localweb", the event's
 // name and number of races, the result texts' fraction digits.
 WebServiceConfig WebServiceConfigFor(const std::string& eventDir, const std::string& programDir, int race);
 
-// Starts the service, has it listen to the data server's notifications and logs its
-// addresses. Throws WebServiceError.
-std::unique_ptr<WebService> StartWebService(WebServiceConfig config, const Clock& clock, DataServer& server,
+// Starts the service on its own thread, has it listen to the data server's notifications and
+// logs its addresses. Throws WebServiceError.
+std::unique_ptr<WebServiceHost> StartWebService(WebServiceConfig config, const Clock& clock, DataServer& server,
                                             ServerLog& log);
 
 }  // namespace orv
