@@ -149,14 +149,22 @@ cmd_run_vocamo() {
 cmd_bench() {
   cmd_setup
   cmd_build
-  local found=0
+  local found=0 out
+  out=$(mktemp -d)
   for b in "$BUILD_DIR"/bench/bench_*; do
     [ -x "$b" ] || continue
     found=1
     echo "== $(basename "$b")"
-    "$b"
+    "$b" --benchmark_out="$out/$(basename "$b").csv" --benchmark_out_format=csv
   done
-  [ $found -eq 1 ] || echo "no benchmarks built"
+  if [ $found -eq 1 ]; then
+    echo
+    echo "== every figure (load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs)"
+    "$ROOT/tools/bench_table.sh" "$ROOT/bench/goals.txt" "$out"/*.csv
+  else
+    echo "no benchmarks built"
+  fi
+  rm -rf "$out"
 }
 
 cmd_screenshots() {

@@ -5,6 +5,13 @@
 //  - result stream: card readouts sent one at a time to the data server while a client
 //    listens on /api/stream; the time from the readout's commit (its reply) and from its
 //    sending to the event's arrival, p50/p99/max;
+//  - live load: 1,000 stream readers (and 10 that stop reading) on orvalis-cli serve while 20
+//    stations read cards at full speed and a page asks for a 1,000-runner class's list over and
+//    over; station reply to event p50/p99 over every reader, the list's p50/p99, events missed
+//    or out of order, and the server's largest resident size;
+//  - the thread that runs the windows: the data server and the web service started as the
+//    server window starts them, 20 stations at full speed and 20 stream readers; the longest
+//    stall of that thread's event loop (a 1 ms timer's longest late tick);
 //  - IOF XML 3.0 of every class, scope "Overall" on race 5 with splits, against gathering
 //    the same totals list (all classes, day places, sorted) from the event database; with
 //    the process's peak resident size during the export.
@@ -21,6 +28,12 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <sys/resource.h>
+
+#include "../tests/support/server_thread.h"
+#include "../tests/support/stream_crowd.h"
 #include "bench_event.h"
 #include "bench_folder.h"
 #include "common/clock.h"
@@ -34,6 +47,7 @@
 #include "orvalis/results/gather_results.h"
 #include "orvalis/results/rank_positions.h"
 #include "orvalis/results/sort_results.h"
+#include "orvalis/web/qt/web_service_start.h"
 #include "serve_process.h"
 
 namespace {
@@ -191,6 +205,191 @@ void BM_StreamLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The live load's event: 25,000 runners in 25 classes (about 1,000 each), one race.
+struct LiveEvent {
+    LiveEvent() {
+        orv::bench::GenerateInChild(dir, 1, kRunners, 25, 2027, false);
+        std::ofstream((fs::path(dir) / "event.ini").string()) << "[EventSetup]\nDays=1\nActiveDay=1\n";
+        orv::Database db = orv::ConnectResultsDatabase(dir);
+        orv::Statement big = db.Prepare("SELECT \"class\", COUNT(*) c FROM Runner GROUP BY \"class\" "
+                                        "ORDER BY ABS(c-1000) LIMIT 1");
+        if (big.Step()) {
+            bigClass = big.Text(0);
+            bigClassSize = big.Int(1);
+        }
+        orv::Statement s = db.Prepare("SELECT number, chipnr FROM Runner WHERE chipnr<>'' ORDER BY id");
+        while (s.Step()) cards.push_back({s.Int(0), s.Text(1)});
+    }
+    orv::bench::TempFolder folder{"live"};
+    std::string dir = folder.Sub("event");
+    std::string web = folder.Sub("localweb");
+    std::string bigClass;
+    int bigClassSize = 0;
+    std::vector<std::pair<int, std::string>> cards;  // number, chip
+};
+
+LiveEvent& Live() {
+    static LiveEvent e;
+    return e;
+}
+
+// Room for the crowd's connections in this process and the server it starts.
+void RaiseOpenFiles() {
+    rlimit r{};
+    getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 8192);
+    setrlimit(RLIMIT_NOFILE, &r);
+}
+
+constexpr int kStations = 20;
+constexpr int kCrowd = 1000;
+constexpr int kCrowdStalled = 10;
+constexpr int kLiveReadoutsEach = 50;
+
+// 20 stations reading distinct cards as fast as the replies come; replyNs[number] gets the time
+// of each reply. Returns the readouts answered with "S".
+int RunStations(int port, const LiveEvent& ev, std::vector<std::atomic<int64_t>>& replyNs, int each) {
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> stations;
+    for (int st = 0; st < kStations; ++st) {
+        stations.emplace_back([&, st] {
+            orv::test::LineClient station(port);
+            station.ReadLine();
+            station.Ask("si");
+            for (int i = 0; i < each; ++i) {
+                const auto& [number, chip] = ev.cards[static_cast<size_t>(st + i * kStations) % ev.cards.size()];
+                const std::string reply = station.Ask("s " + chip + ";-1;0;4000000;8;0");
+                if (reply.rfind("S ", 0) != 0) continue;
+                ++accepted;
+                replyNs[static_cast<size_t>(number)] = Steady::now().time_since_epoch().count();
+            }
+        });
+    }
+    for (std::thread& t : stations) t.join();
+    return accepted.load();
+}
+
+void BM_LiveLoad(benchmark::State& state) {
+    LiveEvent& ev = Live();
+    RaiseOpenFiles();
+    orv::test::ServeProcess serve(ev.dir, ev.web, {"--max-clients", "40"});
+    if (!ServeStarted(state, serve)) return;
+    int maxNumber = 0;
+    for (const auto& c : ev.cards) maxNumber = std::max(maxNumber, c.first);
+    for (auto _ : state) {
+        std::vector<std::atomic<int64_t>> replyNs(static_cast<size_t>(maxNumber) + 1);
+        std::mutex arrivalsMutex;
+        std::vector<std::pair<int, int64_t>> arrivals;  // number, arrival (ns)
+        arrivals.reserve(static_cast<size_t>(kCrowd) * kStations * kLiveReadoutsEach);
+        orv::test::StreamCrowd crowd(serve.WebPort(), kCrowd, kCrowdStalled,
+                                     [&](size_t, uint64_t, int number, Steady::time_point at) {
+                                         std::lock_guard lock(arrivalsMutex);
+                                         arrivals.emplace_back(number, at.time_since_epoch().count());
+                                     });
+        if (!crowd.WaitOpen(120000)) {
+            state.SkipWithError("the stream readers did not all get their streams");
+            return;
+        }
+        std::atomic<bool> loading{true};
+        std::vector<double> listMs;
+        double rssMax = 0;
+        std::thread page([&] {
+            orv::test::HttpClient http(serve.WebPort());
+            const std::string target = "/api/results?class=" + Escape(ev.bigClass);
+            while (loading) {
+                const auto t0 = Steady::now();
+                if (http.Get(target, 10000).status == 200) listMs.push_back(Ms(Steady::now() - t0));
+            }
+        });
+        std::thread rss([&] {
+            while (loading) {
+                rssMax = std::max(rssMax, serve.RssMb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        const int accepted = RunStations(serve.DataPort(), ev, replyNs, kLiveReadoutsEach);
+        const uint64_t last = crowd.WaitSettled(2000, 300000);
+        loading = false;
+        page.join();
+        rss.join();
+        const orv::test::StreamCrowd::Figures f = crowd.Report();
+        std::vector<double> latency;
+        {
+            std::lock_guard lock(arrivalsMutex);
+            for (const auto& [number, at] : arrivals) {
+                const int64_t reply = number > 0 && number <= maxNumber ? replyNs[static_cast<size_t>(number)].load() : 0;
+                if (reply > 0) latency.push_back(std::max(0.0, static_cast<double>(at - reply) / 1e6));
+            }
+        }
+        const Percentiles l = Of(latency), p = Of(listMs);
+        state.counters["readers"] = f.reading;
+        state.counters["readouts"] = accepted;
+        state.counters["events_missed"] = static_cast<double>(static_cast<uint64_t>(f.reading) * last - f.events);
+        state.counters["readers_out_of_order"] = f.outOfOrder;
+        state.counters["readers_failed"] = f.failed;
+        state.counters["reply_to_event_p50_ms"] = l.p50;
+        state.counters["reply_to_event_p99_ms"] = l.p99;
+        state.counters["class_size"] = ev.bigClassSize;
+        state.counters["results_p50_ms"] = p.p50;
+        state.counters["results_p99_ms"] = p.p99;
+        state.counters["server_rss_max_MB"] = rssMax;
+    }
+}
+BENCHMARK(BM_LiveLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The longest stall of the thread that runs the windows: the data server and the web service
+// started on it as the server window does, a 1 ms timer there, and 20 stations at full speed.
+void BM_WindowThreadStall(benchmark::State& state) {
+    LiveEvent& ev = Live();
+    orv::test::ServerThread window(ev.dir, orv::test::LoopbackSettings(0, 40, true));
+    if (!window.StartError().empty()) {
+        state.SkipWithError(window.StartError().c_str());
+        return;
+    }
+    std::unique_ptr<orv::WebServiceHost> web;
+    std::unique_ptr<QTimer> timer;
+    int64_t lastTick = 0, longest = 0;
+    window.Run([&] {
+        orv::WebServiceConfig c;
+        c.eventDir = ev.dir;
+        c.documentRoot = ev.web;
+        c.address = QHostAddress::LocalHost;
+        c.port = 0;
+        web = orv::StartWebService(c, orv::SystemClock::Instance(), window.Server(), window.Log());
+        timer = std::make_unique<QTimer>();
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(1);
+        QObject::connect(timer.get(), &QTimer::timeout, [&] {
+            const int64_t now = Steady::now().time_since_epoch().count();
+            if (lastTick > 0) longest = std::max(longest, now - lastTick);
+            lastTick = now;
+        });
+        timer->start();
+    });
+    int maxNumber = 0;
+    for (const auto& c : ev.cards) maxNumber = std::max(maxNumber, c.first);
+    for (auto _ : state) {
+        orv::test::StreamCrowd crowd(web->Port(), 20, 0);
+        crowd.WaitOpen(30000);
+        window.Run([&] {
+            lastTick = 0;
+            longest = 0;
+        });
+        std::vector<std::atomic<int64_t>> replyNs(static_cast<size_t>(maxNumber) + 1);
+        const int accepted = RunStations(window.Port(), ev, replyNs, kLiveReadoutsEach);
+        crowd.WaitSettled(1000, 60000);
+        int64_t stall = 0;
+        window.Run([&] { stall = longest; });
+        state.counters["readouts"] = accepted;
+        state.counters["window_thread_max_stall_ms"] = std::max(0.0, static_cast<double>(stall) / 1e6 - 1.0);
+    }
+    window.Run([&] {
+        timer.reset();
+        web.reset();
+    });
+}
+BENCHMARK(BM_WindowThreadStall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The process's peak resident size is set back to its present size (Linux), so that
 // PeakRssMb() afterwards tells the peak of what ran in between.
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -247,6 +446,7 @@ int main(int argc, char** argv) {
         const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
         setenv("ORV_BIN_DIR", bin.c_str(), 0);
     }
+    QCoreApplication app(argc, argv);  // the threads' event loops and sockets
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace orv::test {
 
@@ -59,6 +60,15 @@ ServeProcess::ServeProcess(const std::string& eventDir, const std::string& webRo
         while (read(fd, buf, sizeof buf) > 0) {
         }
     });
+}
+
+double ServeProcess::RssMb() const {
+    if (pid_ <= 0) return 0;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
 }
 
 bool ServeProcess::Running() {

@@ -24,6 +24,9 @@ public:
     int WebPort() const { return webPort_; }
     const std::string& Output() const { return output_; }
     bool Running();  // the process has not ended
+    pid_t Pid() const { return pid_; }
+    // The process's resident size now (MB, from /proc), 0 when unknown.
+    double RssMb() const;
     // SIGTERM and wait; the exit status (-1 when it did not end normally).
     int Stop();
 
