@@ -4,21 +4,48 @@
 #include "orvalis/db/statement.h"
 
 namespace orv {
+namespace {
+
+constexpr const char* kNow = "CAST(strftime('%s','now') AS INTEGER)";
+
+}  // namespace
 
 void EnsureChangeLog(Database& db) {
     db.Exec(
         "CREATE TABLE IF NOT EXISTS \"ResultChange\" (\"seq\" INTEGER PRIMARY KEY AUTOINCREMENT, "
         "\"result_id\" INTEGER NOT NULL, \"eday\" INTEGER, \"number\" INTEGER, \"start_changed\" INTEGER NOT NULL, "
         "\"at\" INTEGER NOT NULL)");
-    // Only a change of what a result shows (or of its class) is logged; a stored place, a split edit or an
-    // update that writes the same values again is not.
+    db.Exec("CREATE TABLE IF NOT EXISTS \"ChangeWatch\" (\"id\" INTEGER PRIMARY KEY, \"until\" INTEGER NOT NULL)");
+    // Only a change of what a result shows (or of its class) is logged, and only while a watcher
+    // is registered; a stored place, a split edit or writing the same values again is not.
     db.Exec(
         "CREATE TRIGGER IF NOT EXISTS \"Result_logchange\" AFTER UPDATE ON \"Result\" "
-        "WHEN OLD.\"starttime\" IS NOT NEW.\"starttime\" OR OLD.\"totaltime\" IS NOT NEW.\"totaltime\" "
-        "OR OLD.\"status\" IS NOT NEW.\"status\" OR OLD.\"class\" IS NOT NEW.\"class\" "
+        "WHEN (OLD.\"starttime\" IS NOT NEW.\"starttime\" OR OLD.\"totaltime\" IS NOT NEW.\"totaltime\" "
+        "OR OLD.\"status\" IS NOT NEW.\"status\" OR OLD.\"class\" IS NOT NEW.\"class\") "
+        "AND EXISTS (SELECT 1 FROM \"ChangeWatch\" WHERE \"until\">=" + std::string(kNow) + ") "
         "BEGIN INSERT INTO \"ResultChange\" (\"result_id\", \"eday\", \"number\", \"start_changed\", \"at\") "
         "VALUES (NEW.\"id\", NEW.\"eday\", NEW.\"number\", OLD.\"starttime\" IS NOT NEW.\"starttime\", "
-        "CAST(strftime('%s','now') AS INTEGER)); END");
+        + std::string(kNow) + "); END");
+}
+
+int64_t RegisterWatch(Database& db, int64_t seconds) {
+    Statement s = db.Prepare("INSERT INTO \"ChangeWatch\" (\"until\") VALUES (" + std::string(kNow) + "+?1)");
+    s.Bind(1, seconds);
+    s.Run();
+    return db.LastInsertId();
+}
+
+bool RenewWatch(Database& db, int64_t id, int64_t seconds) {
+    Statement s = db.Prepare("UPDATE \"ChangeWatch\" SET \"until\"=" + std::string(kNow) + "+?2 WHERE \"id\"=?1");
+    s.Bind(1, id).Bind(2, seconds);
+    s.Run();
+    return db.Changes() > 0;
+}
+
+void EndWatch(Database& db, int64_t id) {
+    Statement s = db.Prepare("DELETE FROM \"ChangeWatch\" WHERE \"id\"=?1 OR \"until\"<" + std::string(kNow));
+    s.Bind(1, id);
+    s.Run();
 }
 
 int64_t LastChangeSeq(Database& db) {
@@ -39,7 +66,7 @@ std::vector<ResultChange> ChangesAfter(Database& db, int64_t seq, int limit) {
 }
 
 void PruneChanges(Database& db, int64_t seconds) {
-    Statement s = db.Prepare("DELETE FROM \"ResultChange\" WHERE \"at\"<CAST(strftime('%s','now') AS INTEGER)-?1");
+    Statement s = db.Prepare("DELETE FROM \"ResultChange\" WHERE \"at\"<" + std::string(kNow) + "-?1");
     s.Bind(1, seconds);
     s.Run();
 }

@@ -1,7 +1,9 @@
 // The change log of the event database: a small table that triggers fill whenever a result
-// row's start, total or status changes, whoever commits it (a data-server worker, a window, a
-// command, the check-in desk, another program on the same file). A running data server reads
-// it to tell its push clients and the result stream about changes made elsewhere.
+// row's start, total, status or class changes, whoever commits it (a data-server worker, a
+// window, a command, the check-in desk, another program on the same file). A running data
+// server reads it to tell its push clients and the result stream about changes made
+// elsewhere. The triggers log only while a watcher is registered (a running data server), so
+// an event prepared or drawn with no server running pays nothing for it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,9 +21,17 @@ struct ResultChange {
     bool startChanged = false;
 };
 
-// Creates the table "ResultChange" and its triggers on "Result" when missing (any program
-// that opens the event does this, so the triggers live in the file).
+// Creates the tables "ResultChange" and "ChangeWatch" and the trigger on "Result" when missing
+// (any program that opens the event does this, so the trigger lives in the file).
 void EnsureChangeLog(Database& db);
+
+// Registers a watcher for `seconds` from now: the triggers log while one is registered. Its id.
+int64_t RegisterWatch(Database& db, int64_t seconds);
+// Extends a watcher's registration to `seconds` from now; false when it is no longer there
+// (it had run out and another watcher cleared it).
+bool RenewWatch(Database& db, int64_t id, int64_t seconds);
+// Ends a watcher's registration (and clears those that ran out).
+void EndWatch(Database& db, int64_t id);
 
 // The highest sequence number logged so far (0 when none).
 int64_t LastChangeSeq(Database& db);

@@ -26,10 +26,21 @@ std::string ChangeNotification(int number, bool startChange, int starttime, int 
     return "Z " + nr + ";" + std::to_string(totaltime % kStatusUnit) + ";-2;" + std::to_string(status);
 }
 
-ChangeWatcher::ChangeWatcher(Database db, int race) : db_(std::move(db)), race_(race) {
+ChangeWatcher::ChangeWatcher(Database db, int race, const Clock& clock)
+    : db_(std::move(db)), race_(race), clock_(clock) {
     EnsureChangeLog(db_);
+    watchId_ = RegisterWatch(db_, kWatchSeconds);
+    renewedMs_ = clock_.SteadyMs();
     seq_ = LastChangeSeq(db_);
     version_ = DataVersion();
+}
+
+ChangeWatcher::~ChangeWatcher() {
+    try {
+        EndWatch(db_, watchId_);
+    } catch (const std::exception&) {
+        // Nobody to tell any more; the registration runs out by itself.
+    }
 }
 
 int64_t ChangeWatcher::DataVersion() {
@@ -39,6 +50,10 @@ int64_t ChangeWatcher::DataVersion() {
 }
 
 std::vector<std::string> ChangeWatcher::Poll() {
+    if (clock_.SteadyMs() - renewedMs_ >= kRenewMs) {
+        if (!RenewWatch(db_, watchId_, kWatchSeconds)) watchId_ = RegisterWatch(db_, kWatchSeconds);
+        renewedMs_ = clock_.SteadyMs();
+    }
     std::vector<std::string> out;
     const int64_t version = DataVersion();
     if (version == version_) return out;

@@ -37,7 +37,7 @@ void ChangeFeed::Run() {
         lock.unlock();
         try {
             if (!watcher) {
-                watcher.emplace(ConnectResultsDatabase(ctx_->eventDir), ctx_->race);
+                watcher.emplace(ConnectResultsDatabase(ctx_->eventDir), ctx_->race, ctx_->clock);
                 PruneChanges(watcher->Db(), kKeepSeconds);
             }
             for (const std::string& line : watcher->Poll()) {

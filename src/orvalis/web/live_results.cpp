@@ -89,7 +89,7 @@ std::string ResultsJson(int race, const std::string& klass, const std::vector<Li
 }
 
 std::string StreamEventJson(Database& db, const LiveNotification& n, int race, int fracLen) {
-    LiveStandings standings(db, fracLen);
+    LiveStandings standings(db, fracLen, race);
     return standings.Apply(n, race);
 }
 

@@ -16,6 +16,11 @@ TimeValue ListTime(int totaltime) { return totaltime < 0 ? kNoResult : totaltime
 
 }  // namespace
 
+void LiveStandings::Forget(const std::string& klass, int race) {
+    boards_.erase({klass, race});
+    std::erase_if(where_, [&](const auto& w) { return w.first.first == race && w.second == klass; });
+}
+
 LiveStandings::Board* LiveStandings::Find(const std::string& klass, int race) {
     auto it = boards_.find({klass, race});
     return it == boards_.end() ? nullptr : &it->second;
@@ -94,7 +99,8 @@ std::vector<LiveRow> LiveStandings::Rows(const std::string& klass, int race) {
         if (std::get<0>(k) >= kNoResult) break;  // no result yet, and all after it
         out.push_back(RowOf(b, klass, b.entries.at(std::get<2>(k)), leader));
     }
-    if (b.entries.empty()) boards_.erase({klass, race});  // no such class: nothing kept for it
+    // No such class, or not the live race: nothing kept for it.
+    if (b.entries.empty() || race != liveRace_) Forget(klass, race);
     return out;
 }
 
@@ -124,11 +130,7 @@ std::string LiveStandings::Apply(const LiveNotification& n, int race) {
 
     // A runner who moved to another class: the class he left is read again when asked for.
     const auto was = where_.find({race, id});
-    if (was != where_.end() && was->second != klass) {
-        const std::string left = was->second;
-        boards_.erase({left, race});
-        std::erase_if(where_, [&](const auto& w) { return w.first.first == race && w.second == left; });
-    }
+    if (was != where_.end() && was->second != klass) Forget(std::string(was->second), race);
     Board* b = Find(klass, race);
     if (b) {
         Erase(*b, id);
@@ -139,7 +141,7 @@ std::string LiveStandings::Apply(const LiveNotification& n, int race) {
     auto entry = b->entries.find(id);
     if (entry != b->entries.end() && entry->second.time < kNoResult)
         out += ",\"runner\":" + LiveRowJson(RowOf(*b, klass, entry->second, Leader(*b)));
-    if (b->entries.empty()) boards_.erase({klass, race});
+    if (b->entries.empty() || race != liveRace_) Forget(klass, race);
     return out + ",\"class\":" + JsonQuote(klass) + "}";
 }
 

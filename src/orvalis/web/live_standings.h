@@ -5,7 +5,9 @@
 // when next asked for. The result lists of /api/results and the events of the result stream
 // both come from here. Places follow the shared ranking rule: equal times share a place, a
 // status has none, runners of result level 9 are listed ("-") but not counted.
-// Not thread-safe: it lives on the web service's thread with that thread's connection.
+// Only the race the data server runs is kept: notifications come for it alone, so a list of
+// another race is read anew for each request. Not thread-safe: it lives on the web service's
+// thread with that thread's connection.
 #pragma once
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
@@ -25,7 +27,8 @@ namespace orv {
 
 class LiveStandings {
 public:
-    LiveStandings(Database& db, int fracLen) : db_(db), fracLen_(fracLen) {}
+    // liveRace: the data server's race, the one whose standings are kept.
+    LiveStandings(Database& db, int fracLen, int liveRace) : db_(db), fracLen_(fracLen), liveRace_(liveRace) {}
 
     // The class's rows of the race in list order (runners without a result yet left out).
     std::vector<LiveRow> Rows(const std::string& klass, int race);
@@ -58,6 +61,7 @@ private:
     using BoardKey = std::pair<std::string, int>;  // class, race
 
     Board* Find(const std::string& klass, int race);
+    void Forget(const std::string& klass, int race);
     Board& Load(const std::string& klass, int race);
     void Insert(Board& b, const std::string& klass, int race, Entry e);
     void Erase(Board& b, int id);
@@ -67,6 +71,7 @@ private:
 
     Database& db_;
     int fracLen_;
+    int liveRace_;
     std::map<BoardKey, Board> boards_;
     std::map<std::pair<int, int>, std::string> where_;  // (race, runner id) -> class of a held board
 };

@@ -42,7 +42,7 @@ TEST(ChangeWatcher, CommittedChangesBecomeNotifications) {
     };
     for (const Case& c : cases) {
         test::EventFixture fx;
-        ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1);
+        ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1, SystemClock::Instance());
         EXPECT_TRUE(watcher.Poll().empty()) << c.what;
         fx.Exec(c.sql);
         EXPECT_EQ(watcher.Poll(), c.lines) << c.what;
@@ -50,11 +50,36 @@ TEST(ChangeWatcher, CommittedChangesBecomeNotifications) {
     }
 }
 
-TEST(ChangeWatcher, StartsAfterWhatWasLoggedBefore) {
+// Without a data server watching, nothing is logged: preparing or drawing an event pays nothing.
+TEST(ChangeWatcher, LogsOnlyWhileWatched) {
     test::EventFixture fx;
+    auto logged = [&] { return fx.QueryInt("SELECT COUNT(*) FROM ResultChange"); };
     fx.Exec("UPDATE Result SET totaltime=1000, status=0 WHERE number=1 AND eday=1");
-    ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1);
+    EXPECT_EQ(logged(), 0);
+    {
+        ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1, SystemClock::Instance());
+        EXPECT_TRUE(watcher.Poll().empty());  // what came before is not news
+        fx.Exec("UPDATE Result SET totaltime=2000 WHERE number=1 AND eday=1");
+        EXPECT_EQ(logged(), 1);
+    }
+    fx.Exec("UPDATE Result SET totaltime=3000 WHERE number=1 AND eday=1");
+    EXPECT_EQ(logged(), 1);
+}
+
+// A registration that ran out (a server that died) stops the logging; a live watcher renews
+// its own in time and registers anew when it was cleared meanwhile.
+TEST(ChangeWatcher, RegistrationRunsOutAndIsRenewed) {
+    test::EventFixture fx;
+    FixedClock clock;
+    ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1, clock);
+    fx.Exec("UPDATE ChangeWatch SET \"until\"=0");  // as if two minutes passed without renewal
+    fx.Exec("UPDATE Result SET totaltime=1000, status=0 WHERE number=1 AND eday=1");
     EXPECT_TRUE(watcher.Poll().empty());
+    fx.Exec("DELETE FROM ChangeWatch");
+    clock.Advance(ChangeWatcher::kRenewMs);
+    EXPECT_TRUE(watcher.Poll().empty());  // renews: registers anew
+    fx.Exec("UPDATE Result SET totaltime=2000 WHERE number=1 AND eday=1");
+    EXPECT_EQ(watcher.Poll(), Lines{"Z 1;2000;-2;0"});
 }
 
 TEST(NotificationGate, DropsTheEchoOfTheOtherRoadOnly) {

@@ -345,7 +345,7 @@ TEST(LiveStandings, InPlaceChangesAgreeWithTheLists) {
     const int d = fx.AddRunner("Dot", "Four", "W16", "D", 104);
     const int e = fx.AddRunner("Eva", "Five", "W16", "E", 105, 9);  // listed, not counted
     const int f = fx.AddRunner("Fay", "Six", "W16", "F", 106);
-    LiveStandings standings(fx.Data().ResultsDb(), 0);
+    LiveStandings standings(fx.Data().ResultsDb(), 0, 1);
     EXPECT_TRUE(standings.Rows("W16", 1).empty());
     struct Step {
         const char* what;

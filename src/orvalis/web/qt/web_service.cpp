@@ -161,7 +161,7 @@ bool WebService::Start(std::string* error) {
         tdm_ = std::make_unique<TdmData>(TdmData::Open(config_.eventDir, "", config_.races, clock_));
         tdm_->SetSettings(config_.dataSettings);
         tdm_->SetCurrentRace(config_.race);
-        standings_ = std::make_unique<LiveStandings>(tdm_->ResultsDb(), config_.fracLen);
+        standings_ = std::make_unique<LiveStandings>(tdm_->ResultsDb(), config_.fracLen, config_.race);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;
