@@ -91,7 +91,7 @@ try {
   });
 
   await step("a faster finisher moves the newest finishers' places on", async () => {
-    const faster = "s 1005;3600000;0;3640000;8;3;31;36100;32;36200;33;36300";
+    const faster = "s 1005;-1;0;3640000;8;3;31;36100;32;36200;33;36300";
     const reply = await station(["si", faster]);
     if (!reply.startsWith("S ")) throw new Error("readout answered " + reply);
     await page.waitForFunction(() => {

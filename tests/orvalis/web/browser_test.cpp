@@ -35,6 +35,7 @@ TEST(Browser, LivePageAndCheckInDesk) {
     if (test::ServeProcess::CliPath().empty()) GTEST_SKIP() << "orvalis-cli not built";
 
     test::EventFixture fx;
+    fx.Exec("UPDATE Result SET starttime=0 WHERE number=5 AND eday=1");  // a second finisher for the page
     test::ServeProcess serve(fx.Dir(), (fs::path(src) / "share" / "localweb").string());
     ASSERT_TRUE(serve.Ok()) << serve.Output();
     const char* shots = std::getenv("ORV_SCREENSHOT_DIR");

@@ -24,6 +24,7 @@ protected:
         if (test::ServeProcess::CliPath().empty()) GTEST_SKIP() << "orvalis-cli not built";
         if (!fs::exists(test::BinProgram("vocamo-cli"))) GTEST_SKIP() << "vocamo-cli not built";
         fs::create_directories(fs::path(fx_.Dir()) / "localweb");
+        fx_.Exec("UPDATE Result SET starttime=0 WHERE number=5 AND eday=1");  // a start like the others
         serve_ = std::make_unique<test::ServeProcess>(fx_.Dir(), fx_.Dir() + "/localweb",
                                                       std::vector<std::string>{"--push", "on"});
         ASSERT_TRUE(serve_->Ok()) << serve_->Output();
@@ -45,7 +46,7 @@ TEST_F(RemoteCorrection, ReachesTheStreamAndTheBoard) {
     ASSERT_EQ(station.ReadLine(), "O*V Welcome to ResultService");
     ASSERT_EQ(station.Ask("si"), "OK");
     ASSERT_EQ(station.Ask("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").substr(0, 2), "S ");
-    ASSERT_EQ(station.Ask("s 1005;3600000;0;3640000;8;3;31;36100;32;36200;33;36300").substr(0, 2), "S ");
+    ASSERT_EQ(station.Ask("s 1005;-1;0;3640000;8;3;31;36100;32;36200;33;36300").substr(0, 2), "S ");
 
     test::HttpClient stream(serve_->WebPort());
     ASSERT_EQ(stream.OpenStream("/api/stream").status, 200);
