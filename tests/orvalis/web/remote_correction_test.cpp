@@ -64,11 +64,11 @@ TEST_F(RemoteCorrection, ReachesTheStreamAndTheBoard) {
     }
     ASSERT_TRUE(pushed) << board.Output();
 
-    // Finish 10:05:00 on a race with zero time 10:00:00: 5:00, now the winner.
+    // Finish 10:05:30 on a race with zero time 10:00:00: 5:30, now the winner.
     mark = board.Size();
-    Correct("--finish 10:05:00 --local-time");
-    const std::string first = stream.ReadUntil("\"time\":30000", 10000);
-    ASSERT_NE(first.find("\"nr\":1,\"kind\":-2,\"time\":30000"), std::string::npos) << first;
+    Correct("--finish 10:05:30 --local-time");
+    const std::string first = stream.ReadUntil("\"time\":33000", 10000);
+    ASSERT_NE(first.find("\"nr\":1,\"kind\":-2,\"time\":33000"), std::string::npos) << first;
     EXPECT_NE(first.find("\"runner\":{\"place\":" + JsonQuote("1.")), std::string::npos) << first;
     EXPECT_NE(board.WaitFor("  1. First1 Last1", mark), std::string::npos) << board.Output().substr(mark);
     EXPECT_NE(board.WaitFor("  2. First5 Last5", mark), std::string::npos) << board.Output().substr(mark);
