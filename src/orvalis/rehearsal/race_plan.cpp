@@ -198,23 +198,20 @@ void PlanCorrections(RacePlan& plan, const std::set<int>& tied, Rng& rng) {
         if (r.fault == Fault::Clean && !tied.count(r.starter.number)) clean.push_back(&r);
     std::shuffle(clean.begin(), clean.end(), rng);
     const size_t each = ShareOf(plan.runners.size(), 10);
-    std::map<std::string, int32_t> best;  // fastest planned time per class
-    for (const PlannedRunner& r : plan.runners) {
-        if (r.fault != Fault::Clean) continue;
-        auto [it, fresh] = best.emplace(r.starter.className, r.runSeconds);
-        if (!fresh) it->second = std::min(it->second, r.runSeconds);
-    }
-    std::set<std::string> corrected;  // one finish correction per class keeps the new leader alone
+    std::set<std::string> corrected;  // one finish correction per class
     size_t dq = 0, fin = 0;
     for (PlannedRunner* r : clean) {
         if (dq < each) {
             plan.corrections.push_back({r->starter.number, CorrectionKind::Disqualify, 0});
             ++dq;
         } else if (fin < each && corrected.insert(r->starter.className).second) {
-            // The corrected finish makes him the class's new leader, so every place behind moves.
-            const int32_t run = std::max<int32_t>(60, best[r->starter.className] - 7);
+            // The finish taken by hand halfway between his last control and the finish he punched: a faster time,
+            // so places move, and still after every punch on his card.
+            const auto kp = static_cast<int32_t>(r->starter.controls.size());
+            const int32_t start = StartOfDay(plan, r->starter);
+            const int32_t last = start + r->runSeconds * kp / (kp + 1), finish = start + r->runSeconds;
             plan.corrections.push_back(
-                {r->starter.number, CorrectionKind::Finish, StartOfDay(plan, r->starter) + run});
+                {r->starter.number, CorrectionKind::Finish, last + std::max<int32_t>(1, (finish - last) / 2)});
             ++fin;
         }
     }
