@@ -350,9 +350,9 @@ private:
             if (c.kind == CorrectionKind::Disqualify) {
                 argv.insert(argv.end(), {"--status", "DQ"});
             } else {
-                // The planned finish makes the runner his class's leader, so it usually lies before his last
-                // control punch: time-keeping's correction is deliberate, and such a finish needs --force.
-                argv.insert(argv.end(), {"--finish", ClockOfDay(c.finish), "--local-time", "--force"});
+                // The planned finish lies after the runner's last punch: a correction the program takes without
+                // --force, so a refusal of a sound correction shows up as a problem of the run.
+                argv.insert(argv.end(), {"--finish", ClockOfDay(c.finish), "--local-time"});
             }
             ChildProcess p;
             p.Start(WithProgramDir(argv));
