@@ -155,12 +155,12 @@ cmd_bench() {
     [ -x "$b" ] || continue
     found=1
     echo "== $(basename "$b")"
-    "$b" --benchmark_out="$out/$(basename "$b").csv" --benchmark_out_format=csv
+    "$b" --benchmark_out="$out/$(basename "$b").json" --benchmark_out_format=json
   done
   if [ $found -eq 1 ]; then
     echo
     echo "== every figure (load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs)"
-    "$ROOT/tools/bench_table.sh" "$ROOT/bench/goals.txt" "$out"/*.csv
+    "$ROOT/tools/bench_table.sh" "$ROOT/bench/goals.txt" "$out"/*.json
   else
     echo "no benchmarks built"
   fi
