@@ -157,6 +157,30 @@ TEST_F(ConnectionTest, AReplyLaterThanTheWaitNeverAnswersTheNextRequest) {
     EXPECT_EQ(entries[0].name, "Eve Elk");
 }
 
+// A reply that trickles (a line now and then, each well within the wait for one line) still
+// ends at the request's deadline, before the count line that would have completed it.
+TEST(Connection, TricklingReplyEndsAtTheRequestDeadline) {
+    ScriptServer server([](const std::string& line, ScriptServer::Session& s) {
+        if (line == "n Vocamo") return s.SendLine("OK");
+        if (line != "k 0") return s.SendLine("ERR");
+        for (int i = 0; i < 40 && !s.closing; ++i) {
+            s.SendLine("K H" + std::to_string(i) + ";1;1000;3;0");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        s.SendLine("L 40");
+    });
+    FixedClock clock(LocalDateTime{2026, 6, 14, 12, 0, 0, 0});
+    TcpLineTransport transport;
+    TdmYhendus2006 conn(transport, clock);
+    ASSERT_TRUE(conn.ConnectToServer("127.0.0.1", std::to_string(server.Port())));
+    EXPECT_EQ(kRequestDeadlineMs, 30000);
+    conn.SetReplyTimeoutMs(3000);
+    conn.SetRequestDeadlineMs(1000);
+    EXPECT_EQ(conn.SendRequest('k', ""), "TIMEOUT");
+    EXPECT_LT(conn.ReplyLines().size(), 40u);
+    EXPECT_FALSE(conn.Connected());  // the rest of that reply must not answer the next request
+}
+
 // The server closed the request connection (restarted, or dropped us): the next request logs in
 // again on its own instead of failing until the operator reconnects.
 TEST_F(ConnectionTest, ARequestAfterTheServerDroppedTheConnectionLogsInAgain) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "event_fixture.h"
 #include "line_client.h"
@@ -15,6 +16,7 @@
 #include "vocamo/client/push_messages.h"
 #include "vocamo/client/speaker_connection.h"
 #include "vocamo/client/tcp_line_transport.h"
+#include "vocamo/cli/vocamo_cli.h"
 #include "vocamo/model/class_board.h"
 #include "vocamo/model/speaker_time.h"
 
@@ -95,6 +97,26 @@ TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {
     CourseLegs legs;
     EXPECT_TRUE(conn.LoadCourseLegs(event.day, classes.front().courseId, legs));
     conn.Disconnect();
+}
+
+// A name stored with a line break and a ";" (an older database may hold one): the station's
+// reply stays one line, the next card is answered, and the speaker's board of the class loads.
+TEST(LiveBoard, StoredLineBreakInANameLocksNobodyOut) {
+    test::EventFixture fx;
+    fx.Exec("UPDATE Runner SET lastname='C'||char(13)||char(10)||'D;E' WHERE number=1");
+    LiveServer server(fx.Dir());
+    test::LineClient station(std::stoi(server.Port()));
+    station.ReadLine();
+    EXPECT_EQ(station.Ask("si"), "OK");
+    EXPECT_EQ(station.Ask("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300"),
+              "S 1001;3600000;3650000;50000;0;1;First1;C  D,E;H21;Club;False;3;31;3610000;1;32;3620000;1;33;3630000;1;"
+              "100;200;300;400;");
+    EXPECT_EQ(station.ReadLine(300), "<timeout>");  // nothing of the name left over as another line
+    EXPECT_EQ(station.Ask("s 1003;-1;0;3660000;8;0").substr(0, 7), "S 1003;");
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBoard({"--server", "127.0.0.1:" + server.Port(), "--class", "H21"}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("First1 C  D,E"), std::string::npos) << out.str();
 }
 
 }  // namespace

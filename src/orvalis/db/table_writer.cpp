@@ -1,6 +1,7 @@
 // INSERT / UPDATE / DELETE / SELECT-by-key of whole rows for any table of the schema.
 #include "orvalis/db/table_writer.h"
 
+#include "orvalis/db/column_text.h"
 #include "orvalis/db/db_error.h"
 
 namespace orv {
@@ -23,11 +24,11 @@ Statement& TableWriter::Cached(const std::string& sql) {
     return s;
 }
 
-void TableWriter::BindValue(Statement& s, int index, const ColumnDef& col, const DbValue& v) {
+void TableWriter::BindValue(Statement& s, int index, const TableDef& table, const ColumnDef& col, const DbValue& v) {
     if (auto* i = std::get_if<int64_t>(&v)) {
         s.Bind(index, *i);
     } else if (auto* t = std::get_if<std::string>(&v)) {
-        s.Bind(index, FitToColumn(col, *t));
+        s.Bind(index, StorableText(table, col, *t));
     } else {
         s.BindNull(index);
     }
@@ -64,7 +65,7 @@ int64_t TableWriter::Insert(const TableDef& table, const RowValues& values) {
     const std::string& sql = SqlFor(table, 'I', skipKey);
     Statement& s = Cached(sql);
     int p = 1;
-    for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) BindValue(s, p++, table.columns[i], values[i]);
+    for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) BindValue(s, p++, table, table.columns[i], values[i]);
     s.Run();
     return db_.LastInsertId();
 }
@@ -75,8 +76,8 @@ int TableWriter::Update(const TableDef& table, const RowValues& values) {
     const std::string& sql = SqlFor(table, 'U', false);
     Statement& s = Cached(sql);
     int p = 1;
-    for (size_t i = 1; i < table.columns.size(); ++i) BindValue(s, p++, table.columns[i], values[i]);
-    BindValue(s, p, table.columns[0], values[0]);
+    for (size_t i = 1; i < table.columns.size(); ++i) BindValue(s, p++, table, table.columns[i], values[i]);
+    BindValue(s, p, table, table.columns[0], values[0]);
     s.Run();
     return db_.Changes();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/control_chars.h"
 #include "common/errors.h"
 #include "common/iso_date.h"
 #include "common/lenient_int.h"
@@ -31,7 +32,9 @@ pugi::xml_node Path(pugi::xml_node n, std::initializer_list<std::string_view> na
     return n;
 }
 
-std::string Text(const pugi::xml_node& n) { return n.text().get(); }
+// An element's text as a value: surrounding whitespace (pretty-printing's line breaks and
+// indents) removed and inner runs made one blank, as the entry formats mean their texts.
+std::string Text(const pugi::xml_node& n) { return CollapseWhitespace(n.text().get()); }
 
 std::string Trimmed(std::string s) {
     const size_t b = s.find_first_not_of(" \t\r\n");

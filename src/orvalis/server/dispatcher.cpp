@@ -9,6 +9,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "common/control_chars.h"
 #include "common/errors.h"
 #include "common/lenient_int.h"
 #include "common/line_split.h"
@@ -19,6 +20,7 @@
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/server/log_text.h"
+#include "orvalis/server/reply_field.h"
 
 namespace orv {
 namespace {
@@ -39,12 +41,11 @@ int ToInt(int64_t v) {
     return static_cast<int>(v);
 }
 
-// Fields joined as "a;b;c;" (each followed by ";").
+// Fields joined as "a;b;c;" (each followed by ";"); texts go in as reply fields.
 class FieldLine {
 public:
     explicit FieldLine(std::string head) : s_(std::move(head)) {}
-    FieldLine& operator<<(const std::string& v) { s_ += v; s_ += ';'; return *this; }
-    FieldLine& operator<<(const char* v) { s_ += v; s_ += ';'; return *this; }
+    FieldLine& operator<<(std::string_view v) { s_ += ReplyField(v); s_ += ';'; return *this; }
     template <class T>
         requires std::is_integral_v<T>
     FieldLine& operator<<(T v) { s_ += std::to_string(v); s_ += ';'; return *this; }
@@ -136,9 +137,9 @@ DispatchResult Dispatcher::Handle(std::string_view line) {
         return out;
     }
     Reply r;
-    // Texts of a request end up in rows, replies and the log: a NUL byte or bytes that are
-    // not UTF-8 are refused before anything is looked at.
-    if (line.find('\0') != std::string_view::npos || !IsValidUtf8(line)) {
+    // Texts of a request end up in rows, replies and the log: control characters (NUL, a
+    // lone CR, tab, ...) or bytes that are not UTF-8 are refused before anything is looked at.
+    if (FindControlCharacter(line) || !IsValidUtf8(line)) {
         out.lines.push_back(ErrorReply(kMsgInvalidText));
         return out;
     }
@@ -329,8 +330,8 @@ void Dispatcher::AssignCard(const std::vector<std::string>& f, Reply& r) {
             return;
         }
         st.SaveChip(runner->id, f[2]);
-        r.line = "G 0;" + std::to_string(runner->number) + ";" + f[2] + ";;" + runner->cls + ";" + runner->firstname + " " +
-                 runner->lastname;
+        r.line = "G 0;" + std::to_string(runner->number) + ";" + f[2] + ";;" + ReplyField(runner->cls) + ";" +
+                 ReplyField(runner->firstname + " " + runner->lastname);
     });
 }
 
@@ -351,7 +352,8 @@ void Dispatcher::EventInfo(const std::string& argument, Reply& r) {
 
 void Dispatcher::ClassList(Reply& r) {
     for (const ClassListInfo& c : store_.ClassList(race_.race))
-        r.data.push_back("K " + c.shortname + ";" + c.courseId + ";" + c.km + ";" + c.kp + ";" + c.climb);
+        r.data.push_back("K " + ReplyField(c.shortname) + ";" + ReplyField(c.courseId) + ";" + ReplyField(c.km) + ";" +
+                         ReplyField(c.kp) + ";" + ReplyField(c.climb));
     r.markData = false;
     r.line = "L " + std::to_string(r.data.size());
 }

@@ -7,6 +7,7 @@
 #include "common/card_time.h"
 #include "common/errors.h"
 #include "common/result_arith.h"
+#include "orvalis/server/reply_field.h"
 
 namespace orv {
 namespace {
@@ -108,7 +109,7 @@ std::string ReadoutReplyLine(const std::string& card, const RaceContext& race, c
     const int64_t zero = static_cast<int64_t>(race.zeroSeconds) * 100;
     std::string s = "S " + card + ";";
     auto add = [&s](const auto& v) {
-        if constexpr (std::is_convertible_v<decltype(v), std::string_view>) s += v;
+        if constexpr (std::is_convertible_v<decltype(v), std::string_view>) s += ReplyField(v);
         else s += std::to_string(v);
         s += ';';
     };

@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/match_punches.h"
+#include "orvalis/db/column_text.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/schema.h"
 
@@ -286,6 +287,8 @@ bool FitsChipColumn(const std::string& chip) {
 
 void ServerStore::SaveChip(int64_t runnerId, const std::string& chip) {
     if (!FitsChipColumn(chip)) throw RangeError("card number longer than the column: " + chip);
+    const TableDef& runners = TableByName(kRunnerTable);
+    CheckColumnText(runners, *runners.Find("chipnr"), chip);
     Statement st = db_.Prepare("UPDATE Runner SET chipnr=? WHERE id=?");
     st.Bind(1, chip).Bind(2, runnerId);
     st.Run();

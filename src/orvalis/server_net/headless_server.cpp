@@ -1,4 +1,5 @@
-// Headless server: settings, race check, log sink, signal handling through a socket pair.
+// Headless server: settings, race check, the log queue and its output, signal handling through
+// a socket pair.
 #include "orvalis/server_net/headless_server.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,11 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <mutex>
 
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/server/log_file.h"
+#include "orvalis/server/log_queue.h"
 #include "orvalis/server_net/allow_list.h"
 #include "orvalis/server_net/data_server.h"
 #include "orvalis/shell/event_settings.h"
@@ -98,7 +99,6 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
             throw HeadlessError(e.what());
         }
     }
-    std::mutex outMutex;
     bool fileFailed = false;
 
     std::unique_ptr<QCoreApplication> ownApp;
@@ -107,14 +107,10 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
     static char* argv[] = {arg0, nullptr};
     if (!QCoreApplication::instance()) ownApp = std::make_unique<QCoreApplication>(argc, argv);
 
-    ServerLog log(SystemClock::Instance());
-    log.SetSink([&](const std::string& line) {
-        std::lock_guard lock(outMutex);
-        if (!file) {
-            out << line << '\n';
-            out.flush();
-            return;
-        }
+    // Log lines go out on a thread of their own: a standard output nobody reads, or a slow
+    // disk, never holds up a connection (lines are dropped and counted instead).
+    LogQueue logQueue([&](const std::string& line, const std::atomic<bool>& stopping) {
+        if (!file) return WriteLineToFd(o.logFd, line, stopping);
         try {
             file->Write(line);
             fileFailed = false;
@@ -123,19 +119,29 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
             if (!fileFailed) std::cerr << "orvalis-cli serve: " << e.what() << std::endl;
             fileFailed = true;
         }
+        return true;
     });
+    ServerLog log(SystemClock::Instance());
+    log.SetSink([&logQueue](const std::string& line) { logQueue.Push(line); });
     ClientList clients;
     SignalPipe stopPipe;
     DataServer server({o.eventDir, race, settings, address}, log, clients, SystemClock::Instance());
     std::string error;
     if (!server.Start(&error)) throw HeadlessError("cannot listen on port " + std::to_string(settings.port) + ": " + error);
-    {
-        std::lock_guard lock(outMutex);
-        out << "listening on " << server.Address().toString().toStdString() << ":" << server.Port() << " race " << race
-            << std::endl;
-    }
+    // Both services are listening before anything is said; when the second cannot start,
+    // neither runs.
     std::unique_ptr<QObject> companion;
-    if (o.companion) companion = o.companion(server, log);
+    if (o.companion) {
+        try {
+            companion = o.companion(server, log);
+        } catch (...) {
+            server.Stop();
+            log.SetSink({});
+            throw;
+        }
+    }
+    out << "listening on " << server.Address().toString().toStdString() << ":" << server.Port() << " race " << race
+        << std::endl;
     QSocketNotifier notifier(stopPipe.ReadFd(), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         notifier.setEnabled(false);
@@ -148,6 +154,7 @@ int RunHeadlessServer(const HeadlessOptions& o, std::ostream& out) {
     companion.reset();
     server.Stop();
     log.SetSink({});
+    logQueue.Stop();
     db.Close();
     return 0;
 }

@@ -26,6 +26,7 @@ struct HeadlessOptions {
     std::optional<int> maxClients;
     std::optional<bool> push;
     std::optional<std::string> logFile;
+    int logFd = 1;                              // where log lines go without a log file (stdout)
     std::optional<int> logSizeMb;               // cap of the log file
     std::optional<std::string> allowedClients;  // "A,B,C/24"
     bool debug = false;
@@ -40,8 +41,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Runs the server; prints "listening on ADDRESS:PORT race R" on `out` when ready and returns
-// 0 after a clean stop. Needs no QCoreApplication (creates one when there is none).
+// Runs the server; prints "listening on ADDRESS:PORT race R" on `out` once the data server and
+// its companion both listen, and returns 0 after a clean stop. Needs no QCoreApplication (creates one when there is none).
 // Throws HeadlessError.
 int RunHeadlessServer(const HeadlessOptions& options, std::ostream& out);
 

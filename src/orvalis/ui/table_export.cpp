@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/utf8.h"
+#include "orvalis/db/column_text.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
@@ -78,7 +79,7 @@ void UpdateCell(Database& db, const std::string& table, long long rowid, const s
     const ColumnDef* col = def.Find(column);
     if (!col) throw DbError(DbErrorKind::Other, "Unknown column " + column);
     Statement s = db.Prepare("UPDATE " + Quoted(def.name) + " SET " + Quoted(col->name) + " = ?1 WHERE rowid = ?2");
-    if (value) s.Bind(1, FitToColumn(*col, *value));
+    if (value) s.Bind(1, StorableText(def, *col, *value));
     else s.BindNull(1);
     s.Bind(2, static_cast<int64_t>(rowid));
     s.Run();

@@ -121,8 +121,15 @@ void TdmYhendus2006::Disconnect() {
 }
 
 std::string TdmYhendus2006::ReadReplyLine() {
+    int waitMs = replyTimeoutMs_;
+    if (replyDeadline_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*replyDeadline_ -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "TIMEOUT";
+        waitMs = static_cast<int>(std::min<int64_t>(waitMs, left.count()));
+    }
     std::string line;
-    switch (transport_.ReadLine(line, replyTimeoutMs_)) {
+    switch (transport_.ReadLine(line, waitMs)) {
         case LineTransport::Read::Line: return line;
         case LineTransport::Read::Timeout: return "TIMEOUT";
         case LineTransport::Read::Closed: break;
@@ -146,6 +153,12 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
                                                               : std::string(1, letter) + " " + argument;
     replyLines_.clear();  // logging in again has used the list
     if (!transport_.SendLine(line)) return fail("ERR", "connection lost");
+    // The reply as a whole has a deadline, not only each of its lines.
+    replyDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestDeadlineMs_);
+    struct EndOfReply {
+        std::optional<std::chrono::steady_clock::time_point>& deadline;
+        ~EndOfReply() { deadline.reset(); }
+    } endOfReply{replyDeadline_};
     size_t bytes = 0;
     for (;;) {
         std::string reply = ReadReplyLine();

@@ -1,11 +1,12 @@
 // The speaker's connection module `TdmYhendus2006`: one blocking request connection over a
 // line transport, on which every query is sent and answered line by line (one request at a
-// time, at most 5000 ms per reply line), the clock offset to the server, and the load
+// time, at most 5000 ms per reply line and 30 s for a whole reply), the clock offset to the server, and the load
 // operations that fill the speaker's records from the replies. A reply that does not come in
 // time closes the connection (its late lines would answer the next request); a request on a
 // closed connection logs in again at the last address and measures the clock offset again.
 // Plain C++: the window program runs it on a thread of its own, vocamo-cli directly.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@
 namespace orv::vocamo {
 
 inline constexpr int kReplyTimeoutMs = 5000;
+// The whole reply of one request must have come within this, however steadily its lines
+// trickle in (a server that sends a line now and then but never the end would hold the
+// speaker forever).
+inline constexpr int kRequestDeadlineMs = 30000;
 inline constexpr size_t kMaxReplyLines = 100000;  // a reply longer than this is refused
 // A reply bigger than this is refused too (the largest real ones are well below 1 MiB).
 inline constexpr size_t kMaxReplyBytes = 16u << 20;
@@ -81,6 +86,8 @@ public:
     const std::string& LastError() const { return lastError_; }
     // The wait for each reply line (5000 ms; tests shorten it).
     void SetReplyTimeoutMs(int ms) { replyTimeoutMs_ = ms; }
+    // The wait for a request's whole reply (30000 ms; tests shorten it).
+    void SetRequestDeadlineMs(int ms) { requestDeadlineMs_ = ms; }
 
 private:
     void Log(const std::string& line) const;
@@ -98,6 +105,9 @@ private:
     int clockOffset_ = 0;
     std::string lastError_;
     int replyTimeoutMs_ = kReplyTimeoutMs;
+    int requestDeadlineMs_ = kRequestDeadlineMs;
+    // The end of the current request's reply time; unset between requests.
+    std::optional<std::chrono::steady_clock::time_point> replyDeadline_;
     std::string address_, port_;  // of the last login; empty after Disconnect
     bool reopening_ = false;
 };

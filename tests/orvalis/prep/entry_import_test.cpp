@@ -378,6 +378,50 @@ TEST(IofImport, BadDocumentsStoreNothing) {
     }
 }
 
+// Texts are read as the format means them: the indents and line breaks of a pretty-printed
+// file, and line breaks written as character references, never reach a stored name.
+TEST(IofImport, TextsAreTrimmedAndWhitespaceCollapsed) {
+    PrepEvent ev;
+    const std::string xml =
+        "<EntryList><PersonEntry><Person><Name>\n"
+        "  <Family>\n      Wood\n  </Family>\n"
+        "  <Given>Ann&#13;&#10;Marie</Given></Name></Person>\n"
+        "  <Organisation><Name>  OK \t Ilves\r\n</Name></Organisation>\n"
+        "  <ControlCard>\n 8123456 \n</ControlCard>\n"
+        "  <Class><Name>\n W21 \n</Name></Class>\n"
+        "</PersonEntry></EntryList>";
+    Import(ev, xml, Opt(EntryFileType::Iof3), "pretty.xml");
+    ASSERT_EQ(ev.Runners().size(), 1u);
+    const RunnerRow r = ev.Runners()[0];
+    EXPECT_EQ(r.lastname, "Wood");
+    EXPECT_EQ(r.firstname, "Ann Marie");
+    EXPECT_EQ(r.club, "OK Ilves");
+    EXPECT_EQ(r.chipnr, "8123456");
+    EXPECT_EQ(r.class_, "W21");
+}
+
+// Every importer goes through the record rules, which refuse control characters: the import
+// stops with the entry, the column and the character, and stores nothing.
+TEST(TextImport, ControlCharactersAreRefused) {
+    struct Case {
+        const char* name;
+        EntryFileType type;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"csv_escape", EntryFileType::CsvExcel, "S1;Ann;Kask;F;W21;EST;Club;5001;3\nS2;B\x1B[2Job;Saar;M;M21;EST;Club;5002;1\n",
+         "Runner.firstname: a U+001B at character 2 is not allowed"},
+        {"zarn_vertical_tab", EntryFileType::Zarn, "12;8123456;Mari;Ta\vmm\n", "Runner.lastname: a U+000B at character 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepEvent ev;
+        const std::string msg = ErrorOf(ev, c.bytes, Opt(c.type));
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+        EXPECT_TRUE(ev.Runners().empty());
+    }
+}
+
 TEST(IofImport, ExternalEntitiesAreNeverResolved) {
     PrepEvent ev;
     const std::string secret = ev.Write("secret.txt", "TOPSECRET");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "event_fixture.h"
+#include "orvalis/server/reply_field.h"
 
 namespace orv {
 namespace {
@@ -217,11 +218,12 @@ TEST_F(DispatcherTest, CardNumberThatDoesNotFitIsRefused) {
     EXPECT_EQ(Ask("w 0;1234567890"), "W 1;1;H21;First1;Last1;Club;0;-1;-1;101;0;");
 }
 
-// Texts that are not UTF-8, or carry a NUL, never reach a row, a reply or the client list.
+// Texts that are not UTF-8, or carry a control character, never reach a row, a reply or the client list.
 TEST_F(DispatcherTest, InvalidTextIsRefused) {
     using namespace std::string_literals;
     const std::string bad[] = {"g 0;1;\xC3\x28;x"s, "g 0;1;12\0" "3;x"s, "n Sta\xFFtion"s, "n A\0B"s,
-                               "s 1001\xE2\x82;-1;0;3650000;8;0"s, "c 1;H2\xC0"s};
+                               "s 1001\xE2\x82;-1;0;3650000;8;0"s, "c 1;H2\xC0"s, "g 0;1;12\r3;x"s,
+                               "n Sta\ttion"s, "n Sta\x1B[2Jtion"s};
     for (const std::string& line : bad) {
         SCOPED_TRACE(line);
         EXPECT_EQ(Ask(line), "E \"Invalid characters\"");
@@ -232,6 +234,47 @@ TEST_F(DispatcherTest, InvalidTextIsRefused) {
     EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE number=1 AND eday=1"), 9);
     EXPECT_EQ(Ask("n Sta\xC3\xA4tion"), "OK");
     EXPECT_EQ(D().Name(), "Sta\xC3\xA4tion");
+}
+
+// An older database may hold names with line breaks, NUL bytes or ";": whatever is stored,
+// every reply stays one line with its fields where the client expects them.
+TEST_F(DispatcherTest, StoredTextsCannotBreakReplyLines) {
+    fx_.Exec("UPDATE Runner SET lastname='C'||char(13)||char(10)||'D;E', firstname='A'||char(0)||'B', "
+             "club='North;'||char(9)||'OK' WHERE number=1");
+    fx_.Exec("UPDATE Class SET shortname='H;21' WHERE shortname='X'");
+    fx_.Exec("UPDATE Event SET place='Forest'||char(10)||'Hill;' WHERE eday=1");
+    const Exchange cases[] = {
+        {"p 1;1", "P 1;1;H21;A B;C  D,E;North, OK;0;-1;-1;101;0;"},
+        {"w 0;1001", "W 1;1;H21;A B;C  D,E;North, OK;0;-1;-1;101;0;"},
+        {"d 1;1", "D 1;1;H21;A B;C  D,E;North, OK;0;-1;-1;101;"},
+        {"g 0;1;1001;x", "G 0;1;1001;;H21;A B C  D,E"},
+        {"i 1", "I 1;2026-06-01;Forest Hill,;Race one;36000;0;I;"},
+        {"s 1001;-1;36050;3650000;8;3;31;36100;32;36200;33;36300",
+         "S 1001;3600000;3650000;50000;0;1;A B;C  D,E;H21;North, OK;False;3;31;3610000;1;32;3620000;1;33;3630000;1;"
+         "100;200;300;400;"},
+    };
+    for (const Exchange& c : cases) EXPECT_EQ(Ask(c.request), c.reply) << c.request;
+    DispatchResult r = D().Handle("c 1;H21");
+    ASSERT_EQ(r.lines.size(), 5u);
+    EXPECT_EQ(r.lines[0], "C 1;1;H21;A B;C  D,E;North, OK;0;50000;50000;101;0;");
+    r = D().Handle("k 0");
+    ASSERT_EQ(r.lines.size(), 5u);
+    EXPECT_EQ(r.lines[3], "K H,21;103;;;");
+}
+
+TEST(ReplyField, MakesAnyStoredTextOneField) {
+    using namespace std::string_literals;
+    const struct {
+        std::string stored, field;
+    } cases[] = {
+        {"Tamm", "Tamm"},
+        {"C\r\nD", "C  D"},
+        {"A\0B"s, "A B"},
+        {"a;b;", "a,b,"},
+        {"Next\xC2\x85Line", "Next Line"},  // C1 NEL, two bytes in UTF-8
+        {"\xC3\x95un\x7F", "\xC3\x95un "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplyField(c.stored), c.field) << c.stored;
 }
 
 TEST_F(DispatcherTest, FinishKeepsFractionAsConfigured) {

@@ -2,10 +2,16 @@
 // clean exit on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +21,7 @@
 
 #include "event_fixture.h"
 #include "line_client.h"
+#include "../../support/run_command.h"
 
 namespace orv {
 namespace {
@@ -83,6 +90,113 @@ TEST(HeadlessServe, AllowedClientsMustBeAddresses) {
     const std::string out = fgets(buf, sizeof buf, p) ? buf : "";
     EXPECT_NE(pclose(p), 0);
     EXPECT_EQ(out, "orvalis-cli serve: not an address or subnet in the allowed clients: station7\n");
+}
+
+// The serve process of a test: killed and reaped however the test ends.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    // SIGTERM, then the exit status once it ended within the deadline; -1 otherwise.
+    int Terminate(std::chrono::seconds deadline) {
+        kill(pid_, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(20000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// Reads from the descriptor until the text holds `what` or the deadline passes.
+std::string ReadUntil(int fd, const std::string& what, std::chrono::seconds deadline) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (text.find(what) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+// A standard output that nobody reads (a pipe whose reader went away, a service manager that
+// stalls) fills up; the server goes on answering every station and says afterwards how many
+// log lines it had to drop.
+TEST(HeadlessServe, UnreadStandardOutputNeverHoldsUpReadouts) {
+    const std::string cli = test::BinProgram("orvalis-cli");
+    if (!std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
+    test::EventFixture fx;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[1], F_SETPIPE_SZ, 4096);  // the smallest pipe: full after a few dozen lines
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(cli.c_str(), cli.c_str(), "serve", fx.Dir().c_str(), "--port", "0", "--address", "127.0.0.1", "--debug",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Child child(pid);
+    close(out[1]);
+    const std::string ready = ReadUntil(out[0], " race 1", std::chrono::seconds(20));
+    ASSERT_NE(ready.find("listening on 127.0.0.1:"), std::string::npos) << ready;
+    const int port = std::atoi(ready.c_str() + ready.find("127.0.0.1:") + 10);
+
+    // Nothing reads the output now. Each request logs four lines (received, two debug stamps,
+    // the reply): 800 readouts are far more than the pipe and the log queue hold.
+    test::LineClient station(port);
+    station.ReadLine();
+    ASSERT_EQ(station.Ask("si"), "OK");
+    for (int i = 0; i < 800; ++i)
+        ASSERT_EQ(station.Ask("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").substr(0, 7), "S 1001;")
+            << "readout " << i;
+    const std::string later = ReadUntil(out[0], "log lines dropped", std::chrono::seconds(30));
+    EXPECT_NE(later.find("log lines dropped: the log output did not take them in time"), std::string::npos);
+    EXPECT_EQ(child.Terminate(std::chrono::seconds(30)), 0);
+    close(out[0]);
+}
+
+// A web port that is taken: nothing is said to be listening, the port is named, and the data
+// server does not run on without its web service.
+TEST(HeadlessServe, BusyWebPortStartsNothing) {
+    const std::string cli = test::BinProgram("orvalis-cli");
+    if (!std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
+    test::EventFixture fx;
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(taken, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    const test::CommandResult r = test::RunCommand(cli + " serve " + fx.Dir() + " --port 0 --address 127.0.0.1" +
+                                                   " --web-port " + port + " --web-root " + fx.Dir() +
+                                                   " --program-dir " + fx.Dir() + "/program");
+    close(taken);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.output.find("listening"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot start the web service on port " + port), std::string::npos) << r.output;
 }
 
 }  // namespace

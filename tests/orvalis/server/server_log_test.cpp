@@ -3,11 +3,16 @@
 #include "orvalis/server/server_log.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "orvalis/server/log_file.h"
+#include "orvalis/server/log_queue.h"
 
 #include "orvalis/server/log_text.h"
 #include "../../support/file_text.h"
@@ -26,6 +31,96 @@ TEST(ServerLog, StampBlankAndTextNewestFirst) {
     EXPECT_EQ(sunk.at(0), "2026-06-01 15:57:36 Client connected.");
     EXPECT_EQ(sunk.at(1), ">15:57:36:00");
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"2026-06-01 15:57:36 third", ">15:57:36:00"}));
+}
+
+// An output that takes nothing until it is let go, as a pipe nobody reads.
+class HeldOutput {
+public:
+    bool Write(const std::string& line, const std::atomic<bool>& stopping) {
+        std::unique_lock lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        while (held_) {
+            if (stopping) return false;
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        lines_.push_back(line);
+        changed_.notify_all();
+        return true;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    // Waits (generously) until the writer is inside Write.
+    void WaitEntered() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_ > 0; });
+    }
+    // Waits (generously) until n lines were written; the lines written.
+    std::vector<std::string> WaitFor(size_t n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(20), [&] { return lines_.size() >= n; });
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = true;
+    int entered_ = 0;
+    std::vector<std::string> lines_;
+};
+
+TEST(LogQueue, StuckOutputDropsAndCountsInsteadOfWaiting) {
+    HeldOutput output;
+    LogQueue queue([&](const std::string& l, const std::atomic<bool>& s) { return output.Write(l, s); }, 3);
+    // The writer takes the first line and hangs on it; three more fill the queue; the rest are
+    // dropped. None of these calls waits for the output.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 10; ++i) {
+        queue.Push("line " + std::to_string(i));
+        if (i == 1) output.WaitEntered();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(queue.Dropped(), 6u);
+    output.Release();
+    const std::vector<std::string> lines = output.WaitFor(5);
+    EXPECT_EQ(lines, (std::vector<std::string>{"line 1", DroppedLinesNote(6), "line 2", "line 3", "line 4"}));
+    EXPECT_EQ(DroppedLinesNote(6), "6 log lines dropped: the log output did not take them in time");
+}
+
+TEST(LogQueue, StopEndsEvenWhenTheOutputStaysStuck) {
+    HeldOutput output;
+    LogQueue queue([&](const std::string& l, const std::atomic<bool>& s) { return output.Write(l, s); });
+    for (int i = 0; i < 5; ++i) queue.Push("line");
+    queue.Stop();  // returns: the held line and the queued ones are given up and counted
+    EXPECT_EQ(queue.Dropped(), 5u);
+    queue.Push("after the stop");
+    EXPECT_EQ(queue.Dropped(), 6u);
+}
+
+// A pipe nobody reads: the writer gives up soon after the stop instead of hanging.
+TEST(LogQueue, LineToAFullPipeGivesUpAfterTheStop) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::atomic<bool> stopping{false};
+    const std::string line(1000, 'x');
+    int written = 0;
+    while (written < 1000) {  // 1 MB: more than any pipe holds
+        pollfd p{fds[1], POLLOUT, 0};
+        if (poll(&p, 1, 0) <= 0) break;
+        ASSERT_TRUE(WriteLineToFd(fds[1], line, stopping));
+        ++written;
+    }
+    ASSERT_LT(written, 1000);
+    stopping = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WriteLineToFd(fds[1], std::string(5000, 'y'), stopping));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(LogSafeText, ControlCharactersAndStrayBytesAreShownEscaped) {

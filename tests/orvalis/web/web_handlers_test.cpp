@@ -174,6 +174,9 @@ TEST_F(RunnerCommandsTest, UpdateChangesAllowedColumnsThroughTheRecordRules) {
     EXPECT_FALSE(HandleRunnerCommand(fx_.Data(), "sx=" + id + "&club=" + sql + "&RunnerNote=' or 1=1").handled);
     EXPECT_EQ(Runner(tamm1_).club, "x\"; DROP TABLE Runner;--");
     EXPECT_EQ(Runner(tamm1_).RunnerNote, "' or 1=1");
+    // A note may span lines.
+    EXPECT_FALSE(HandleRunnerCommand(fx_.Data(), "sx=" + id + "&RunnerNote=paid%0D%0Acash").handled);
+    EXPECT_EQ(Runner(tamm1_).RunnerNote, "paid\r\ncash");
 }
 
 TEST_F(RunnerCommandsTest, UpdateRefusals) {
@@ -199,6 +202,12 @@ TEST_F(RunnerCommandsTest, UpdateRefusals) {
         {"no_such_day", "sx=" + id + "&club=X&birthday=2023-02-30", "Err birthday: not a date"},
         {"date_with_more", "sx=" + id + "&club=X&birthday=1990-04-05x", "Err birthday: not a date"},
         {"invalid_utf8", "sx=" + id + "&club=X&lastname=%FF%FE", "Err lastname: not UTF-8"},
+        // A line break, NUL or tab in a name would split the station's reply line later.
+        {"crlf_in_name", "sx=2&firstname=A&lastname=C%0D%0AD",
+         "Err Runner.lastname: a line break (CR) at character 2 is not allowed"},
+        {"nul_in_name", "sx=" + id + "&club=X&lastname=C%00D", "Err Runner.lastname: a NUL at character 2"},
+        {"tab_in_club", "sx=" + id + "&club=North%09OK", "Err Runner.club: a tab at character 6"},
+        {"c1_in_name", "sx=" + id + "&firstname=A%C2%85", "Err Runner.firstname: a U+0085 at character 2"},
         // 16 parts are read; a 17th change would be dropped unseen.
         {"seventeen_parts", "sx=" + id + "&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X" +
                                 "&club=X&club=X&club=X&club=X&club=X&number=99",
