@@ -178,12 +178,12 @@ struct Serve {
 Serve StartServe(const std::string& cli, const std::string& dir) {
     Serve s;
     const std::string out = dir + "/serve.out";
+    const std::string log = dir + "/server.log", root = dir + "/localweb", program = dir + "/program";
     s.pid = fork();
     if (s.pid == 0) {
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
-        const std::string log = dir + "/server.log", root = dir + "/localweb", program = dir + "/program";
         execl(cli.c_str(), cli.c_str(), "serve", dir.c_str(), "--port", "0", "--address", "127.0.0.1", "--web-port",
               "0", "--web-root", root.c_str(), "--program-dir", program.c_str(), "--push", "on", "--max-clients", "60",
               "--log", log.c_str(), static_cast<char*>(nullptr));

@@ -51,12 +51,13 @@ public:
     // Starts on the port (0: the system picks); false when it did not say it listens in time.
     bool Start(int port) {
         const std::string out = dir_ + "/serve-" + std::to_string(++starts_) + ".out";
+        const std::string p = std::to_string(port), log = dir_ + "/server.log";
         pid_ = fork();
-        if (pid_ == 0) {
+        if (pid_ == 0) {  // only async-signal-safe calls here: the stations' threads run on
             const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            const std::string p = std::to_string(port), log = dir_ + "/server.log";
+            for (int other = 3; other < 1024; ++other) close(other);  // the stations' sockets stay theirs
             execl(cli_.c_str(), cli_.c_str(), "serve", dir_.c_str(), "--port", p.c_str(), "--address", "127.0.0.1",
                   "--log", log.c_str(), static_cast<char*>(nullptr));
             _exit(127);

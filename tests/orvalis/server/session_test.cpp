@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "../../support/server_thread.h"
@@ -393,6 +396,57 @@ TEST_F(SessionTest, TwoStationsReadAtOnce) {
     for (const auto& l : h.Log().Lines())
         if (l.find("exception") != std::string::npos) ADD_FAILURE() << l;
     EXPECT_EQ(fx_.QueryInt("SELECT status FROM Result WHERE eday=1 AND number=4"), 0);
+}
+
+// Descriptors of this process open on the event database (results.abs, not its -wal or -shm).
+int DescriptorsOnResults() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code lec;
+        const std::string target = std::filesystem::read_symlink(e.path(), lec).string();
+        if (target.size() >= 11 && target.compare(target.size() - 11, 11, "results.abs") == 0) ++n;
+    }
+    return n;
+}
+
+// Waits (generously) until at most n such descriptors are open; the count then.
+int WaitDescriptorsAtMost(int n) {
+    int now = DescriptorsOnResults();
+    for (int i = 0; i < 500 && now > n; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        now = DescriptorsOnResults();
+    }
+    return now;
+}
+
+// Every connection has its own database connection. While another connection of the process
+// holds a lock on the file, SQLite keeps a closed connection's descriptor and hands it to the
+// next one that opens the file (closing it would drop the process's locks): so after a crowd
+// of clients up to that many descriptors stay, and later crowds reuse them instead of adding.
+TEST_F(SessionTest, ConnectionChurnReusesDatabaseDescriptors) {
+    constexpr int kCrowd = 8;
+    settings_.maxClients = kCrowd + 1;
+    ServerHarness h(fx_.Dir(), settings_);
+    const int idle = DescriptorsOnResults();
+    auto crowd = [&] {
+        std::vector<std::unique_ptr<LineClient>> cs;
+        for (int i = 0; i < kCrowd; ++i) {
+            cs.push_back(std::make_unique<LineClient>(h.Port()));
+            cs.back()->ReadLine();
+            EXPECT_EQ(cs.back()->Ask("si"), "OK");
+            EXPECT_EQ(cs.back()->Ask(kCleanReadout).substr(0, 7), "S 1001;");
+        }
+        for (auto& c : cs) c->Send("quit");
+        EXPECT_TRUE(h.WaitClients(0, 10000));
+    };
+    crowd();
+    const int afterFirst = WaitDescriptorsAtMost(idle + kCrowd);
+    EXPECT_LE(afterFirst, idle + kCrowd);
+    for (int round = 2; round <= 4; ++round) {
+        crowd();
+        EXPECT_LE(WaitDescriptorsAtMost(afterFirst), afterFirst) << "round " << round;
+    }
 }
 
 }  // namespace
