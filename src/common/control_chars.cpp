@@ -19,16 +19,18 @@ size_t C1At(std::string_view text, size_t i) {
 
 }  // namespace
 
-std::optional<size_t> FindControlCharacter(std::string_view text, LineBreaks lineBreaks) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            const bool lineChar = c == '\r' || c == '\n' || c == '\t';
-            if (!(lineChar && lineBreaks == LineBreaks::Allowed)) return i;
-        } else if (C1At(text, i) != 0) {
-            return i;
-        }
+size_t ControlCharacterAt(std::string_view text, size_t i, LineBreaks lineBreaks) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+        const bool lineChar = c == '\r' || c == '\n' || c == '\t';
+        return lineChar && lineBreaks == LineBreaks::Allowed ? 0 : 1;
     }
+    return C1At(text, i);
+}
+
+std::optional<size_t> FindControlCharacter(std::string_view text, LineBreaks lineBreaks) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (ControlCharacterAt(text, i, lineBreaks) != 0) return i;
     return std::nullopt;
 }
 

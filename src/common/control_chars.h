@@ -15,6 +15,10 @@ enum class LineBreaks { Refused, Allowed };
 // written in UTF-8); nullopt when there is none. With LineBreaks::Allowed CR, LF and TAB pass.
 std::optional<size_t> FindControlCharacter(std::string_view text, LineBreaks lineBreaks = LineBreaks::Refused);
 
+// The length in bytes (1, or 2 for a C1 character in UTF-8) of the control character at byte
+// i; 0 when none starts there. With LineBreaks::Allowed CR, LF and TAB give 0.
+size_t ControlCharacterAt(std::string_view text, size_t i, LineBreaks lineBreaks = LineBreaks::Refused);
+
 // How a control character is named in messages: "line break (CR)", "NUL", "U+0085", ...
 std::string ControlCharacterName(std::string_view text, size_t offset);
 

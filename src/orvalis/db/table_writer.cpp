@@ -8,6 +8,12 @@ namespace orv {
 
 namespace {
 
+// Every text of a row passes the stored-text rule before anything is written.
+void CheckTexts(const TableDef& table, const RowValues& values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        if (auto* t = std::get_if<std::string>(&values[i])) CheckColumnText(table, table.columns[i], *t);
+}
+
 bool IsUnsetKey(const DbValue& v) {
     if (std::holds_alternative<std::monostate>(v)) return true;
     auto* i = std::get_if<int64_t>(&v);
@@ -24,11 +30,11 @@ Statement& TableWriter::Cached(const std::string& sql) {
     return s;
 }
 
-void TableWriter::BindValue(Statement& s, int index, const TableDef& table, const ColumnDef& col, const DbValue& v) {
+void TableWriter::BindValue(Statement& s, int index, const ColumnDef& col, const DbValue& v) {
     if (auto* i = std::get_if<int64_t>(&v)) {
         s.Bind(index, *i);
     } else if (auto* t = std::get_if<std::string>(&v)) {
-        s.Bind(index, StorableText(table, col, *t));
+        s.Bind(index, FitToColumn(col, *t));
     } else {
         s.BindNull(index);
     }
@@ -61,11 +67,12 @@ const std::string& TableWriter::SqlFor(const TableDef& table, char kind, bool sk
 int64_t TableWriter::Insert(const TableDef& table, const RowValues& values) {
     if (values.size() != table.columns.size())
         throw DbError(DbErrorKind::Other, "row of " + table.name + " has the wrong number of values");
+    CheckTexts(table, values);
     const bool skipKey = IsUnsetKey(values[0]);
     const std::string& sql = SqlFor(table, 'I', skipKey);
     Statement& s = Cached(sql);
     int p = 1;
-    for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) BindValue(s, p++, table, table.columns[i], values[i]);
+    for (size_t i = skipKey ? 1 : 0; i < table.columns.size(); ++i) BindValue(s, p++, table.columns[i], values[i]);
     s.Run();
     return db_.LastInsertId();
 }
@@ -73,11 +80,12 @@ int64_t TableWriter::Insert(const TableDef& table, const RowValues& values) {
 int TableWriter::Update(const TableDef& table, const RowValues& values) {
     if (values.size() != table.columns.size())
         throw DbError(DbErrorKind::Other, "row of " + table.name + " has the wrong number of values");
+    CheckTexts(table, values);
     const std::string& sql = SqlFor(table, 'U', false);
     Statement& s = Cached(sql);
     int p = 1;
-    for (size_t i = 1; i < table.columns.size(); ++i) BindValue(s, p++, table, table.columns[i], values[i]);
-    BindValue(s, p, table, table.columns[0], values[0]);
+    for (size_t i = 1; i < table.columns.size(); ++i) BindValue(s, p++, table.columns[i], values[i]);
+    BindValue(s, p, table.columns[0], values[0]);
     s.Run();
     return db_.Changes();
 }

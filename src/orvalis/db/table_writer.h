@@ -1,7 +1,6 @@
 // Generic row writing for the schema's tables: INSERT and UPDATE statements built from the
 // schema's column names only (never from outside text), every value bound as a parameter
-// and every text checked for control characters and cut to its column width (StorableText).
-// Prepared statements are kept for reuse.
+// and every text cut to its column width. Prepared statements are kept for reuse.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -32,7 +31,7 @@ public:
     Statement& Cached(const std::string& sql);
 
 private:
-    void BindValue(Statement& s, int index, const TableDef& table, const ColumnDef& col, const DbValue& v);
+    void BindValue(Statement& s, int index, const ColumnDef& col, const DbValue& v);
     // The INSERT / UPDATE text of a table, built once (key: table name plus a variant tag).
     const std::string& SqlFor(const TableDef& table, char kind, bool skipKey);
     Database& db_;

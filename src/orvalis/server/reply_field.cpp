@@ -6,13 +6,16 @@
 namespace orv {
 
 std::string ReplyField(std::string_view stored) {
-    std::string out(stored);
-    for (char& c : out)
-        if (c == ';') c = ',';
-    // Control characters, C1 ones (two bytes in UTF-8) included, become one blank each.
-    for (auto at = FindControlCharacter(out); at; at = FindControlCharacter(out)) {
-        const bool twoBytes = static_cast<unsigned char>(out[*at]) == 0xC2;
-        out.replace(*at, twoBytes ? 2 : 1, " ");
+    std::string out;
+    out.reserve(stored.size());
+    for (size_t i = 0; i < stored.size();) {
+        if (const size_t control = ControlCharacterAt(stored, i)) {
+            out += ' ';  // one blank for each control character, C1 ones (two bytes) included
+            i += control;
+            continue;
+        }
+        out += stored[i] == ';' ? ',' : stored[i];
+        ++i;
     }
     return out;
 }
