@@ -117,11 +117,11 @@ bool HasLineBreakOrNul(const std::string& s) { return s.find_first_of(std::strin
 
 unsigned Seed() {
     const char* fixed = std::getenv("ORV_FUZZ_SEED");
-    return fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    return fixed && *fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
 }
 
 const std::vector<std::string> kRequests = {
-    "a 0", "i 0", "i 2", "k 0", "c 1;H21", "c 2;D21;forSM", "d 1;1", "p 1;1", "r 0", "r 2", "w 0;1001",
+    "a 0", "i 0", "i 2", "k 0", "c 1;H21", "c 2;D21;forSM", "d 1;1", "d 3;1", "p 1;1", "p 3;2", "r 0", "r 2", "w 0;1001",
     "w 2;1001;forSM", "g 0;1;5555;x", "t 1;3650000", "f 1;0", "b 1;100;ADD", "b 6;3000;x", "n Station 1",
     "push", "si", "s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300", "s 1006;-1;36060;3700000;8;2;31;36200;40;36300",
     "s 1003;36000;0;3640000;6;0", "QUIT"};
@@ -130,6 +130,9 @@ TEST(ProtocolFuzz, DataServerLineHandling) {
     const unsigned seed = Seed();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (ORV_FUZZ_SEED repeats it)");
     test::EventFixture fx;
+    // Texts an older database may hold: every reply must stay one line all the same.
+    fx.Exec("UPDATE Runner SET lastname='C'||char(13)||char(10)||'D;E', club='A'||char(0)||'B' WHERE number IN (1, 3)");
+    fx.Exec("UPDATE Class SET shortname='M'||char(10)||'35' WHERE shortname='M35'");
     FixedClock clock(LocalDateTime{2026, 6, 1, 10, 30, 0, 0});
     ServerSettings settings;
     settings.debug = true;  // the reply log path too
@@ -197,7 +200,14 @@ TEST(ProtocolFuzz, DataServerLineHandling) {
     EXPECT_EQ(fresh.Handle("i 0").lines.back().rfind("I 1;", 0), 0u);
     EXPECT_EQ(fresh.Handle("p 1;1").lines.back().rfind("P 1;1;", 0), 0u);
     EXPECT_EQ(fresh.Handle("c 1;H21").lines.back().rfind("L ", 0), 0u);
-    EXPECT_EQ(fresh.Handle("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").lines.back().rfind("S 1001;", 0), 0u);
+    // The fuzz changed cards, starts and finishes as any client may: runner 1 gets its card
+    // and a fresh result row back, and its readout is answered as before.
+    fx.Exec("UPDATE Runner SET chipnr = 'old' || chipnr WHERE chipnr = '1001' AND number <> 1");
+    EXPECT_EQ(fresh.Handle("g 0;1;1001;x").lines.back().rfind("G 0;1;1001;;", 0), 0u);
+    fx.Exec("UPDATE Result SET starttime = 0, finishtime = -1, penalty = 0, status = 9 WHERE number = 1 AND eday = 1");
+    EXPECT_EQ(fresh.Handle("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").lines.back(),
+              "S 1001;3600000;3650000;50000;0;1;First1;C  D,E;H21;A B;False;3;31;3610000;1;32;3620000;1;33;3630000;1;"
+              "100;200;300;400;");
     EXPECT_EQ(fx.QueryText("PRAGMA integrity_check"), "ok");
     std::printf("protocol fuzz: seed %u, %d inputs, %d lines handled, %d reconnects\n", seed, kInputs, handled,
                 reconnects);
@@ -231,7 +241,9 @@ TEST(ProtocolFuzz, WebRequestHandlers) {
         watchdog.Step(std::to_string(i));
         const std::string query = m.Mutate(kQueries);
         const DocumentAnswer a = HandleRunnerCommand(data, query, m.Pick(2) ? &index : nullptr);
-        if (a.handled) EXPECT_TRUE(a.body.rfind("Err", 0) == 0 || a.body.rfind("[", 0) == 0) << a.body;
+        if (a.handled) {
+            EXPECT_TRUE(a.body.rfind("Err", 0) == 0 || a.body.rfind("[", 0) == 0) << a.body;
+        }
         const std::string path = m.Mutate(kPaths);
         if (auto file = ResolveStaticFile(root, path)) {
             const std::string canonical = std::filesystem::weakly_canonical(*file).string();
@@ -242,9 +254,9 @@ TEST(ProtocolFuzz, WebRequestHandlers) {
         if (auto n = ParseNotification(m.Mutate(kNotifications))) StreamEventJson(data.ResultsDb(), *n, 1, 0);
     }
     // Searches and updates are still answered.
-    EXPECT_NE(HandleRunnerCommand(data, "fs3=1002").body.find("\"nr\":\"2\""), std::string::npos);
-    EXPECT_FALSE(HandleRunnerCommand(data, "sx=1&club=After").handled);
-    EXPECT_EQ(data.ReadRunner(1)->club, "After");
+    EXPECT_FALSE(HandleRunnerCommand(data, "sx=1&club=After+Fuzz&zip=1", &index).handled);
+    EXPECT_EQ(data.ReadRunner(1)->club, "After Fuzz");
+    EXPECT_NE(HandleRunnerCommand(data, "fs4=after fuzz", &index).body.find("{\"id\":\"1\","), std::string::npos);
     EXPECT_EQ(fx.QueryText("PRAGMA integrity_check"), "ok");
     // Whatever the updates stored holds no control character.
     EXPECT_EQ(fx.QueryInt("SELECT count(*) FROM Runner WHERE firstname GLOB '*[' || char(1,9,10,13) || ']*' "

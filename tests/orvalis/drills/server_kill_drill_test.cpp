@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -216,6 +217,11 @@ TEST(ServerKillDrill, EveryAnsweredReadoutSurvivesKills) {
         const std::set<int> a = s->Answered();
         answered.insert(a.begin(), a.end());
     }
+
+    std::printf("server kill drill: %zu readouts answered, %d kills (answered before each: %zu", answered.size(), kKills,
+                atKill[0]);
+    for (size_t k = 1; k < atKill.size(); ++k) std::printf(", %zu", atKill[k]);
+    std::printf(")\n");
 
     Database db = ConnectResultsDatabase(fx.Dir());
     {

@@ -175,7 +175,7 @@ TEST_F(RunnerCommandsTest, UpdateChangesAllowedColumnsThroughTheRecordRules) {
     EXPECT_EQ(Runner(tamm1_).club, "x\"; DROP TABLE Runner;--");
     EXPECT_EQ(Runner(tamm1_).RunnerNote, "' or 1=1");
     // A note may span lines.
-    EXPECT_FALSE(HandleRunnerCommand(fx_.Data(), "sx=" + id + "&RunnerNote=paid%0D%0Acash").handled);
+    EXPECT_FALSE(HandleRunnerCommand(fx_.Data(), "sx=" + id + "&club=X&RunnerNote=paid%0D%0Acash").handled);
     EXPECT_EQ(Runner(tamm1_).RunnerNote, "paid\r\ncash");
 }
 
@@ -206,8 +206,8 @@ TEST_F(RunnerCommandsTest, UpdateRefusals) {
         {"crlf_in_name", "sx=2&firstname=A&lastname=C%0D%0AD",
          "Err Runner.lastname: a line break (CR) at character 2 is not allowed"},
         {"nul_in_name", "sx=" + id + "&club=X&lastname=C%00D", "Err Runner.lastname: a NUL at character 2"},
-        {"tab_in_club", "sx=" + id + "&club=North%09OK", "Err Runner.club: a tab at character 6"},
-        {"c1_in_name", "sx=" + id + "&firstname=A%C2%85", "Err Runner.firstname: a U+0085 at character 2"},
+        {"tab_in_club", "sx=" + id + "&zip=1&club=North%09OK", "Err Runner.club: a tab at character 6"},
+        {"c1_in_name", "sx=" + id + "&club=X&firstname=A%C2%85", "Err Runner.firstname: a U+0085 at character 2"},
         // 16 parts are read; a 17th change would be dropped unseen.
         {"seventeen_parts", "sx=" + id + "&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X&club=X" +
                                 "&club=X&club=X&club=X&club=X&club=X&number=99",
