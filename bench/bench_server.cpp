@@ -108,6 +108,11 @@ struct BenchEvent {
     std::string dir = folder.Sub("event");
     std::vector<std::string> readouts;
     std::vector<int64_t> resultIds;
+    // The next readout no benchmark has sent yet. A readout sent again is a re-read, which
+    // the server answers from the stored result without evaluating or saving it, so every
+    // benchmark goes on with runners nobody has read; `wrapped` counts those read twice.
+    size_t next = 0;
+    double Wrapped() const { return next > readouts.size() ? static_cast<double>(next - readouts.size()) : 0.0; }
 };
 
 BenchEvent& Event() {
@@ -226,7 +231,7 @@ void BM_DispatchReadouts(benchmark::State& state) {
         orv::ServerSettings settings;
         orv::Dispatcher d(store, settings, store.RaceContextOf(1), orv::SystemClock::Instance(), {}, &writer);
         d.Handle("si");
-        size_t k = 0;
+        size_t k = ev.next;
         for (int round = 0; round < kRounds; ++round) {
             state.PauseTiming();
             const double raw = RawUpdateRate(kRawSlice);
@@ -238,15 +243,17 @@ void BM_DispatchReadouts(benchmark::State& state) {
                 if (d.Handle(ev.readouts[k % ev.readouts.size()]).lines.back().rfind("S ", 0) == 0) ++done;
             rates.Add(raw, static_cast<double>(done) / kServerSlice);
         }
+        ev.next = k;
     }
     rates.Report(state, "readouts_per_s", "dispatch_raw_ratio");
+    state.counters["reread_readouts"] = ev.Wrapped();
 }
 BENCHMARK(BM_DispatchReadouts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Station side of the measurement, run in its own process (the bench binary started again
 // with --stations): `stations` connections send the request lines of the file from line
-// `first` on as fast as the replies come for the given time, then print "done bad count" and
-// every reply latency in milliseconds, one per line. A reply that starts with `expect` is done.
+// `first` on as fast as the replies come for the given time, then print "done bad count next"
+// (next: the first line no station sent) and every reply latency in milliseconds, one per line. A reply that starts with `expect` is done.
 int RunStations(int port, int stations, double seconds, size_t first, const std::string& expect,
                 const std::string& readoutFile) {
     std::vector<std::string> readouts;
@@ -257,6 +264,7 @@ int RunStations(int port, int stations, double seconds, size_t first, const std:
     if (readouts.empty()) return 1;
     std::vector<std::vector<double>> perStation(static_cast<size_t>(stations));
     std::atomic<long long> total{0}, bad{0};
+    std::vector<size_t> nextOf(static_cast<size_t>(stations), first);  // each station's next line
     std::vector<std::thread> threads;
     // The time runs once every station is connected and has its courses.
     std::latch connected(stations);
@@ -282,12 +290,14 @@ int RunStations(int port, int stations, double seconds, size_t first, const std:
                 }
                 k += static_cast<size_t>(stations);
             }
+            nextOf[static_cast<size_t>(s)] = k;
         });
     }
     for (auto& t : threads) t.join();
     size_t count = 0;
     for (const auto& l : perStation) count += l.size();
-    std::printf("%lld %lld %zu\n", total.load(), bad.load(), count);
+    const size_t next = *std::max_element(nextOf.begin(), nextOf.end());
+    std::printf("%lld %lld %zu %zu\n", total.load(), bad.load(), count, next);
     for (const auto& l : perStation)
         for (double ms : l) std::printf("%.4f\n", ms);
     return 0;
@@ -301,6 +311,7 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 struct StationRun {
     long long done = 0, bad = 0;
+    size_t next = 0;  // the first readout line no station sent
     std::vector<double> latencies;  // milliseconds
 };
 
@@ -323,7 +334,7 @@ StationRun StationProcess(int port, int stations, double seconds, size_t first, 
     StationRun r;
     FILE* f = fdopen(out[0], "r");
     size_t count = 0;
-    if (f && std::fscanf(f, "%lld %lld %zu", &r.done, &r.bad, &count) == 3) {
+    if (f && std::fscanf(f, "%lld %lld %zu %zu", &r.done, &r.bad, &count, &r.next) == 4) {
         r.latencies.resize(count);
         for (double& ms : r.latencies)
             if (std::fscanf(f, "%lf", &ms) != 1) r.bad = -1;
@@ -377,9 +388,9 @@ void BM_ServerReadouts(benchmark::State& state) {
             const double raw = RawUpdateRate(kRawSlice);
             Checkpoint(ev.dir);
             state.ResumeTiming();
-            // Each slice reads the runners after those of the slice before.
-            StationRun run = StationProcess(server.Port(), stations, kServerSlice, static_cast<size_t>(done),
-                                            ev.ReadoutFile());
+            // Each slice reads the runners after those read before.
+            StationRun run = StationProcess(server.Port(), stations, kServerSlice, ev.next, ev.ReadoutFile());
+            ev.next = std::max(ev.next, run.next);
             done += run.done;
             bad = run.bad < 0 || bad < 0 ? -1 : bad + run.bad;
             latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
@@ -394,6 +405,7 @@ void BM_ServerReadouts(benchmark::State& state) {
     state.counters["p99_ms"] = Percentile(latencies, 0.99);
     state.counters["max_ms"] = Percentile(latencies, 1.0);
     state.counters["rss_MB"] = rss;
+    state.counters["reread_readouts"] = ev.Wrapped();
 }
 BENCHMARK(BM_ServerReadouts)
     ->ArgName("stations")

@@ -14,6 +14,7 @@ int RunStartPlan(const std::vector<std::string>& args);
 int RunDraw(const std::vector<std::string>& args);
 int RunCheckStarts(const std::vector<std::string>& args);
 int RunResult(const std::vector<std::string>& args);
+int RunReadouts(const std::vector<std::string>& args);
 int RunAutoprint(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
 int RunNumbers(const std::vector<std::string>& args);
@@ -68,6 +69,12 @@ const std::vector<Command>& Commands() {
          "EVENT_DIR --race R --number N (--start T|--finish T|--status S|--penalty T|--points P) [--local-time] "
          "[--force] [--program-dir DIR]",
          RunResult},
+        {"readouts", "show the readout journal (newest first); undo a readout, assign a refused one to a runner, "
+         "decide a conflict",
+         "[list] EVENT_DIR [--race R] [--card N] [--number N] [--station TEXT] [--since \"YYYY-MM-DD HH:MM:SS\"|HH:MM:SS] "
+         "[--conflicts (open ones only)] [--limit N] [--json] [--punches] | undo|take|keep EVENT_DIR ID | "
+         "assign EVENT_DIR ID --number N [--program-dir DIR]",
+         RunReadouts},
         {"autoprint", "print the classes with new results automatically (one check, or a check every interval)",
          "EVENT_DIR --race R [--once] [--pdf DIR] [--program-dir DIR]", RunAutoprint},
         {"import", "import an entry file (prints the count; --test stores nothing, --update changes runners already entered)",

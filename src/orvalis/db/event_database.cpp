@@ -6,6 +6,7 @@
 
 #include "orvalis/db/change_log.h"
 #include "orvalis/db/db_error.h"
+#include "orvalis/db/journal_table.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
 
@@ -83,6 +84,7 @@ Database OpenResultsDatabase(std::string_view eventDir, int races, DatabaseOptio
         Database db(path, options);
         EnsureTables(db, ResultsDbTables());
         EnsureChangeLog(db);
+        EnsureReadoutJournal(db);
         Statement count = db.Prepare("SELECT COUNT(*) FROM \"Event\"");
         count.Step();
         if (count.Int(0) == 0 && races > 0) {

@@ -20,6 +20,7 @@
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/server/log_text.h"
+#include "orvalis/server/readout_intake.h"
 #include "orvalis/server/reply_field.h"
 
 namespace orv {
@@ -198,7 +199,7 @@ void Dispatcher::Run(char letter, const std::string& argument, Reply& r) {
         case 'g': return AssignCard(f, r);
         case 'p': return RunnerResult(f, r);
         case 'r': return CourseList(f, r);
-        case 's': return Readout(f, r);
+        case 's': return Readout(argument, f, r);
         case 't': return SetFinish(f, r);
         case 'w': return ResultByCard(f, r);
         default: return;  // no handler: "ERR"
@@ -388,50 +389,68 @@ void Dispatcher::CourseList(const std::vector<std::string>& f, Reply& r) {
     r.line = "L " + std::to_string(r.data.size());
 }
 
-void Dispatcher::Readout(const std::vector<std::string>& f, Reply& r) {
-    std::optional<orv::Readout> readout = ParseReadout(f);
-    if (!readout) {
-        r.line = ReadoutErrorReply(kMsgWrongParameters, {});
-        return;
-    }
-    const std::string& card = readout->card;
+void Dispatcher::Readout(const std::string& argument, const std::vector<std::string>& f, Reply& r) {
     // A station that reads before it announced itself with "si" still has its courses.
     if (settings_.checkCourse && !coursesLoaded_) LoadCourses();
-    // Reading (runner and result in one query), evaluating and saving the row is one write
-    // transaction, so two stations that read the same runner at once cannot interleave.
-    std::string note;
-    const bool done = Write(r, [&](ServerStore& st) {
-        auto rows = st.RowsOfCard(card, race_.race);
-        if (!rows) {
-            r.line = ReadoutErrorReply(kMsgWrongChip, card);
-            return;
+    const IntakeContext ctx{settings_, race_, courses_, clock_};
+    const ReadoutSource source{name_, peer_};
+    const std::string card = f.empty() ? std::string() : f[0];
+    // A readout answered "Database busy" is journalled with the connection's next readout:
+    // waiting once more for the lock only to journal it would keep the station twice as long.
+    auto journalLater = [&] {
+        JournalEntry e = NewJournalEntry(ctx, source, card, argument);
+        e.action = JournalAction::Failed;
+        e.reason = kMsgDatabaseBusy;
+        unjournalled_.push_back(std::move(e));
+    };
+    // A readout that failed is journalled by itself afterwards.
+    auto journalFailure = [&](const std::string& reason) {
+        JournalEntry e = NewJournalEntry(ctx, source, card, argument);
+        e.action = JournalAction::Failed;
+        e.reason = reason;
+        try {
+            Reply ignored;
+            if (!Write(ignored, [&](ServerStore& st) { st.Journal().Append(e); })) unjournalled_.push_back(std::move(e));
+        } catch (const std::exception& x) {
+            if (log_) log_("Readout of card " + card + " not journalled: " + DescribeException(x));
         }
-        const ServerRunner& runner = rows->runner;
-        const std::optional<ServerResult>& res = rows->result;
-        if (!res) {
-            r.line = ReadoutErrorReply(kMsgNoResultRecord, card);
-            return;
-        }
-        const CourseEntry* course = settings_.checkCourse ? courses_.Find(res->coursenr) : nullptr;
-        StoredResult stored{res->starttime, res->finishtime, res->status, res->coursenr};
-        auto outcome = EvaluateCard(*readout, stored, course, settings_, race_);
-        if (auto* refusal = std::get_if<EvaluationRefusal>(&outcome)) {
-            r.line = ReadoutErrorReply(refusal->message, card);
-            return;
-        }
-        const Evaluation& ev = std::get<Evaluation>(outcome);
-        st.SaveReadout(res->id, ev);
-        if (ev.negativeTime) {
-            r.line = ReadoutErrorReply(kMsgNegativeTime, card);
-            note = "Negative Time: card " + card + ", number " + std::to_string(res->number) + ", start " +
-                   std::to_string(ev.start) + ", finish " + std::to_string(ev.finish) + "; punches stored, no result";
-            return;
-        }
-        ReplyRunner rr{runner.number, runner.firstname, runner.lastname, runner.cls, runner.club, runner.chipRent};
-        r.line = ReadoutReplyLine(card, race_, rr, ev);
-        r.notification = ReadoutNotification(res->number, ev);
-    }, ";" + card);
-    if (done && !note.empty() && log_) log_(note);
+    };
+    std::optional<orv::Readout> readout;
+    try {
+        readout = ParseReadout(f);
+    } catch (const ReadoutError& e) {
+        journalFailure(e.what());
+        throw;
+    }
+    if (!readout) {
+        r.line = ReadoutErrorReply(kMsgWrongParameters, {});
+        JournalEntry e = NewJournalEntry(ctx, source, card, argument);
+        e.reason = kMsgWrongParameters;
+        if (!Write(r, [&](ServerStore& st) { st.Journal().Append(e); })) journalLater();
+        return;
+    }
+    // Recognising, reading (runner and result in one query), evaluating, saving the row and
+    // its journal entry is one write transaction, so two stations that read the same runner
+    // at once cannot interleave and the journal never disagrees with the results.
+    IntakeResult taken;
+    bool done = false;
+    try {
+        done = Write(r, [&](ServerStore& st) {
+            for (const JournalEntry& e : unjournalled_) st.Journal().Append(e);
+            taken = TakeReadout(st, ctx, source, *readout, argument);
+        }, ";" + card);
+    } catch (const std::exception& e) {
+        journalFailure(DescribeException(e));
+        throw;
+    }
+    if (!done) {
+        journalLater();
+        return;
+    }
+    unjournalled_.clear();
+    r.line = std::move(taken.reply);
+    r.notification = std::move(taken.notification);
+    if (!taken.log.empty() && log_) log_(taken.log);
 }
 
 void Dispatcher::SetFinish(const std::vector<std::string>& f, Reply& r) {

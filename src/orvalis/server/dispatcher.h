@@ -11,6 +11,7 @@
 #include "orvalis/server/course_cache.h"
 #include "orvalis/server/group_commit.h"
 #include "orvalis/server/readout_evaluation.h"
+#include "orvalis/server/readout_journal.h"
 #include "orvalis/server/server_settings.h"
 #include "orvalis/server/server_store.h"
 
@@ -48,6 +49,8 @@ public:
     const std::string& Name() const { return name_; }
     const RaceContext& Race() const { return race_; }
     const CourseCache& Courses() const { return courses_; }
+    // The peer's address and port, kept with every readout in the readout journal.
+    void SetPeer(std::string peer) { peer_ = std::move(peer); }
 
 private:
     struct Reply {
@@ -68,7 +71,7 @@ private:
     void ClassList(Reply& r);
     void RunnerResult(const std::vector<std::string>& f, Reply& r);
     void CourseList(const std::vector<std::string>& f, Reply& r);
-    void Readout(const std::vector<std::string>& f, Reply& r);
+    void Readout(const std::string& argument, const std::vector<std::string>& f, Reply& r);
     void SetFinish(const std::vector<std::string>& f, Reply& r);
     void ResultByCard(const std::vector<std::string>& f, Reply& r);
 
@@ -89,6 +92,9 @@ private:
     bool push_ = false;
     bool station_ = false;
     std::string name_ = "NA";
+    std::string peer_;
+    // Readouts answered "Database busy": journalled with the connection's next readout.
+    std::vector<JournalEntry> unjournalled_;
     CourseCache courses_;
     bool coursesLoaded_ = false;  // by "si", or by the first readout that needs them
 };

@@ -2,12 +2,16 @@
 // takes the queue, runs it and wakes everybody whose work is done.
 #include "orvalis/server/group_commit.h"
 
+#include "orvalis/db/journal_table.h"
 #include "orvalis/db/transaction.h"
 
 namespace orv {
 
 GroupCommit::GroupCommit(std::string_view eventDir, const Clock& clock, int lockWaitMs, size_t maxBatch)
-    : store_(eventDir, clock, lockWaitMs), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {}
+    : store_(eventDir, clock, lockWaitMs), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
+    // Event files written before the readout journal existed get its table now.
+    EnsureReadoutJournal(store_.Db());
+}
 
 void GroupCommit::Run(const Work& work) {
     Job job;

@@ -43,6 +43,8 @@ struct SplitValue {
     int32_t code = 0;
     int64_t time = -1;  // time of day in 1/100 s; negative = no time
     int status = kPunchUnused;
+
+    bool operator==(const SplitValue&) const = default;
 };
 
 // The values stored in the result row and sent back.

@@ -255,6 +255,17 @@ void ServerStore::SaveReadout(int64_t resultId, const Evaluation& ev) {
     st.Reset(true);
 }
 
+std::optional<ResultSnapshot> ServerStore::Snapshot(int64_t resultId) {
+    Statement& st = Cached(snapshot_, SnapshotSelectSql().c_str());
+    st.Bind(1, resultId);
+    return FirstRow(st, [](const Statement& s) { return ReadSnapshotRow(s); });
+}
+
+ReadoutJournal& ServerStore::Journal() {
+    if (!journal_) journal_ = std::make_unique<ReadoutJournal>(db_);
+    return *journal_;
+}
+
 void ServerStore::SavePenalty(int64_t resultId, int penalty, int64_t total, int status) {
     Statement st = db_.Prepare("UPDATE Result SET penalty=?, totaltime=?, status=?, datatime=? WHERE id=?");
     st.Bind(1, penalty).Bind(2, total).Bind(3, status).BindDateTime(4, Now()).Bind(5, resultId);

@@ -15,6 +15,8 @@
 #include "orvalis/db/statement.h"
 #include "orvalis/server/course_cache.h"
 #include "orvalis/server/readout_evaluation.h"
+#include "orvalis/server/readout_journal.h"
+#include "orvalis/server/result_snapshot.h"
 
 namespace orv {
 
@@ -105,6 +107,10 @@ public:
     std::vector<SplitValue> Splits(int64_t resultId);
 
     void SaveReadout(int64_t resultId, const Evaluation& ev);
+    // The readout part of a result row; nullopt when the row does not exist.
+    std::optional<ResultSnapshot> Snapshot(int64_t resultId);
+    // The readout journal on this connection.
+    ReadoutJournal& Journal();
     // The status is stored with every total, so the two always agree.
     void SavePenalty(int64_t resultId, int penalty, int64_t total, int status);
     void SaveStart(int64_t resultId, int64_t start);
@@ -119,7 +125,8 @@ private:
     const Clock& clock_;
     Database db_;
     std::unique_ptr<Statement> runnerByChip_, rowsOfCard_, runnerByNumber_, resultByRunner_, resultByNumber_,
-        saveReadout_;
+        saveReadout_, snapshot_;
+    std::unique_ptr<ReadoutJournal> journal_;
 };
 
 }  // namespace orv

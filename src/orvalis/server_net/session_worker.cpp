@@ -72,6 +72,7 @@ bool SessionWorker::Open() {
         const RaceContext race = store_->RaceContextOf(ctx_->race);
         dispatcher_ = std::make_unique<Dispatcher>(*store_, settings_, race, ctx_->clock,
                                                    [this](const std::string& l) { ctx_->log.LogLine(l); }, ctx_->writer.get());
+        dispatcher_->SetPeer(peer_);
     } catch (const std::exception& e) {
         Fail(DescribeException(e));
         return false;

@@ -32,6 +32,7 @@
 #include "orvalis/ui/enter_result.h"
 #include "orvalis/ui/report_list.h"
 #include "orvalis/ui/report_viewer.h"
+#include "orvalis/ui/readouts_window.h"
 #include "orvalis/ui/runner_results.h"
 #include "orvalis/ui/select_class_dialog.h"
 #include "orvalis/ui/competitor_commands.h"
@@ -132,6 +133,7 @@ void TfResMain::BuildMenus() {
     QMenu* results = menuBar()->addMenu("&Results");
     results->addAction("Enter results", QKeySequence(Qt::Key_F5), this, [this] { OpenEnterResult(0, ActiveDay()); });
     results->addAction("Runner results", QKeySequence("Ctrl+R"), this, &TfResMain::AskRunnerResults);
+    results->addAction("Readouts", this, [this] { OpenReadouts(); });
     QAction* resultLists = results->addAction("Result lists", this, [this] { ShowReportList("Results"); });
     autoAction_ = results->addAction("AutoResults", this, &TfResMain::ShowAutoResults);
     autoAction_->setStatusTip("Auto printing results ");
@@ -365,6 +367,20 @@ TfEnterResult* TfResMain::OpenEnterResult(int number, int race) {
     AddChild(w);
     if (!w->LastError().isEmpty()) SetStatusMessage(w->LastError());
     if (number > 0) w->ShowNumber(number);
+    return w;
+}
+
+TfReadouts* TfResMain::OpenReadouts() {
+    if (!data_) return nullptr;
+    TfReadouts* w = nullptr;
+    try {
+        w = new TfReadouts(paths_.eventDir, ActiveDay(), ServerSettingsFrom(setup_->Settings()), clock_,
+                           [this](const std::string& line) { return PushNotification(line); });
+    } catch (const std::exception& e) {
+        Fail(QString("Readouts: ") + e.what());
+        return nullptr;
+    }
+    AddChild(w);
     return w;
 }
 

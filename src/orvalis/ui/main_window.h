@@ -21,6 +21,7 @@ class TfSetup;
 class TfServerMain;
 class TfEnterResult;
 class TfRunnerResults;
+class TfReadouts;
 class TfAutoResults;
 class TfwbReport;
 
@@ -82,6 +83,8 @@ public:
     // window's entry points).
     TfEnterResult* OpenEnterResult(int number, int race);
     TfRunnerResults* OpenRunnerResults(int number, int race);
+    // "Readouts": the readout journal of the current race.
+    TfReadouts* OpenReadouts();
     // "Runner results": asks for a number of the current race.
     void AskRunnerResults();
     // The report dialog in kind "Start" or "Results"; the written page goes to the viewer.

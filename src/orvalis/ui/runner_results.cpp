@@ -15,6 +15,7 @@
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/result_display.h"
 #include "orvalis/db/tdm_data.h"
+#include "orvalis/server/journal_view.h"
 #include "orvalis/server/manual_entry.h"
 #include "orvalis/server/split_edit.h"
 #include "orvalis/ui/change_split.h"
@@ -71,6 +72,18 @@ bool TfRunnerResults::Reload() {
     return row_.has_value();
 }
 
+std::string TfRunnerResults::LastReadoutLines(int runnerId) {
+    try {
+        const auto runner = data_.ReadRunner(runnerId);
+        if (!runner) return {};
+        ReadoutJournal journal(data_.ResultsDb());
+        const std::string text = LastReadoutText(journal, race_, runner->chipnr);
+        return text.empty() ? std::string() : "\n" + text;
+    } catch (const std::exception& e) {
+        return std::string("\nReadout journal: ") + e.what();
+    }
+}
+
 void TfRunnerResults::Fill() {
     if (!row_) {
         lInfo_.setText(QString("No result of number %1 in race %2").arg(number_).arg(race_));
@@ -93,7 +106,7 @@ void TfRunnerResults::Fill() {
                      text("finishtime", r.finishtime) + "  Time " + text("time", r.time) + "\n" + "Penalty " +
                      text("penalty", r.penalty) + "  Status " + status + "  Points " + std::to_string(r.points) +
                      "\n" + "Place " + std::to_string(r.place) + "  Total " + text("totaltime", r.totaltime) +
-                     "  OOB " + (r.oob ? "yes" : "no")));
+                     "  OOB " + (r.oob ? "yes" : "no") + LastReadoutLines(r.runner_id)));
     for (int n = 1; n <= kMaxSplits; ++n) {
         const SplitEntry& e = r.splits[static_cast<size_t>(n)];
         const QString time = e.time >= 0 ? Q(TimeToClockStr(static_cast<TimeValue>(e.time), splitFracLen_)) : QString();

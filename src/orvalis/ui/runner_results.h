@@ -50,6 +50,8 @@ public:
 
 private:
     void Fill();
+    // The card's newest readout from the journal (refused ones too), as lines to append.
+    std::string LastReadoutLines(int runnerId);
     bool Store(const ResultRow& after);
     void Fail(const QString& text);
     // The split editor on the entry of the current column; with insert, on a new entry put

@@ -336,7 +336,9 @@ void ReadoutFlow::ShowReply(const ResultReply& reply) {
                                   "<" + r.ResultText + ">"};
     for (const RecordPunch& p : r.Punches)
         memo.push_back(PrintfText("%3d%c %8s ", p.Code, p.Mark, FormatClock(-1, p.Time).c_str()));
+    if (!reply.note.empty()) memo.push_back(reply.note);
     SetMemo(std::move(memo));
+    if (!reply.note.empty()) AddLog(std::to_string(r.CardNumber) + ": " + reply.note);
     if (r.RentalCard) {
         AddLog("!! RENT !!" + std::to_string(r.CardNumber));
         if (observer.rentalCard) observer.rentalCard(r.CardNumber);

@@ -68,6 +68,16 @@ int32_t ReadoutLineCard(std::string_view line) {
     return LenientInt(line.substr(2));
 }
 
+namespace {
+
+// The server's note is the one field after the control entries that starts with a letter; leg lengths are
+// numbers.
+bool IsNoteField(const std::string& field) {
+    return !field.empty() && ((field[0] >= 'A' && field[0] <= 'Z') || (field[0] >= 'a' && field[0] <= 'z'));
+}
+
+}  // namespace
+
 std::optional<ResultReply> ParseReadoutReply(std::string_view argument, int fractionDigits) {
     std::vector<std::string> f;
     SplitFields(argument, f, kReplyMaxFields);  // a longer reply keeps its first 500 fields
@@ -98,7 +108,9 @@ std::optional<ResultReply> ParseReadoutReply(std::string_view argument, int frac
         const size_t at = 12 + 3 * size_t(i);
         r.Punches.push_back({LenientInt(f[at]), LenientInt(f[at + 1]) / 100, MarkOfStatus(LenientInt(f[at + 2]))});
     }
-    for (size_t i = 12 + 3 * size_t(n); i < f.size(); ++i) reply.extra.push_back(LenientInt(f[i]));
+    size_t end = f.size();
+    if (end > 12 + 3 * size_t(n) && IsNoteField(f[end - 1])) reply.note = f[--end];
+    for (size_t i = 12 + 3 * size_t(n); i < end; ++i) reply.extra.push_back(LenientInt(f[i]));
     return reply;
 }
 

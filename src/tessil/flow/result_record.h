@@ -38,10 +38,12 @@ struct TResultRecord {
     bool operator==(const TResultRecord&) const = default;
 };
 
-// A parsed "S" reply: the record and the further integers that followed the control entries.
+// A parsed "S" reply: the record, the further integers that followed the control entries and the server's
+// note (a last field that is text, for example "Already read at 11:42:10"), shown and printed on the ticket.
 struct ResultReply {
     TResultRecord record;
     std::vector<int32_t> extra;
+    std::string note;
 };
 
 }  // namespace orv

@@ -36,6 +36,7 @@ std::vector<TicketLine> TicketBody(const TicketInput& in, const SplitFormats& fo
     Add(out, TicketFont::Result, "F :" + Clock(r.finishTime));
     Add(out, TicketFont::Result, "= :" + r.resultText);
     if (in.header.eventMode == 3) Add(out, TicketFont::Result, "P :" + std::to_string(r.statusCode));
+    if (!r.note.empty()) Add(out, TicketFont::Info, r.note);
     Add(out, TicketFont::Splits, "-----------------------");
     AddSplits(out, TicketFont::Splits, BuildSplitLines(in, formats));
     Add(out, TicketFont::Info, kTicketFooter);
@@ -93,6 +94,7 @@ std::vector<TicketLine> A5Ticket(const TicketInput& in) {
     Add(out, TicketFont::Big, r.resultText);
     Add(out, TicketFont::Mini,
         FormatFields("%d %-d S:%s F:%s = %-s", {r.runnerNumber, r.cardNumber, Clock(r.startTime), Clock(r.finishTime), r.resultText}));
+    if (!r.note.empty()) Add(out, TicketFont::Mini, r.note);
     AddSplits(out, TicketFont::Splits, BuildSplitLines(in, A5SplitFormats()));
     return out;
 }
@@ -104,6 +106,7 @@ std::vector<TicketLine> A4Block(const TicketInput& in) {
     Add(out, TicketFont::Splits, " SPORTident:" + std::to_string(r.cardNumber));
     Add(out, TicketFont::Splits,
         FormatFields("Start:%8s Finish:%8s = %-8s", {Clock(r.startTime), Clock(r.finishTime), r.resultText}));
+    if (!r.note.empty()) Add(out, TicketFont::Splits, r.note);
     AddSplits(out, TicketFont::Splits, BuildSplitLines(in, A4SplitFormats()));
     return out;
 }

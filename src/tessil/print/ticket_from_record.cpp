@@ -34,6 +34,7 @@ TicketHeader MakeTicketHeader(bool labelForStand, const std::string& title, cons
 TicketInput TicketFromReply(const ResultReply& reply, const TicketHeader& header, SpeedOption speed) {
     TicketInput in;
     in.record = TicketRecordFrom(reply.record);
+    in.record.note = reply.note;
     in.legLengths.assign(reply.extra.begin(), reply.extra.end());
     in.header = header;
     in.speed = speed;

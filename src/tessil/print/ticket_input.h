@@ -30,6 +30,7 @@ struct TicketRecord {
     int32_t statusCode = 0;
     bool rentalCard = false;
     std::vector<TicketPunch> punches;
+    std::string note;  // the server's note on the readout ("Already read at 11:42:10"), printed under the result
 };
 
 enum class SpeedOption { None = 0, Kmh = 1, MinKm = 2 };

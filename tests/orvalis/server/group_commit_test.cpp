@@ -104,5 +104,19 @@ TEST_F(BusyDatabase, ALockHeldBeyondTheWaitGivesAnErrorAndKeepsTheStation) {
     EXPECT_EQ(Readout(300).substr(0, 7), "S 1001;");
 }
 
+TEST_F(BusyDatabase, AReadoutAnsweredBusyIsJournalledWithTheNextOne) {
+    GroupCommit writer(fx_.Dir(), SystemClock::Instance(), 300);
+    ServerStore store(fx_.Dir(), SystemClock::Instance(), 300);
+    settings_.lockWaitMs = 300;
+    Dispatcher d(store, settings_, store.RaceContextOf(1), SystemClock::Instance(), {}, &writer);
+    std::thread holder = HoldLock(1500);
+    EXPECT_EQ(d.Handle("s 1004;-1;0;3650000;8;0").lines.back(), "E \"Database busy\";1004");
+    holder.join();
+    EXPECT_EQ(fx_.QueryInt("SELECT COUNT(*) FROM ReadoutJournal"), 0);
+    EXPECT_EQ(d.Handle("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").lines.back().substr(0, 7), "S 1001;");
+    EXPECT_EQ(fx_.QueryText("SELECT group_concat(chipnr || ' ' || action || ' ' || reason, ', ') FROM ReadoutJournal"),
+              "1004 failed Database busy, 1001 stored ");
+}
+
 }  // namespace
 }  // namespace orv

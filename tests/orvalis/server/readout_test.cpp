@@ -201,8 +201,9 @@ TEST_F(ReadoutTest, ReadoutBeforeSiLoadsTheCourses) {
     // "si" still reloads them.
     fx_.Exec("UPDATE Course SET c2=35 WHERE coursenr=101");
     EXPECT_EQ(Ask("si"), "OK");
-    Read("1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300");
-    EXPECT_EQ(Col(1, "status"), 4);
+    // Runner 4's stored mispunch is cleared by these punches on the old course, not on the new.
+    Read("1004;-1;0;3650000;8;3;31;36100;32;36200;33;36300");
+    EXPECT_EQ(Col(4, "status"), 4);
 }
 
 // A finish before the start: the punches and the finish are kept, no result is computed,
@@ -233,11 +234,11 @@ TEST_F(ReadoutTest, FinishBeforeStartStoresNoResult) {
     EXPECT_EQ(Col(1, "c_3_time"), 3630000);
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.front(), "Negative Time: card 1001, number 1, start 60000, finish 30000; punches stored, no result");
-    // Start from the card after the finish.
+    // Start from the card after the finish (runner 2: card 1001 has been read already).
     settings_.startPunch = true;
     dispatcher_.reset();
-    EXPECT_EQ(Read("1001;3660000;0;3650000;8;0"), "E \"Negative Time\";1001");
-    EXPECT_EQ(Col(1, "starttime"), 60000);
+    EXPECT_EQ(Read("1002;3660000;0;3650000;8;0"), "E \"Negative Time\";1002");
+    EXPECT_EQ(Col(2, "starttime"), 60000);
 }
 
 TEST_F(ReadoutTest, UpperCaseReadoutIsNotACommand) {

@@ -105,7 +105,8 @@ TEST_F(SessionTest, ZeroTimeIsTakenWhenTheStationConnects) {
     LineClient later(h.Port());
     later.ReadLine();
     EXPECT_EQ(later.Ask("si"), "OK");
-    EXPECT_EQ(later.Ask(readout).substr(0, 24), "S 1001;4140000;12640000;");
+    // Another runner's card: the same card again would be answered from the stored result.
+    EXPECT_EQ(later.Ask("s 1004;-1;0;4000000;8;2;31;39700;32;39800").substr(0, 24), "S 1004;4140000;12640000;");
 }
 
 TEST_F(SessionTest, PushesReachPushClientsOnlyWhenOn) {

@@ -62,6 +62,30 @@ TEST(ReadoutReply, EntriesMarksAndLegLengths) {
     EXPECT_EQ(r->record.ResultText, "20:34,5");
 }
 
+// The server's note on a card read again is the last field, after the leg lengths; with or without legs
+// it is neither a leg length nor lost.
+TEST(ReadoutReply, NoteAfterTheEntries) {
+    const struct {
+        const char* reply;
+        std::vector<int32_t> extra;
+        const char* note;
+    } cases[] = {
+        {"7;3600000;3650000;50000;0;1;A;B;H21;C;False;1;31;3610000;1;100;200;Already read at 11:42:10;", {100, 200},
+         "Already read at 11:42:10"},
+        {"7;3600000;3650000;50000;0;1;A;B;H21;C;False;1;31;3610000;1;Already read at 11:42:10;", {},
+         "Already read at 11:42:10"},
+        {"7;3600000;3650000;50000;0;1;A;B;H21;C;False;1;31;3610000;1;100;-5;", {100, -5}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const auto r = ParseReadoutReply(c.reply, 0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->extra, c.extra);
+        EXPECT_EQ(r->note, c.note);
+        EXPECT_EQ(r->record.PunchCount(), 1);
+    }
+}
+
 TEST(ReadoutReply, BrokenRepliesFail) {
     const char* cases[] = {
         "123;1;2;3;4;5;6;7;8",                               // nine fields

@@ -70,6 +70,8 @@ const Variation kVariations[] = {
      {"13.12.2026", "", "Coffee at the finish"}, {}},
     {"stand_label", [](TicketInput& in) { in.header.labelForStand = true; },
      {"13.12.2026", "W21", "Mari Maasikas", "OK Test", "==================", "4:00"}, {}},
+    {"note_under_the_result", [](TicketInput& in) { in.record.note = "Already read at 11:42:10"; },
+     {"= :4:00", "Already read at 11:42:10", "-----------------------"}, {}},
     {"no_finish_no_finish_line", [](TicketInput& in) { in.record.finishTime = NoTime; }, {"F :??:??:??"},
      {" F.      00:04:00 02:00 "}},
 };
