@@ -3,12 +3,34 @@
 
 #include <cstdio>
 
-#include "common/json_quote.h"
 #include "common/line_split.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/server/readout.h"
 
 namespace orv {
+namespace {
+
+// A JSON string that stays readable: quote, backslash and control characters escaped, every
+// other character as it is (journal texts are UTF-8: the server refuses other bytes).
+std::string JsonText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
 
 JournalReadout ReadoutOfEntry(const JournalEntry& e) {
     JournalReadout out;
@@ -63,13 +85,13 @@ std::string JournalLine(const JournalEntry& e) {
 std::string JournalJson(const JournalEntry& e) {
     auto optionalId = [](const std::optional<int64_t>& v) { return v ? std::to_string(*v) : std::string("null"); };
     const JournalReadout r = ReadoutOfEntry(e);
-    std::string s = "{\"id\":" + std::to_string(e.id) + ",\"received\":" + JsonQuote(FormatDateTime(e.received)) +
-                    ",\"race\":" + std::to_string(e.eday) + ",\"station\":" + JsonQuote(e.station) +
-                    ",\"address\":" + JsonQuote(e.address) + ",\"card\":" + JsonQuote(e.chipnr) +
-                    ",\"raw\":" + JsonQuote(e.raw) + ",\"runner_id\":" + optionalId(e.runnerId) +
+    std::string s = "{\"id\":" + std::to_string(e.id) + ",\"received\":" + JsonText(FormatDateTime(e.received)) +
+                    ",\"race\":" + std::to_string(e.eday) + ",\"station\":" + JsonText(e.station) +
+                    ",\"address\":" + JsonText(e.address) + ",\"card\":" + JsonText(e.chipnr) +
+                    ",\"raw\":" + JsonText(e.raw) + ",\"runner_id\":" + optionalId(e.runnerId) +
                     ",\"result_id\":" + optionalId(e.resultId) +
                     ",\"number\":" + (e.runnerId ? std::to_string(e.number) : std::string("null")) +
-                    ",\"action\":" + JsonQuote(ActionText(e.action)) + ",\"reason\":" + JsonQuote(e.reason) +
+                    ",\"action\":" + JsonText(ActionText(e.action)) + ",\"reason\":" + JsonText(e.reason) +
                     ",\"ref\":" + optionalId(e.refId) + ",\"start\":" + std::to_string(r.start) +
                     ",\"finish\":" + std::to_string(r.finish) + ",\"punches\":[";
     for (size_t i = 0; i < r.punches.size(); ++i) {

@@ -73,7 +73,7 @@ void TicketPrinting::Attach(ReadoutFlow& flow) {
     auto openCourse = flow.observer.openCourse;
     flow.observer.openCourse = [this, header, openCourse](const TResultRecord& r) {
         if (openCourse) openCourse(r);
-        Print(TicketFromReply(ResultReply{r, {}}, header(), o_.speed));
+        Print(TicketFromReply(ResultReply{r, {}, {}}, header(), o_.speed));
     };
 }
 

@@ -266,7 +266,7 @@ void ReadoutFlow::HandleCard(const TSIKaart& card) {
             AddLog(e.what());
         }
         AddLog(oc.logLine);
-        lastPrinted_ = ResultReply{oc.ticket, {}};
+        lastPrinted_ = ResultReply{oc.ticket, {}, {}};
         reprint_ = true;
         if (observer.openCourse) observer.openCourse(oc.ticket);
     } else {

@@ -165,7 +165,7 @@ void TfLugemine::Wire() {
         aReprint_->setEnabled(true);
     };
     o.openCourse = [this](const TResultRecord& r) {
-        PrintReply(ResultReply{r, {}});
+        PrintReply(ResultReply{r, {}, {}});
         aReprint_->setEnabled(true);
     };
     o.errorReply = [this](const std::string&) { desk_->Sounds().Play(kErrorSound); };
@@ -293,7 +293,7 @@ void TfLugemine::Reprint() {
 }
 
 void TfLugemine::PrintLastSent() {
-    if (const auto& sent = session_->Flow().LastSent()) PrintReply(ResultReply{*sent, {}});
+    if (const auto& sent = session_->Flow().LastSent()) PrintReply(ResultReply{*sent, {}, {}});
 }
 
 void TfLugemine::SetReadFromMemory(bool on) {

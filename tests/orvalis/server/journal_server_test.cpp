@@ -143,6 +143,7 @@ constexpr int kCards = 400;
 struct ServeProcess {
     pid_t pid = -1;
     int port = 0;
+    FILE* output = nullptr;
 
     explicit ServeProcess(const std::string& dir) {
         int out[2];
@@ -157,21 +158,27 @@ struct ServeProcess {
             _exit(127);
         }
         close(out[1]);
-        FILE* f = fdopen(out[0], "r");
+        output = fdopen(out[0], "r");
         char buf[256] = {};
-        if (f && fgets(buf, sizeof buf, f)) {
+        if (output && fgets(buf, sizeof buf, output)) {
             const std::string ready = buf;
             if (ready.rfind("listening on 127.0.0.1:", 0) == 0) port = std::atoi(ready.c_str() + ready.find(':') + 1);
         }
-        if (f) fclose(f);
     }
+    // The server's output stays open until it is gone: it logs there, and a closed pipe
+    // would end it.
     void Kill() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        if (output) fclose(output);
+        output = nullptr;
     }
     ~ServeProcess() { Kill(); }
+    ServeProcess(const ServeProcess&) = delete;
+    ServeProcess& operator=(const ServeProcess&) = delete;
 };
 
 TEST(JournalStorm, AfterKillNineTheJournalHoldsTheAnsweredReadouts) {
@@ -200,19 +207,30 @@ TEST(JournalStorm, AfterKillNineTheJournalHoldsTheAnsweredReadouts) {
     // nobody has (refused, journalled too).
     std::atomic<int> answeredCount{0};
     std::vector<std::vector<std::string>> sent(kStations), answered(kStations);
+    std::vector<std::string> stopped(kStations);  // why a station stopped before the kill
     std::vector<std::thread> stations;
     for (int s = 0; s < kStations; ++s) {
         stations.emplace_back([&, s] {
             test::LineClient c;
-            if (!c.Connect(server.port) || c.ReadLine(10000).rfind("O*V", 0) != 0) return;
-            if (c.Ask("n Storm " + std::to_string(s)) != "OK") return;
+            if (!c.Connect(server.port)) return;
+            if (const std::string hello = c.ReadLine(10000); hello.rfind("O*V", 0) != 0) {
+                stopped[s] = "greeting " + hello;
+                return;
+            }
+            if (const std::string ok = c.Ask("n Storm " + std::to_string(s)); ok != "OK") {
+                stopped[s] = "name " + ok;
+                return;
+            }
             for (int i = s; i < kCards; i += kStations) {
                 const std::string card = std::to_string(i % 5 == 4 ? 90000 + i : 20000 + i);
                 const std::string raw = card + ";-1;36050;" + std::to_string(3650000 + i) + ";8;3;31;36100;32;36200;33;36300";
                 sent[s].push_back(raw);
                 c.Send("s " + raw);
                 const std::string reply = c.ReadLine(60000);
-                if (reply.rfind("S " + card + ";", 0) != 0 && reply.rfind("E \"Wrong chip nr\";" + card, 0) != 0) return;
+                if (reply.rfind("S " + card + ";", 0) != 0 && reply.rfind("E \"Wrong chip nr\";" + card, 0) != 0) {
+                    stopped[s] = reply;
+                    return;
+                }
                 answered[s].push_back(raw);
                 ++answeredCount;
             }
@@ -223,7 +241,7 @@ TEST(JournalStorm, AfterKillNineTheJournalHoldsTheAnsweredReadouts) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server.Kill();
     for (std::thread& t : stations) t.join();
-    ASSERT_GE(answeredCount.load(), 60);
+    ASSERT_GE(answeredCount.load(), 60) << stopped[0] << " | " << stopped[1];
 
     Database db = OpenResultsDatabase(fx.Dir(), 2);
     std::multiset<std::string> journal;
