@@ -287,9 +287,21 @@ private slots:
         QTRY_COMPARE(done.count(), 1);
         QCOMPARE(done.at(0).at(0).toBool(), false);
         QVERIFY(Message(w));
-        QCOMPARE(Message(w)->text(), QString("Ei saa serveriga ühendust!"));
+        // The message names the address it tried.
+        QCOMPARE(Message(w)->text(), QString("Ei saa serveriga ühendust! (127.0.0.1:%1)").arg(port));
         QVERIFY(!w.ClassButton()->isEnabled());
         QCOMPARE(w.ClassChooser()->count(), 0);
+        Message(w)->close();
+        QTRY_VERIFY(!Message(w));
+
+        // The server typed into the window is the one tried next.
+        FakeDataServer server;
+        w.ServerAddress()->setText("localhost");
+        w.ServerPort()->setText(QString::number(server.Port()));
+        w.ConnectSequence();
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(done.at(1).at(0).toBool(), true);
+        QCOMPARE(w.ClassChooser()->count(), 4);
     }
 
     void NumberSearchIgnoresWhatIsNotANumber() {

@@ -67,5 +67,27 @@ TEST(PushMessages, LinesAndWhatTheyAskFor) {
     }
 }
 
+// The answer to "push" says whether notifications will come; a full server turns the
+// connection away instead of greeting it.
+TEST(PushMessages, RegistrationAndRefusal) {
+    struct Case {
+        const char* line;
+        bool registered, pushOff, serverFull;
+    } cases[] = {
+        {"OK", true, false, false},
+        {"OK push off", true, true, false},
+        {"Sorry, too many clients", false, false, true},
+        {"O*V Welcome to ResultService", false, false, false},
+        {"OKAY", false, false, false},
+        {"Z 105;3600000;-2;0", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const PushLine p = ReadPushLine(c.line);
+        EXPECT_EQ(p.registered, c.registered) << c.line;
+        EXPECT_EQ(p.pushOff, c.pushOff) << c.line;
+        EXPECT_EQ(p.serverFull, c.serverFull) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace orv::vocamo

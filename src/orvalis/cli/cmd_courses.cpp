@@ -24,6 +24,14 @@ CourseFileFormat FormatOf(const std::string& name) {
     throw UsageError{"--format must be ocad-text, iof2 or iof3"};
 }
 
+// What to do when classes a course or an assignment names are not in the event.
+std::string MissingClassesHint(const std::string& eventDir) {
+    return "The event has no such classes yet: import the entries first (the import creates the classes it "
+           "meets) or add them with \"orvalis-cli classes add " + eventDir +
+           " --class NAME\", then assign the courses with \"orvalis-cli courses assign " + eventDir +
+           " --race R --course NR --classes A,B\" or import the courses again with --assign-classes.";
+}
+
 int Import(const ParsedArgs& a, TdmData& data, int race, const OpenedEvent& ev) {
     if (a.positional.size() != 3) throw UsageError{"courses import needs EVENT_DIR and FILE"};
     const auto format = a.Value("--format");
@@ -34,7 +42,8 @@ int Import(const ParsedArgs& a, TdmData& data, int race, const OpenedEvent& ev) 
     std::cout << "Imported " << r.courses << " courses into race " << race;
     if (a.Flag("--assign-classes")) std::cout << "; " << r.assigned << " classes got their course";
     std::cout << "\n";
-    if (!r.unmatched.empty()) std::cerr << UnmatchedClassesText(r.unmatched) << "\n";
+    if (!r.unmatched.empty())
+        std::cerr << UnmatchedClassesText(r.unmatched) << "\n" << MissingClassesHint(ev.eventDir) << "\n";
     return 0;
 }
 
@@ -52,7 +61,7 @@ int Export(const ParsedArgs& a, TdmData& data, int race, const std::string& even
     return 0;
 }
 
-int Assign(const ParsedArgs& a, TdmData& data, int race) {
+int Assign(const ParsedArgs& a, TdmData& data, int race, const std::string& eventDir) {
     const long long course = a.Number("--course", 0, 1, 2147483647);
     if (course == 0) throw UsageError{"courses assign needs --course"};
     // The named classes move to the course: they leave the rows of their old courses.
@@ -70,6 +79,7 @@ int Assign(const ParsedArgs& a, TdmData& data, int race) {
     if (!found) throw std::runtime_error("race " + std::to_string(race) + " has no course " + std::to_string(course));
     const auto missing = SaveCourseAssignment(data, race, rows);
     for (const auto& m : missing) std::cerr << "no class " << m << " in race " << race << "\n";
+    if (!missing.empty()) std::cerr << MissingClassesHint(eventDir) << "\n";
     for (const auto& r : rows) std::cout << r.key << "  " << AssignmentValueText(r.classes) << "\n";
     return missing.empty() ? 0 : 1;
 }
@@ -102,7 +112,7 @@ int RunCourses(const std::vector<std::string>& args) {
                   << " courses changed\n";
         return 0;
     }
-    if (action == "assign") return Assign(a, data, race);
+    if (action == "assign") return Assign(a, data, race, ev.eventDir);
     throw UsageError{"unknown action \"" + action + "\""};
 }
 

@@ -40,6 +40,8 @@ int RunImport(const std::vector<std::string>& args) {
         for (const std::string& line : rep.lines) std::cout << line << "\n";
     if (o.test) std::cout << "Trial run, nothing stored. ";
     std::cout << rep.count << "\n";
+    if (const std::string created = CreatedClassesText(rep); !created.empty())
+        std::cout << (o.test ? "would have " : "") << created << "\n";
     if (o.update) std::cout << "added " << rep.added << ", changed " << rep.changed << ", unchanged " << rep.unchanged << "\n";
     if (o.startTimesOnly) std::cout << "start times set " << rep.startTimes << "\n";
     if (const std::string skipped = SkippedLinesText(rep); !skipped.empty()) std::cerr << "Warning: " << skipped << "\n";

@@ -1,5 +1,6 @@
 // orvalis-cli serve: the data server without a window, until SIGINT or SIGTERM; with
-// --web-port also the web service.
+// --web-port also the web service. Unlike the window it pushes unless told --push off, and
+// lets in up to 64 clients (a finish area's stations plus two connections per speaker).
 #include <QCoreApplication>
 
 #include <iostream>
@@ -13,6 +14,10 @@
 
 namespace orv::cli {
 
+namespace {
+constexpr int kServeMaxClients = 64;
+}  // namespace
+
 int RunServe(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args,
                              {"--race", "--port", "--address", "--max-clients", "--push", "--log", "--log-size",
@@ -23,12 +28,11 @@ int RunServe(const std::vector<std::string>& args) {
     o.eventDir = a.positional[0];
     if (a.Value("--race")) o.race = static_cast<int>(a.Number("--race", 1, 1, 99));
     if (a.Value("--port")) o.port = static_cast<int>(a.Number("--port", 6001, 0, 65535));
-    if (a.Value("--max-clients")) o.maxClients = static_cast<int>(a.Number("--max-clients", 6, 1, 100));
+    o.maxClients = static_cast<int>(a.Number("--max-clients", kServeMaxClients, 1, 100));
     o.address = a.Value("--address");
-    if (auto push = a.Value("--push")) {
-        if (*push != "on" && *push != "off") throw UsageError{"--push takes on or off"};
-        o.push = *push == "on";
-    }
+    const std::string push = a.Value("--push").value_or("on");
+    if (push != "on" && push != "off") throw UsageError{"--push takes on or off"};
+    o.push = push == "on";
     o.logFile = a.Value("--log");
     if (a.Value("--log-size")) o.logSizeMb = static_cast<int>(a.Number("--log-size", 10, 1, 100000));
     if (auto allow = a.Value("--allow")) {

@@ -25,11 +25,29 @@ int RunRunnersDb(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunAnalyse(const std::vector<std::string>& args);
 int RunRehearse(const std::vector<std::string>& args);
+int RunEvent(const std::vector<std::string>& args);
+int RunClasses(const std::vector<std::string>& args);
+int RunRunner(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
         {"new", "create an event folder with its database and settings",
          "EVENT_DIR [--races N (default 1)] [--program-dir DIR]", RunNew},
+        {"event", "show the event and its races, or set a race's name, date, zero time, place, course setter and "
+         "maximum time, and the event's name and organiser",
+         "EVENT_DIR [--race R (default 1) [--name T] [--date YYYY-MM-DD] [--zero-time H:MM:SS] [--place T] "
+         "[--course-setter T] [--max-time H:MM:SS]] [--event-name T] [--organiser T] [--homepage URL] [--event-id T] "
+         "[--program-dir DIR]",
+         RunEvent},
+        {"classes", "list, add, change or remove classes, with their course, first start and interval in a race",
+         "list|add|change|remove EVENT_DIR [--class CODE] [--code NEW_CODE (change)] [--name FULL_NAME] [--sex M|F|-] "
+         "[--from-year Y] [--to-year Y] [--race R (default 1)] [--course NR] [--first-start H:MM:SS] "
+         "[--interval S] [--program-dir DIR]",
+         RunClasses},
+        {"runner", "show one runner, or change its chip, class, club, bib or a race's status as the check-in desk does",
+         "show|change EVENT_DIR --number N|--id ID [--chip C] [--class C] [--club T] [--bib N] "
+         "[--status OK|DNF|MP|DQ|DNS|... [--race R]] [--program-dir DIR]",
+         RunRunner},
         {"generate", "fill a new event with made-up classes, courses, runners and (optionally) results",
          "EVENT_DIR --runners N [--races R (default 1)] [--classes C (default 12)] [--seed S (default 1)] "
          "[--results] [--result-percent P (default 75)] "
@@ -45,7 +63,7 @@ const std::vector<Command>& Commands() {
          RunCalcPlaces},
         {"serve", "run the data server that stations and speaker clients connect to",
          "EVENT_DIR [--race R (default: the event's active race)] [--port P (default 6001 or setup.ini)] "
-         "[--address A (default: every interface)] [--max-clients N (default 6)] [--push on|off] [--log FILE] "
+         "[--address A (default: every interface)] [--max-clients N (default 64)] [--push on|off (default on)] [--log FILE] "
          "[--log-size MB] [--allow ADDRESS,SUBNET/BITS,...] [--debug] [--web-port P [--web-root DIR]] [--program-dir DIR]",
          RunServe},
         {"courses", "import, export, list and edit the courses of a race; assign moves classes to a course",

@@ -5,6 +5,7 @@
 
 #include "common/text_case.h"
 #include "orvalis/db/transaction.h"
+#include "orvalis/prep/entry_classes.h"
 
 namespace orv {
 
@@ -118,12 +119,15 @@ ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOpti
     data.CancelRunnerInsert();
     Transaction tx(data.ResultsDb(), true);  // all or nothing: no savepoint per record
     if (!file.startTimes.empty()) StoreStartTimes(data, file, options, idByKey, report);
+    EntryClasses classes(data);
     for (const EntryRecord& e : file.runners) {
         try {
-            const int found = options.update ? matcher.Find(e.runner) : -1;
+            RunnerRow entry = e.runner;
+            entry.class_ = classes.Resolve(entry.class_);
+            const int found = options.update ? matcher.Find(entry) : -1;
             if (found >= 0) {
                 RunnerRow& before = existing[static_cast<size_t>(found)];
-                const RunnerRow after = MergeEntry(before, e.runner, defaults);
+                const RunnerRow after = MergeEntry(before, entry, defaults);
                 if (ValuesOf(after) == ValuesOf(before)) {
                     ++report.unchanged;
                     report.lines.push_back("unchanged: " + Describe(before));
@@ -136,7 +140,7 @@ ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOpti
                 SetResultOfRace(data, e, before.id);
                 continue;
             }
-            RunnerRow r = e.runner;
+            RunnerRow r = entry;
             data.InsertRunner(r);
             SetResultOfRace(data, e, r.id);
             ++report.added;
@@ -151,8 +155,17 @@ ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOpti
             throw ImportError("Error in " + e.where + ": " + ex.what());
         }
     }
+    report.classesCreated = classes.Created();
     if (!options.test) tx.Commit();
     return report;
+}
+
+std::string CreatedClassesText(const ImportReport& report) {
+    const size_t n = report.classesCreated.size();
+    if (n == 0) return {};
+    std::string text = "created " + std::to_string(n) + (n == 1 ? " class: " : " classes: ");
+    for (size_t i = 0; i < n; ++i) text += (i > 0 ? ", " : "") + report.classesCreated[i];
+    return text;
 }
 
 std::string SkippedLinesText(const ImportReport& report) {

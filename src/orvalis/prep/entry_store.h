@@ -1,7 +1,8 @@
 // Stores what an entry file gave, through the data module's record rules, in one transaction:
 // new runners (with the result values of the current race some files carry), changed runners
 // when the update choice matches runners already in the event, or start times of runners
-// already entered. An error stores nothing. A trial run does all of it and rolls back, and
+// already entered. The classes the entries name are matched to the event's classes by code or
+// name; those the event lacks are created. An error stores nothing. A trial run does all of it and rolls back, and
 // lists what would be added, changed and left alone.
 #pragma once
 #include <string>
@@ -21,7 +22,11 @@ struct ImportReport {
     std::vector<std::string> skipped;  // as EntryFile::skipped
     size_t skippedCount = 0;           // all skipped lines (at least skipped.size())
     std::string skipRule;
+    std::vector<std::string> classesCreated;  // codes of the classes the entries named and the event lacked
 };
+
+// "created 2 classes: M21, W21", or empty when none was created.
+std::string CreatedClassesText(const ImportReport& report);
 
 // "skipped 2 lines (fewer than 3 fields): line 3, line 7" (the first ten lines named), or
 // empty when no line was skipped.

@@ -134,7 +134,8 @@ DispatchResult Dispatcher::Handle(std::string_view line) {
     if (EqualsNoCase(line, "push")) {
         push_ = true;
         out.clientInfoChanged = true;
-        out.lines.push_back("OK");
+        out.pushAsked = true;
+        out.lines.push_back(settings_.push ? "OK" : kPushOffReply);
         return out;
     }
     Reply r;

@@ -20,6 +20,9 @@ namespace orv {
 inline constexpr const char* kGreeting = "O*V Welcome to ResultService";
 inline constexpr const char* kTooManyClients = "Sorry, too many clients";
 inline constexpr const char* kQuitLine = "QUIT";
+// The reply to "push" while pushing is off: still "OK" first, so every client goes on as
+// before, and a client that looks further can tell its user that no live updates will come.
+inline constexpr const char* kPushOffReply = "OK push off";
 // A reply line of exactly this many characters gets kLongLineMark appended.
 inline constexpr size_t kMarkedLineLength = 510;
 inline constexpr const char* kLongLineMark = ";##";
@@ -29,6 +32,7 @@ struct DispatchResult {
     std::string notification;        // "Z ..." to push (before the reply), empty when none
     bool close = false;              // "quit", or the request failed unexpectedly
     bool clientInfoChanged = false;  // push / station flag or name changed
+    bool pushAsked = false;          // the request was "push"
     std::string failure;             // error class and message of an unexpected failure
 };
 

@@ -33,6 +33,11 @@ private:
 
 }  // namespace
 
+std::string ServerFullText(const std::string& peer, int maxClients) {
+    return "Client refused: " + peer + ": server full, " + std::to_string(maxClients) +
+           " clients connected (the limit is the setting seMaxConnections, serve --max-clients)";
+}
+
 DataServer::DataServer(DataServerConfig config, ServerLog& log, ClientList& clients, const Clock& clock,
                        QObject* parent)
     : QObject(parent),
@@ -85,6 +90,8 @@ quint16 DataServer::Port() const { return listener_ ? listener_->serverPort() : 
 QHostAddress DataServer::Address() const { return listener_ ? listener_->serverAddress() : QHostAddress(); }
 
 void DataServer::Refuse(qintptr descriptor) {
+    // Said in the log each time, so an operator sees why a speaker or station stays out.
+    ctx_->log.LogLine(ServerFullText(PeerEndpoint(static_cast<int>(descriptor)).Text(), config_.settings.maxClients));
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;

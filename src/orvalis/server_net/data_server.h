@@ -28,6 +28,9 @@ struct DataServerConfig {
     QHostAddress address = QHostAddress::AnyIPv4;
 };
 
+// The log line of a client turned away because the server holds its maximum of clients.
+std::string ServerFullText(const std::string& peer, int maxClients);
+
 class DataServer : public QObject {
     Q_OBJECT
 public:

@@ -40,6 +40,12 @@ std::string Duration(int64_t ms) {
 
 }  // namespace
 
+std::string PushOffText(const std::string& peer) {
+    return "Client " + peer +
+           " asked for pushes, but pushing is off: it gets no live updates (turn on \"Send To Clients (push)\", "
+           "or serve without --push off)";
+}
+
 SessionWorker::SessionWorker(qintptr descriptor, uint64_t id, std::shared_ptr<SessionContext> context)
     : id_(id),
       ctx_(std::move(context)),
@@ -130,6 +136,7 @@ bool SessionWorker::SendLine(const std::string& line) {
 
 void SessionWorker::HandleLine(const std::string& line) {
     settings_.debug = ctx_->debug.load();
+    settings_.push = ctx_->push.load();
     if (ctx_->showLog) ctx_->log.LogLine("Received from " + peerAddress_ + ": " + line + " " + ThreadTag());
     if (settings_.debug) ctx_->log.LogRaw(">" + NowLogStamp(ctx_->clock));
     DispatchResult r = dispatcher_->Handle(line);
@@ -142,6 +149,7 @@ void SessionWorker::HandleLine(const std::string& line) {
         ctx_->clients.Update(id_, dispatcher_->Push(), dispatcher_->Station(), dispatcher_->Name());
         emit clientInfoChanged();
     }
+    if (r.pushAsked && !settings_.push) ctx_->log.LogLine(PushOffText(peer_));
     // The notification goes out before the reply: the other push clients get it queued now,
     // a requester that is a push client itself gets it first on its own line. Listeners
     // (the web service) get every notification, also while pushes are off.

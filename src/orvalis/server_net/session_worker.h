@@ -73,5 +73,7 @@ private:
 
 // The current thread's id as 8 upper-case hexadecimal digits.
 std::string ThreadIdHex();
+// The log line written each time a client asks for pushes while pushing is off.
+std::string PushOffText(const std::string& peer);
 
 }  // namespace orv

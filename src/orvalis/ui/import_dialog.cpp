@@ -123,6 +123,8 @@ QString TfImportFromFile::RunImport() {
         text = QString::number(rep.count);
         if (o.update) text += QString("\nadded %1, changed %2, unchanged %3").arg(rep.added).arg(rep.changed).arg(rep.unchanged);
         if (o.startTimesOnly) text += QString("\nstart times set %1").arg(rep.startTimes);
+        if (const std::string created = CreatedClassesText(rep); !created.empty())
+            text += QString("\n%1%2").arg(o.test ? "would have " : "", QString::fromStdString(created));
         if (const std::string skipped = SkippedLinesText(rep); !skipped.empty()) {
             text += "\n" + QString::fromStdString(skipped);
             skippedLines = true;

@@ -112,6 +112,14 @@ void TfIOFExport::BrowseFile() {
 }
 
 void TfIOFExport::Accept() {
+    // Nothing would be written: say so and stay open.
+    if (Classes().isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Information, windowTitle(), kNoClassChosen, QMessageBox::Ok, this);
+        box->setObjectName("noClassChosen");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
     try {
         SaveValues();
     } catch (const std::exception& e) {

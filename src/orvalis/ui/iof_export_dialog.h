@@ -15,6 +15,9 @@ namespace orv {
 
 class TdmData;
 
+// Said when OK is pressed before any class is chosen (the dialog stays open).
+inline constexpr const char* kNoClassChosen = "No class is chosen: press \"Classes\" and choose the classes to export.";
+
 class TfIOFExport : public QDialog {
     Q_OBJECT
 public:

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
+#include <iostream>
+#include <string>
 
+#include "tessil/settings/station_dir.h"
 #include "tessil/settings/station_settings.h"
 #include "tessil/ui/main_window.h"
 #include "tessil/ui/screenshot_tour.h"
@@ -29,18 +32,26 @@ std::string SettingsDir(const QStringList& args) {
     return orv::ChooseSettingsDir(orv::ProcessSettingsDirInputs());
 }
 
-// Copies the shipped layouts, A5 settings and sounds that the folder does not have yet.
-void Seed(const fs::path& share, const fs::path& dir) {
-    std::error_code ec;
-    for (fs::directory_iterator it(share, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code copyError;
-        fs::copy_file(it->path(), dir / it->path().filename(), fs::copy_options::skip_existing, copyError);
-    }
-}
+constexpr const char* kUsage =
+    "usage: tessil [--settings-dir DIR] [--port DEVICE] [--layout NAME] [--printer NAME]\n"
+    "  --settings-dir DIR  the settings folder, also where layouts, sounds and day files are (default: the\n"
+    "                      current folder when it holds SIseaded.ini, else ~/.local/share/tessil)\n"
+    "  --port DEVICE       the station's serial device (added to the port list)\n"
+    "  --layout NAME       a ticket layout by its list text (A4, A5, Receipt80.spd, ...)\n"
+    "  --printer NAME      a printer by its list text\n"
+    "The command line without a window: tessil-cli --help\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window exists, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     app.setApplicationName("Tessil");
     const std::string dir = SettingsDir(app.arguments());
@@ -50,7 +61,7 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Tessil 2012", QString("Cannot create the settings folder %1").arg(QString::fromStdString(dir)));
         return 1;
     }
-    Seed(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "share" / "tessil", dir);
+    orv::SeedStationDir(orv::ShippedStationShare(), dir);
     // Day files, the outbox and the settings live in the settings folder.
     QDir::setCurrent(QString::fromStdString(dir));
 

@@ -36,7 +36,9 @@ constexpr CliCommand kCommands[] = {
      "  --print TARGET      print a ticket for every answered readout: pdf:DIR (one PDF per ticket),\n"
      "                      raw:QUEUE (raw job on a CUPS queue, APrint layouts) or printer:NAME\n"
      "  --layout NAME       A4, A5 (default) or a layout file (path, or name in --program-dir)\n"
-     "  --program-dir DIR   where layout files and A5_Liistakule.ini are (default: the current folder)\n"
+     "  --program-dir DIR   where layout files and A5_Liistakule.ini are (default: Tessil's settings folder, as the\n"
+     "                      window uses it: the current folder when it holds SIseaded.ini, else\n"
+     "                      ~/.local/share/tessil); the shipped layouts are copied in when missing\n"
      "  --speed S           speed on the ticket: kmh, minkm or none (default)\n"
      "  --advert TEXT       the ticket's advert line\n"
      "  --label             a label for the stand after each ticket\n",

@@ -11,6 +11,7 @@
 #include "tessil/print/layout_list.h"
 #include "tessil/print/qt/ticket_printers.h"
 #include "tessil/print/ticket_from_record.h"
+#include "tessil/settings/station_dir.h"
 
 namespace orv::cli {
 
@@ -18,7 +19,13 @@ TicketOptions TicketOptionsFrom(const CliOptions& o) {
     TicketOptions t;
     t.target = o.Value("--print").value_or("");
     t.layout = o.Value("--layout").value_or(t.layout);
-    t.programDir = o.Value("--program-dir").value_or(t.programDir);
+    // The same folder as the window's, seeded with the shipped layouts, so "--layout Receipt80.spd"
+    // is found as the window finds it.
+    try {
+        if (!t.target.empty()) t.programDir = OpenStationDir(o.Value("--program-dir"));
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
     t.advert = o.Value("--advert").value_or("");
     t.labelForStand = o.Flag("--label");
     const std::string speed = o.Value("--speed").value_or("none");

@@ -20,7 +20,7 @@ namespace orv::cli {
 struct TicketOptions {
     std::string target;            // empty: no tickets
     std::string layout = "A5";     // --layout
-    std::string programDir = ".";  // --program-dir: where layout files and A5_Liistakule.ini are looked up
+    std::string programDir = ".";  // --program-dir (default: the window's settings folder): layout files, A5_Liistakule.ini
     SpeedOption speed = SpeedOption::None;
     std::string advert;
     bool labelForStand = false;

@@ -215,6 +215,7 @@ void ReadoutFlow::UpdateStatus() {
     FlowStatus s = status_;
     s.connected = client_.IsConnected();
     s.registered = client_.Registered();
+    s.serverFull = client_.ServerFull();
     s.waiting = client_.Waiting();
     if (client_.HasEvent()) s.eventTitle = client_.Event().title;
     s.readingMemory = readingMemory_;

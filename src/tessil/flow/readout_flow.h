@@ -51,6 +51,7 @@ struct FlowSettings {
 struct FlowStatus {
     bool connected = false;
     bool registered = false;        // "si" answered: readouts go out
+    bool serverFull = false;        // the server turned the station away (no free client place)
     size_t waiting = 0;             // readouts not yet answered (the outbox)
     std::string eventTitle = "-";
     bool readingMemory = false;     // the station's backup memory is being read

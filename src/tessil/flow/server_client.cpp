@@ -181,7 +181,16 @@ void ServerClient::OnLine(const std::string& line) {
         }
         return;
     }
+    if (line == kServerFullLine) {
+        // The server closes the connection after this; waiting readouts try again later.
+        serverFull_ = true;
+        Log("server full: " + host_ + ":" + std::to_string(port_) + " has no free client place");
+        Changed();
+        if (testMode_) EndTest("server full (" + host_ + ":" + std::to_string(port_) + ")");
+        return;
+    }
     if (line.rfind("O*V", 0) == 0) {
+        serverFull_ = false;
         greeting_ = 1;
         Send(testMode_ ? "n Tessil_Check" : "n Tessil", Expect::Name);
         return;

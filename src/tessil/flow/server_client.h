@@ -19,6 +19,9 @@
 
 namespace orv {
 
+// What the data server sends instead of its greeting when it holds its maximum of clients.
+inline constexpr const char* kServerFullLine = "Sorry, too many clients";
+
 // A readout waiting for its answer: its outbox id, card number and the line sent.
 struct PendingReadout {
     uint64_t id = 0;
@@ -68,6 +71,8 @@ public:
 
     bool IsConnected() const { return transport_.IsConnected(); }
     bool Registered() const { return registered_; }
+    // The server turned the last connection away: all its client places were taken.
+    bool ServerFull() const { return serverFull_; }
     int GreetingState() const { return greeting_; }
     bool AwaitingReply() const { return !expect_.empty(); }
     size_t Waiting() const { return queue_.size(); }
@@ -110,6 +115,7 @@ private:
     bool reconnectArmed_ = false;
     int greeting_ = 0;
     bool registered_ = false;
+    bool serverFull_ = false;
     EventInfo event_;
     bool hasEvent_ = false;
     std::deque<Expect> expect_;        // replies owed by the server, in order

@@ -4,12 +4,31 @@
 #include <QTimer>
 
 #include <iostream>
+#include <string>
 
 #include "vocamo/model/speaker_settings.h"
 #include "vocamo/ui/main_window.h"
 #include "vocamo/ui/screenshot_tour.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vocamo [--program-dir DIR]\n"
+    "  --program-dir DIR  where speaker.ini is read from (server address and port, push, language);\n"
+    "                     the server can also be typed into the window's toolbar\n"
+    "A class board in a terminal: vocamo-cli board --help\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Answered before any window exists, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vocamo 2011 (O*V)");
     std::optional<std::string> programDir;
@@ -18,7 +37,7 @@ int main(int argc, char** argv) {
         if (args[i] == "--program-dir" && i + 1 < args.size()) {
             programDir = args[++i].toStdString();
         } else {
-            std::cerr << "usage: vocamo [--program-dir DIR]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }

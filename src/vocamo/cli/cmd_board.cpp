@@ -19,13 +19,28 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-// Opens the push connection: greeting, "push", "OK".
-bool OpenPush(TcpLineTransport& push, const std::string& host, const std::string& port) {
+enum class PushOpen { Pushing, PushOff, ServerFull, Failed };
+
+// Opens the push connection: greeting, "push", "OK" (or "OK push off").
+PushOpen OpenPush(TcpLineTransport& push, const std::string& host, const std::string& port) {
     std::string line;
-    if (!push.Open(host, port) || push.ReadLine(line, kReplyTimeoutMs) != LineTransport::Read::Line ||
-        !ReadPushLine(line).answerPush || !push.SendLine("push"))
-        return false;
-    return push.ReadLine(line, kReplyTimeoutMs) == LineTransport::Read::Line && line == "OK";
+    if (!push.Open(host, port) || push.ReadLine(line, kReplyTimeoutMs) != LineTransport::Read::Line)
+        return PushOpen::Failed;
+    const PushLine greeting = ReadPushLine(line);
+    if (greeting.serverFull) return PushOpen::ServerFull;
+    if (!greeting.answerPush || !push.SendLine("push") ||
+        push.ReadLine(line, kReplyTimeoutMs) != LineTransport::Read::Line)
+        return PushOpen::Failed;
+    const PushLine answer = ReadPushLine(line);
+    if (!answer.registered) return PushOpen::Failed;
+    return answer.pushOff ? PushOpen::PushOff : PushOpen::Pushing;
+}
+
+// Says why the push connection is not (yet) bringing updates.
+void TellPushState(PushOpen state, std::ostream& err) {
+    if (state == PushOpen::PushOff) err << "vocamo-cli: " << kNoLiveUpdatesText << "\n";
+    if (state == PushOpen::ServerFull) err << "vocamo-cli: push connection: " << kServerFullText << ", retrying\n";
+    if (state == PushOpen::Failed) err << "vocamo-cli: push connection failed, retrying\n";
 }
 
 }  // namespace
@@ -34,9 +49,14 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::map<std::string, std::string> values;
     bool follow = false;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << kBoardUsage << "\n";
+            return 0;
+        }
         if (args[i] == "--follow") {
             follow = true;
-        } else if ((args[i] == "--server" || args[i] == "--class" || args[i] == "--race") && i + 1 < args.size()) {
+        } else if ((args[i] == "--server" || args[i] == "--class" || args[i] == "--race" || args[i] == "--language") &&
+                   i + 1 < args.size()) {
             values[args[i]] = args[i + 1];
             ++i;
         } else {
@@ -49,12 +69,25 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << kBoardUsage << "\n";
         return 2;
     }
+    int language = 0;
+    if (values.count("--language")) {
+        if (values["--language"] != "et" && values["--language"] != "en") {
+            err << "vocamo-cli board: --language takes et or en\n" << kBoardUsage << "\n";
+            return 2;
+        }
+        language = values["--language"] == "en" ? 1 : 0;
+    }
+    const BoardWords& words = BoardWordsFor(language);
     const std::string className = values["--class"];
     const Clock& clock = SystemClock::Instance();
     TcpLineTransport transport;
     TdmYhendus2006 conn(transport, clock);
     if (!conn.ConnectToServer(host, port)) {
-        err << "vocamo-cli: " << kNoServerText << " (" << host << ":" << port << ")\n";
+        if (conn.LastError() == kServerFullLine)
+            err << "vocamo-cli: " << kServerFullText << " (" << host << ":" << port << ")\n";
+        else
+            err << "vocamo-cli: " << (language == 1 ? "Cannot connect to the server!" : kNoServerText) << " (" << host
+                << ":" << port << ")\n";
         return 1;
     }
     conn.SetClockOffset(conn.ReadClockOffset());
@@ -69,9 +102,8 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (k.name == className) klass = k;
     std::string heading = className;
     if (klass.length != 0 || klass.controls != 0)
-        heading = Left(className, 10) + "  [Rada: " + std::to_string(klass.length) + " meetrit, " +
-                  std::to_string(klass.controls) + " KP]";
-    heading += "   " + event.name + (event.day >= 2 ? " (Päev " + std::to_string(event.day) + ")" : "");
+        heading = Left(className, 10) + "  " + CourseCaption(words, klass.length, klass.controls);
+    heading += "   " + event.name + (event.day >= 2 ? " " + DayCaption(words, event.day) : "");
 
     std::vector<tIndivTulemus> entries;
     if (!conn.LoadClassResults(event.day, className, event.fractionDigits, event.zeroTime, entries)) {
@@ -79,7 +111,7 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 1;
     }
     if (entries.empty()) {
-        err << "Klassi " << className << " stardiprotokoll on loosimata! Ei saa midagi näidata.\n";
+        err << NotDrawnText(words, className) << "\n";
         return 1;
     }
     std::vector<tSummaTulemus> sums;
@@ -90,7 +122,7 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
     auto print = [&] {
         const TimeValue now = ServerNow(clock, conn.ClockOffset());
         board.Refresh(now);
-        out << BoardText(board, heading + "   " + ServerClockText(clock, conn.ClockOffset()), now) << std::flush;
+        out << BoardText(board, heading + "   " + ServerClockText(clock, conn.ClockOffset()), now, words) << std::flush;
     };
     auto reload = [&] {
         std::vector<tIndivTulemus> fresh;
@@ -108,13 +140,19 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     TcpLineTransport push;
-    bool pushUp = OpenPush(push, host, port);
-    if (!pushUp) err << "vocamo-cli: push connection failed, retrying\n";
+    PushOpen state = OpenPush(push, host, port);
+    TellPushState(state, err);
+    // Pushing off is said once; the board then stays as loaded (the connection is kept, so a
+    // server whose pushing is turned on later is heard without reconnecting).
+    bool pushUp = state == PushOpen::Pushing || state == PushOpen::PushOff;
     while (!g_stop) {
         if (!pushUp) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            pushUp = OpenPush(push, host, port);
+            push.Close();
+            state = OpenPush(push, host, port);
+            pushUp = state == PushOpen::Pushing || state == PushOpen::PushOff;
             if (!pushUp) continue;
+            TellPushState(state, err);
             // Finishers may have come while the push connection was down.
             err << "vocamo-cli: push connection reopened, class reloaded\n";
             reload();  // logs in again by itself when the server closed the request connection
@@ -133,7 +171,7 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!p.message || !board.HasEntry(p.message->number)) continue;
         const TimeValue now = ServerNow(clock, conn.ClockOffset());
         board.ApplyPush(p.message->kind, p.message->number, p.message->time, p.message->status, now);
-        out << "\n" << BoardText(board, heading + "   " + ServerClockText(clock, conn.ClockOffset()), now) << std::flush;
+        out << "\n" << BoardText(board, heading + "   " + ServerClockText(clock, conn.ClockOffset()), now, words) << std::flush;
     }
     push.SendLine("quit");
     conn.Disconnect();

@@ -7,7 +7,7 @@
 namespace orv::vocamo {
 
 inline constexpr const char* kBoardUsage =
-    "usage: vocamo-cli board --server HOST:PORT --class NAME [--race R] [--follow]";
+    "usage: vocamo-cli board --server HOST:PORT --class NAME [--race R] [--language et|en (default et)] [--follow]";
 
 // Prints one class board; with --follow stays on push and reprints when a runner of the class finishes.
 int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -43,6 +43,16 @@ PushLine ReadPushLine(std::string_view line) {
         out.answerPush = true;
         return out;
     }
+    if (line == kServerFullLine) {
+        out.serverFull = true;
+        return out;
+    }
+    // "OK", or "OK push off" from a server whose pushing is switched off.
+    if (line == "OK" || line.substr(0, 3) == "OK ") {
+        out.registered = true;
+        out.pushOff = line.find("push off") != std::string_view::npos;
+        return out;
+    }
     if (line.empty() || line[0] != 'Z') return out;
     std::vector<std::string> f;
     if (!SplitFields(line.size() > 2 ? line.substr(2) : std::string_view(), f, kFileMaxFields) || f.size() != 4)

@@ -39,10 +39,19 @@ private:
     bool skipping_ = false;  // inside a dropped line: wait for its end
 };
 
+// The server's refusal when it holds its maximum of clients (the greeting's place).
+inline constexpr const char* kServerFullLine = "Sorry, too many clients";
+// What the speaker shows for that refusal, and when the server does not push.
+inline constexpr const char* kServerFullText = "server full";
+inline constexpr const char* kNoLiveUpdatesText = "The server sends no live updates (push is off at the server)";
+
 // What one push line asks for.
 struct PushLine {
     bool answerPush = false;            // the greeting: answer "push"
     std::optional<PushMessage> message; // a notification for the windows
+    bool registered = false;            // the answer to "push": the connection is a push client
+    bool pushOff = false;               // ... but the server sends no notifications ("OK push off")
+    bool serverFull = false;            // the server turned the connection away
 };
 
 // Reads one line of the push connection. A "Z" line needs exactly four fields; kinds above 30

@@ -29,9 +29,9 @@ const QColor kPlaceColours[] = {Qt::red, Qt::blue, Qt::darkGreen, QColor(128, 0,
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString CaptionOf(const QString& name, const tKlass* klass) {
+QString CaptionOf(const QString& name, const tKlass* klass, const SpeakerTexts& t) {
     if (!klass || (klass->length == 0 && klass->controls == 0)) return name;
-    return QString("%1  [Rada: %2 meetrit, %3 KP]").arg(name, -10).arg(klass->length).arg(klass->controls);
+    return QString("%1  ").arg(name, -10) + t.courseCaption.arg(klass->length).arg(klass->controls);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ TfKlass::TfKlass(RequestRunner& runner, const SpeakerSettings& settings, const t
       event_(event),
       clockOffset_(std::move(clockOffset)),
       className_(className),
-      caption_(CaptionOf(className.left(10).trimmed(), klass)),
+      caption_(CaptionOf(className.left(10).trimmed(), klass, TextsFor(settings.language))),
       courseId_(klass ? klass->courseId : 0),
       board_(className.toStdString(), {event.day, event.fractionDigits, event.zeroTime},
              {settings.totalsMode && event.day >= 2, settings.bestCount}) {

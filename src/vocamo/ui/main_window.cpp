@@ -39,6 +39,7 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     setObjectName("TfSpiiker");
     setWindowTitle("Vocamo 2011 (O*V)");
     resize(1200, 800);
+    const SpeakerTexts& t = TextsFor(settings_.language);
     area_ = new QMdiArea;
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -50,34 +51,48 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     classes_->setEditable(true);
     classes_->setInsertPolicy(QComboBox::NoInsert);
     classes_->setMinimumContentsLength(10);
-    classes_->setToolTip("Vali klass ja vajuta nupule \"Klass\"");
-    classButton_ = new QPushButton(TextsFor(settings_.language).classButton);
-    classButton_->setToolTip("Avab valitud klassi andmete akna");
+    classes_->setToolTip(t.classChooserTip);
+    classButton_ = new QPushButton(t.classButton);
+    classButton_->setToolTip(t.classButtonTip);
     classButton_->setEnabled(false);
     search_ = new QLineEdit;
     search_->setMaximumWidth(90);
     search_->setPlaceholderText("Nr");
-    search_->setToolTip("Otsi võistleja andmed numbri järgi - sisesta number ja vajuta <Enter>");
-    connectButton_ = new QPushButton("Ü&henda");
-    auto* cascade = new QPushButton("Kaskaad");
-    cascade->setToolTip("Paiguta aknad kaskaadi");
-    auto* tile = new QPushButton("Kõrvuti");
-    tile->setToolTip("Paiguta aknad ühtlaselt laiali");
+    search_->setToolTip(t.searchTip);
+    // The server is chosen here; speaker.ini only gives the first values.
+    serverEdit_ = new QLineEdit(Q(settings_.serverIp));
+    serverEdit_->setObjectName("serverAddress");
+    serverEdit_->setToolTip(t.serverTip);
+    serverEdit_->setMaximumWidth(140);
+    portEdit_ = new QLineEdit(Q(settings_.port));
+    portEdit_->setObjectName("serverPort");
+    portEdit_->setToolTip(t.portTip);
+    portEdit_->setMaximumWidth(60);
+    connectButton_ = new QPushButton(t.connect);
+    auto* cascade = new QPushButton(t.cascade);
+    cascade->setToolTip(t.cascadeTip);
+    auto* tile = new QPushButton(t.tile);
+    tile->setToolTip(t.tileTip);
     serverClock_ = new QLabel;
-    serverClock_->setToolTip("Local Time");
+    serverClock_->setToolTip(t.localTimeTip);
     eventClock_ = new QLabel;
-    eventClock_->setToolTip("Event time (from 0)");
+    eventClock_->setToolTip(t.eventTimeTip);
     QFont clockFont = serverClock_->font();
     clockFont.setPointSize(clockFont.pointSize() + 6);
     clockFont.setBold(true);
     serverClock_->setFont(clockFont);
     eventClock_->setFont(clockFont);
     busy_ = new QLabel;
+    live_ = new QLabel;
+    live_->setObjectName("liveState");
+    live_->setStyleSheet("color: #c00000; font-weight: bold;");
     bar->addWidget(classes_);
     bar->addWidget(classButton_);
     bar->addSeparator();
     bar->addWidget(search_);
     bar->addSeparator();
+    bar->addWidget(serverEdit_);
+    bar->addWidget(portEdit_);
     bar->addWidget(connectButton_);
     bar->addWidget(cascade);
     bar->addWidget(tile);
@@ -86,11 +101,12 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     bar->addSeparator();
     bar->addWidget(eventClock_);
     bar->addWidget(busy_);
+    bar->addWidget(live_);
 
     log_ = new QPlainTextEdit;
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(5000);  // a long event with the debug log on keeps the newest lines only
-    auto* dock = new QDockWidget("Logi", this);
+    auto* dock = new QDockWidget(t.logPane, this);
     dock->setObjectName("logDock");
     dock->setWidget(log_);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
@@ -106,6 +122,12 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     connect(tile, &QPushButton::clicked, this, [this] { Arrange(true); });
     connect(&push_, &PushClient::message, this, &TfSpiiker::OnPush);
     connect(&push_, &PushClient::reopened, this, &TfSpiiker::ReloadAll);
+    connect(&push_, &PushClient::registeredWith, this, [this](bool pushing) {
+        live_->setText(pushing ? QString() : TextsFor(settings_.language).noLiveUpdates);
+        if (!pushing) AddLog(live_->text());
+    });
+    connect(&push_, &PushClient::serverFull, this,
+            [this] { live_->setText(TextsFor(settings_.language).serverFullShort); });
     connect(&push_, &PushClient::logLine, this, [this](const QString& line) {
         if (settings_.debug || line.startsWith("Push ")) AddLog(line);
     });
@@ -114,7 +136,7 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     });
     connect(&runner_, &RequestRunner::clockOffsetKnown, this, [this](int seconds) { clockOffset_ = seconds; });
     connect(&runner_, &RequestRunner::busyChanged, this, [this](bool busy) {
-        busy_->setText(busy ? "  Ootan serveri vastust…" : QString());
+        busy_->setText(busy ? TextsFor(settings_.language).waiting : QString());
     });
     connect(&clock_, &QTimer::timeout, this, &TfSpiiker::OnClockTick);
     clock_.start(1000);
@@ -125,35 +147,34 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
 TfSpiiker::~TfSpiiker() { push_.Stop(); }
 
 void TfSpiiker::BuildMenu() {
-    auto* menu = menuBar()->addMenu("Klasside &andmed");
+    const SpeakerTexts& t = TextsFor(settings_.language);
+    auto* menu = menuBar()->addMenu(t.classMenu);
     auto add = [&](const QString& text, const QKeySequence& key, std::function<void()> fn) {
         QAction* a = menu->addAction(text);
         a->setShortcut(key);
         connect(a, &QAction::triggered, this, std::move(fn));
         return a;
     };
-    add("Uuenda", Qt::Key_F5, [this] {
+    add(t.updateMenu, Qt::Key_F5, [this] {
         QWidget* w = ActiveResultWindow();
         if (auto* k = qobject_cast<TfKlass*>(w)) k->Update();
         if (auto* t = qobject_cast<TfTeade*>(w)) t->Update();
     });
     menu->addSeparator();
-    const char* pages[] = {"Stardiprotokoll", "Jooksvad tulemused", "Tulemused", "Graafikud"};
     for (int i = 0; i < 4; ++i)
-        add(pages[i], QKeySequence(Qt::Key_F1 + i), [this, i] { ForActiveClass([i](TfKlass& k) { k.SelectPage(i); }); });
-    auto* types = menu->addMenu("Graafiku tüübid");
-    const char* modes[] = {"Jooksev", "Etapid", "Kaotus"};
+        add(t.pageMenu.at(i), QKeySequence(Qt::Key_F1 + i), [this, i] { ForActiveClass([i](TfKlass& k) { k.SelectPage(i); }); });
+    auto* types = menu->addMenu(t.chartTypesMenu);
     for (int i = 0; i < 3; ++i) {
-        QAction* a = types->addAction(modes[i]);
+        QAction* a = types->addAction(t.chartModeMenu.at(i));
         a->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_F1 + i)));
         connect(a, &QAction::triggered, this,
                 [this, i] { ForActiveClass([i](TfKlass& k) { k.SelectChartMode(static_cast<ChartMode>(i)); }); });
     }
     menu->addSeparator();
-    add("Klassi valik", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { classes_->setFocus(); });
-    add("Otsi", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { search_->setFocus(); });
+    add(t.chooseClassMenu, QKeySequence(Qt::CTRL | Qt::Key_V), [this] { classes_->setFocus(); });
+    add(t.findMenu, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { search_->setFocus(); });
     menu->addSeparator();
-    add("&Sulge", QKeySequence(), [this] { close(); });
+    add(t.closeMenu, QKeySequence(), [this] { close(); });
 }
 
 void TfSpiiker::AddLog(const QString& line) { log_->appendPlainText(line); }
@@ -168,6 +189,7 @@ void TfSpiiker::ShowMessage(const QString& text) {
 void TfSpiiker::ConnectSequence() {
     struct Outcome {
         bool ok = false;
+        bool full = false;  // the server turned us away: all its client places are taken
         int offset = 0;
         tVoistlus event;
         bool eventOk = false;
@@ -175,7 +197,11 @@ void TfSpiiker::ConnectSequence() {
     };
     auto r = std::make_shared<Outcome>();
     r->event = event_;
+    // What the toolbar says now: the operator may have typed another server.
+    settings_.serverIp = serverEdit_->text().trimmed().toStdString();
+    settings_.port = portEdit_->text().trimmed().toStdString();
     const std::string host = settings_.serverIp, port = settings_.port;
+    live_->clear();
     push_.Stop();
     connectButton_->setEnabled(false);
     QPointer<TfSpiiker> self(this);
@@ -183,7 +209,10 @@ void TfSpiiker::ConnectSequence() {
         [r, host, port](TdmYhendus2006& c) {
             c.Disconnect();
             r->ok = c.ConnectToServer(host, port);
-            if (!r->ok) return;
+            if (!r->ok) {
+                r->full = c.LastError() == kServerFullLine;
+                return;
+            }
             r->offset = c.ReadClockOffset();
             c.SetClockOffset(r->offset);
             r->eventOk = c.LoadEventInfo(r->event);
@@ -195,17 +224,21 @@ void TfSpiiker::ConnectSequence() {
             w.connectButton_->setEnabled(true);
             w.connected_ = r->ok;
             if (!r->ok) {
-                w.ShowMessage(kNoServerText);
+                const SpeakerTexts& t = TextsFor(w.settings_.language);
+                const QString text = (r->full ? t.serverFull : t.noServer).arg(Q(host + ":" + port));
+                w.ShowMessage(text);
+                if (r->full) w.live_->setText(t.serverFullShort);
                 if (w.settings_.debug)
-                    w.AddLog(Q(ServerClockText(SystemClock::Instance(), w.clockOffset_)) + " " + kNoServerText + " ");
+                    w.AddLog(Q(ServerClockText(SystemClock::Instance(), w.clockOffset_)) + " " + text + " ");
                 emit w.connectFinished(false);
                 return;
             }
             w.clockOffset_ = r->offset;
             w.event_ = r->event;
             w.classTable_ = r->classes;
-            w.setWindowTitle(w.event_.day < 2 ? QString("Spiiker - %1").arg(Q(w.event_.name))
-                                              : QString("Spiiker - %1 (Päev %2)").arg(Q(w.event_.name)).arg(w.event_.day));
+            const SpeakerTexts& t = TextsFor(w.settings_.language);
+            w.setWindowTitle(w.event_.day < 2 ? t.title.arg(Q(w.event_.name))
+                                              : t.titleDay.arg(Q(w.event_.name)).arg(w.event_.day));
             if (w.event_.day < 2) w.settings_.totalsMode = false;
             QStringList names;
             for (const auto& k : w.classTable_) names << Q(k.name);
@@ -215,7 +248,7 @@ void TfSpiiker::ConnectSequence() {
             if (!names.isEmpty()) w.classes_->setCurrentIndex(0);
             w.classButton_->setEnabled(!names.isEmpty());
             if (w.settings_.clockReminder)
-                w.ShowMessage("Kas serveri aeg on ametliku ajaga sünkroonis?\rSellest sõltub joosvate aegade õigsus.");
+                w.ShowMessage(t.clockReminder);
             if (w.settings_.push) w.push_.Start(Q(host), static_cast<quint16>(LenientInt(port)));
             emit w.connectFinished(true);
         });
@@ -238,9 +271,9 @@ std::vector<TfTeade*> TfSpiiker::RelayWindows() const {
 namespace {
 
 // Why a class window did not open: its load failed, or the class has no runners.
-QString NotOpenedText(const QString& className, const QString& loadError) {
+QString NotOpenedText(const SpeakerTexts& t, const QString& className, const QString& loadError) {
     if (!loadError.isEmpty()) return className.trimmed() + ": " + loadError;
-    return "Klassi " + className.trimmed() + " stardiprotokoll on loosimata! Ei saa midagi näidata.";
+    return t.notDrawn.arg(className.trimmed());
 }
 
 }  // namespace
@@ -273,7 +306,7 @@ void TfSpiiker::OpenClass() {
                 sub->show();
                 return;
             }
-            ShowMessage(NotOpenedText(w->ClassName(), w->LoadError()));
+            ShowMessage(NotOpenedText(TextsFor(settings_.language), w->ClassName(), w->LoadError()));
             sub->close();
         });
         w->Load();
@@ -291,7 +324,7 @@ void TfSpiiker::OpenClass() {
             sub->show();
             return;
         }
-        ShowMessage(NotOpenedText(w->ClassName(), w->LoadError()));
+        ShowMessage(NotOpenedText(TextsFor(settings_.language), w->ClassName(), w->LoadError()));
         sub->close();
     });
     w->Load();

@@ -45,6 +45,9 @@ public:
     QLineEdit* NumberSearch() { return search_; }
     QMdiArea* Area() { return area_; }
     QLabel* ServerClock() { return serverClock_; }
+    QLabel* LiveState() { return live_; }
+    QLineEdit* ServerAddress() { return serverEdit_; }
+    QLineEdit* ServerPort() { return portEdit_; }
     QPlainTextEdit* LogPane() { return log_; }
     std::vector<TfKlass*> ClassWindows() const;
     std::vector<TfTeade*> RelayWindows() const;
@@ -88,6 +91,8 @@ private:
     QPushButton* connectButton_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLabel *serverClock_ = nullptr, *eventClock_ = nullptr, *busy_ = nullptr;
+    QLabel* live_ = nullptr;  // "no live updates" or "server full"
+    QLineEdit *serverEdit_ = nullptr, *portEdit_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     QTimer clock_;
 };

@@ -64,8 +64,18 @@ void PushClient::OnReadyRead() {
     std::string line;
     while (splitter_.Next(line)) {
         emit logLine(QString::fromStdString(line));
-        if (line == "OK" && !registered_) {
+        const PushLine p = ReadPushLine(line);
+        if (p.serverFull) {
+            // The server closes the connection; it is opened again, and what came meanwhile is
+            // loaded once it gets through.
+            dropped_ = true;
+            emit logLine(QString("Push: %1, trying again").arg(kServerFullText));
+            emit serverFull();
+            continue;
+        }
+        if (p.registered && !registered_) {
             registered_ = true;
+            emit registeredWith(!p.pushOff);
             if (dropped_) {
                 dropped_ = false;
                 emit logLine("Push ühendus taastatud, klassid laaditakse uuesti");
@@ -73,7 +83,6 @@ void PushClient::OnReadyRead() {
             }
             continue;
         }
-        const PushLine p = ReadPushLine(line);
         if (p.answerPush) socket_.write("push\r\n");
         if (p.message) emit message(p.message->kind, p.message->number, p.message->time, p.message->status);
     }

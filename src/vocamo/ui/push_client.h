@@ -1,7 +1,8 @@
 // The push connection: a second TCP connection, event-driven on the user-interface thread.
 // Received data is cut at line ends; the greeting is answered "push"; each "Z" line becomes a
 // message for the result windows. A connection that drops is reopened by itself every few
-// seconds, and once it is back the windows are told to reload (finishers may have been missed).
+// seconds, and once it is back the windows are told to reload (finishers may have been missed);
+// the same after the server turned it away for being full.
 #pragma once
 #include <QObject>
 #include <QTcpSocket>
@@ -26,6 +27,10 @@ signals:
     void message(int kind, int number, int time, int status);
     // The connection dropped and is registered again: reload what is shown.
     void reopened();
+    // The server answered "push": pushing tells whether notifications will come at all.
+    void registeredWith(bool pushing);
+    // The server turned the connection away (all its client places taken); it is tried again.
+    void serverFull();
     void logLine(const QString& line);
 
 private:

@@ -1,4 +1,5 @@
-// The speaker windows' captions in the two interface languages (0 Estonian, 1 English).
+// The speaker windows' captions, menus, buttons, hints and messages in the two interface
+// languages (0 Estonian, 1 English).
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,22 @@ struct SpeakerTexts {
     QString inForest;         // "%1" runners on the course
     QString loadFailed;       // "%1" the reason
     QString byDistance;
+    // The class window's caption after the class name: "%1" metres, "%2" controls.
+    QString courseCaption;
+    // Main window.
+    QString connect, cascade, tile, cascadeTip, tileTip;
+    QString classChooserTip, classButtonTip, searchTip, serverTip, portTip;
+    QString localTimeTip, eventTimeTip, waiting, logPane;
+    QString classMenu, updateMenu, chartTypesMenu, chooseClassMenu, findMenu, closeMenu;
+    QStringList pageMenu;       // start list, running, results, charts
+    QStringList chartModeMenu;  // the three chart types
+    QString title, titleDay;    // "%1" event name, "%2" race
+    QString clockReminder;
+    QString noServer;           // "%1" the address tried
+    QString serverFull;         // "%1" the address tried
+    QString notDrawn;           // "%1" class
+    QString noLiveUpdates;      // the server does not push
+    QString serverFullShort;    // the push connection was turned away
 };
 
 const SpeakerTexts& TextsFor(int language);

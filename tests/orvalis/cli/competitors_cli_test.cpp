@@ -37,7 +37,7 @@ TEST_F(CompetitorsCli, ImportNumbersChipsVacants) {
     const char* src = std::getenv("ORV_SOURCE_DIR");
     RunResult r = Cli("import " + ev + " " + std::string(src) + "/../shared/iof/v3/EntryList1.xml --type iof3" + P());
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "3\n");
+    EXPECT_EQ(r.output, "3\ncreated 2 classes: Men Elite, Open\n");
     Write("e.csv", "S1;Ann;Kask;F;M21;EST;Club;RENT;3\r\nS2;Bob;Saar;M;M21;EST;Club;;1\r\n");
     r = Cli("import " + ev + " " + dir.File("e.csv") + " --type csv --test" + P());
     EXPECT_NE(r.output.find("Trial run, nothing stored. 2"), std::string::npos) << r.output;

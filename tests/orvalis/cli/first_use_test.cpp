@@ -133,6 +133,17 @@ TEST(FirstUse, EveryProgramAndCommandAnswersHelp) {
     const auto gui = RunCommand("env -u DISPLAY QT_QPA_PLATFORM= " + test::BinProgram("orvalis") + " --help");
     EXPECT_EQ(gui.status, 0) << gui.output;
     EXPECT_NE(gui.output.find("usage: orvalis [EVENT_DIR]"), std::string::npos) << gui.output;
+    // So do the station's and the speaker's windows, and the speaker board's command.
+    const std::pair<std::string, const char*> others[] = {
+        {"env -u DISPLAY QT_QPA_PLATFORM= " + test::BinProgram("tessil") + " --help", "usage: tessil [--settings-dir DIR]"},
+        {"env -u DISPLAY QT_QPA_PLATFORM= " + test::BinProgram("vocamo") + " --help", "usage: vocamo [--program-dir DIR]"},
+        {test::BinProgram("vocamo-cli") + " board --help", "usage: vocamo-cli board --server HOST:PORT --class NAME"},
+    };
+    for (const auto& [command, usage] : others) {
+        const auto r = RunCommand(command);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.output;
+        EXPECT_NE(r.output.find(usage), std::string::npos) << command << ": " << r.output;
+    }
 }
 
 TEST(FirstUse, FailedCommandsLeaveNoFoldersBehind) {

@@ -82,7 +82,7 @@ TEST_F(DispatcherTest, SimpleRepliesAndErrors) {
         {"f 99;1", "E \"Wrong Number\""},
         {"r 1;2", "ERR"},
         {"n Station one", "OK"},
-        {"push", "OK"},
+        {"push", "OK push off"},
         {"si", "OK"},
     };
     for (const Exchange& c : cases) {

@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
 #include "line_client.h"
@@ -31,7 +33,7 @@ TEST(HeadlessServe, ServesUntilTerminated) {
     const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
     if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
     test::EventFixture fx;
-    std::ofstream(fx.Dir() + "/setup.ini") << "[fSetup]\nseMaxConnections=1\ncbSendToClient=1\n";
+    std::ofstream(fx.Dir() + "/setup.ini") << "[fSetup]\nseMaxConnections=1\ncbSendToClient=0\n";
     std::ofstream(fx.Dir() + "/event.ini") << "[EventSetup]\nDays=2\nActiveDay=2\n";
     const std::string logFile = fx.Dir() + "/server.log";
 
@@ -43,7 +45,8 @@ TEST(HeadlessServe, ServesUntilTerminated) {
         dup2(out[1], 1);
         close(out[0]);
         execl(cli.c_str(), cli.c_str(), "serve", fx.Dir().c_str(), "--port", "0", "--address", "127.0.0.1", "--log",
-              logFile.c_str(), "--log-size", "1", "--allow", "10.0.0.0/8, 127.0.0.1", static_cast<char*>(nullptr));
+              logFile.c_str(), "--log-size", "1", "--allow", "10.0.0.0/8, 127.0.0.1", "--max-clients", "1",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -76,6 +79,94 @@ TEST(HeadlessServe, ServesUntilTerminated) {
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d Client connected\.)",
                                                    std::regex::multiline)))
         << text;
+}
+
+// orvalis-cli serve as a child process on a port the system picks, stopped with SIGTERM.
+class ServeProcess {
+public:
+    ServeProcess(const std::string& cli, std::vector<std::string> args) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            std::vector<char*> argv{const_cast<char*>(cli.c_str())};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(cli.c_str(), argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = fdopen(out[0], "r");
+        char buf[256] = {};
+        if (out_ && fgets(buf, sizeof buf, out_)) ready_ = buf;
+        if (ready_.rfind("listening on 127.0.0.1:", 0) == 0) port_ = std::atoi(ready_.c_str() + ready_.find(':') + 1);
+    }
+    ~ServeProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (out_) fclose(out_);
+    }
+    // Everything the server wrote after its ready line (its log), once it has stopped.
+    std::string StopAndReadLog() {
+        kill(pid_, SIGTERM);
+        std::string text;
+        char buf[512];
+        while (out_ && fgets(buf, sizeof buf, out_)) text += buf;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return text;
+    }
+    int Port() const { return port_; }
+    const std::string& Ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    std::string ready_;
+    int port_ = 0;
+};
+
+// From the command line the server pushes unless told --push off, whatever the event's
+// settings say, and lets in a finish area's clients (far more than the window's 6).
+TEST(HeadlessServe, PushesAndLetsManyClientsInByDefault) {
+    const char* binDir = std::getenv("ORV_BIN_DIR");
+    const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
+    if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
+    test::EventFixture fx;
+    std::ofstream(fx.Dir() + "/setup.ini") << "[fSetup]\nseMaxConnections=6\ncbSendToClient=0\n";
+    struct Case {
+        std::vector<std::string> options;
+        const char* pushReply;
+        bool loggedOff;
+    };
+    const Case cases[] = {
+        {{}, "OK", false},
+        {{"--push", "on"}, "OK", false},
+        {{"--push", "off"}, "OK push off", true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"serve", fx.Dir(), "--port", "0", "--address", "127.0.0.1"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ServeProcess serve(cli, args);
+        ASSERT_NE(serve.Port(), 0) << serve.Ready();
+        std::vector<std::unique_ptr<test::LineClient>> clients;
+        for (int i = 0; i < 8; ++i) {
+            clients.push_back(std::make_unique<test::LineClient>(serve.Port()));
+            EXPECT_EQ(clients.back()->ReadLine(), "O*V Welcome to ResultService") << i;
+        }
+        EXPECT_EQ(clients[0]->Ask("push"), c.pushReply);
+        EXPECT_EQ(clients[1]->Ask("si"), "OK");
+        EXPECT_EQ(clients[1]->Ask("t 2;360000"), "T 2;360000");
+        EXPECT_EQ(clients[0]->ReadLine(c.loggedOff ? 300 : 3000), c.loggedOff ? "<timeout>" : "Z 2;360000;-1;0");
+        const std::string log = serve.StopAndReadLog();
+        EXPECT_EQ(log.find("asked for pushes, but pushing is off") != std::string::npos, c.loggedOff) << log;
+    }
 }
 
 TEST(HeadlessServe, AllowedClientsMustBeAddresses) {

@@ -34,6 +34,18 @@ public:
         : ServerThread(dir, OnAnyPort(std::move(settings)), race) {
         if (!StartError().empty()) ADD_FAILURE() << StartError();
     }
+    // How many log lines hold the text, once that many are there or after a generous wait.
+    int LogCount(const std::string& text, int atLeast) {
+        int n = 0;
+        for (int i = 0; i < 300; ++i) {
+            const auto lines = Log().Lines();
+            n = static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                               [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+            if (n >= atLeast) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return n;
+    }
 
 private:
     static ServerSettings OnAnyPort(ServerSettings s) {
@@ -118,7 +130,10 @@ TEST_F(SessionTest, PushesReachPushClientsOnlyWhenOn) {
         speaker.ReadLine();
         other.ReadLine();
         station.ReadLine();
-        EXPECT_EQ(speaker.Ask("PUSH"), "OK");
+        // Pushing off is said to the client and, each time one asks, in the log.
+        EXPECT_EQ(speaker.Ask("PUSH"), on ? "OK" : "OK push off");
+        EXPECT_EQ(speaker.Ask("push"), on ? "OK" : "OK push off");
+        EXPECT_EQ(h.LogCount("asked for pushes, but pushing is off", on ? 0 : 2), on ? 0 : 2);
         EXPECT_EQ(station.Ask("si"), "OK");
         EXPECT_EQ(station.Ask(kCleanReadout).substr(0, 7), "S 1001;");
         EXPECT_EQ(station.Ask("t 2;360000"), "T 2;360000");
@@ -173,7 +188,7 @@ TEST_F(SessionTest, SilentConnectionsAreClosedAndFreeTheirSlots) {
     LineClient speaker(h.Port()), other(h.Port());
     EXPECT_EQ(speaker.ReadLine(), kGreeting);
     EXPECT_EQ(other.ReadLine(), kGreeting);
-    EXPECT_EQ(speaker.Ask("push"), "OK");
+    EXPECT_EQ(speaker.Ask("push"), "OK push off");
     EXPECT_EQ(other.Ask("si"), "OK");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_EQ(station.Ask("a 0").substr(0, 2), "A ");
@@ -253,6 +268,9 @@ TEST_F(SessionTest, ClientLimitRefusesTheExtraClient) {
     LineClient c(h.Port());
     EXPECT_EQ(c.ReadLine(), "Sorry, too many clients");
     EXPECT_TRUE(c.WaitClosed());
+    // The log says who was turned away, the limit and where it is set.
+    EXPECT_EQ(h.LogCount("Client refused: 127.0.0.1/", 1), 1);
+    EXPECT_EQ(h.LogCount("server full, 2 clients connected (the limit is the setting seMaxConnections, serve --max-clients)", 1), 1);
     EXPECT_EQ(a.Ask("a 0").substr(0, 2), "A ");
     EXPECT_EQ(b.Ask("a 0").substr(0, 2), "A ");
 }

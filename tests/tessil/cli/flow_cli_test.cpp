@@ -53,6 +53,21 @@ TEST_F(FlowCli, HelpListsTheCommandsAndTheirOptions) {
     }
 }
 
+// A shipped layout is found by its name as the window finds it: the command seeds the window's
+// settings folder (here a fresh one) with the shipped layouts.
+TEST_F(FlowCli, ShippedLayoutsAreFoundByName) {
+    const fs::path xdg = tmp_ / "xdg", pdfs = tmp_ / "pdf";
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    const CliRun r = Cli("test-print --print pdf:" + Quoted(pdfs.string()) + " --layout Receipt80.spd");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Layout driver not exists"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(xdg / "tessil" / "Receipt80.spd"));
+    EXPECT_TRUE(fs::exists(xdg / "tessil" / "A5_Liistakule.ini"));
+    ASSERT_TRUE(fs::is_directory(pdfs));
+    EXPECT_FALSE(fs::is_empty(pdfs));
+}
+
 TEST_F(FlowCli, WrongCommandLinesAndPortsAreClearErrors) {
     struct Case {
         std::string args;

@@ -218,6 +218,31 @@ TEST(ServerClient, LostConnectionSendsEverythingAgainInOrder) {
     EXPECT_EQ(r.answered, (std::vector<uint64_t>{1, 2, 3}));
 }
 
+// A full server greets with its refusal and closes: the station says "server full", keeps
+// its readouts and gets in once a place is free.
+TEST(ServerClient, FullServerIsSaidAndTriedAgain) {
+    ClientRig r;
+    r.client.Submit(Readout(1, 601));
+    r.client.Connect();
+    r.transport.Accept(false);
+    r.transport.Line("Sorry, too many clients");
+    r.transport.Close();
+    EXPECT_TRUE(r.Logged("server full: 10.0.0.2:6001"));
+    EXPECT_TRUE(r.client.ServerFull());
+    EXPECT_TRUE(r.transport.SentWith("n ").empty());
+    EXPECT_EQ(r.client.Waiting(), 1u);
+    r.timer.Advance(ServerClient::kReconnectMs);
+    r.transport.Register();
+    EXPECT_FALSE(r.client.ServerFull());
+    EXPECT_EQ(r.transport.SentWith("s "), (std::vector<std::string>{Readout(1, 601).line}));
+
+    ClientRig t;
+    t.client.TestConnection("10.0.0.9", 7000);
+    t.transport.Accept(false);
+    t.transport.Line("Sorry, too many clients");
+    EXPECT_EQ(t.tests, (std::vector<std::string>{"server full (10.0.0.9:7000)"}));
+}
+
 TEST(ServerClient, NoReplyIsLoggedThenTheConnectionIsGivenUp) {
     ClientRig r;
     r.client.Connect();
