@@ -17,11 +17,11 @@ std::optional<int> ClockOption(const ParsedArgs& a, const std::string& name) {
 std::optional<std::optional<Date>> DateOption(const ParsedArgs& a, const std::string& name) {
     const std::optional<std::string> text = a.Value(name);
     if (!text) return std::nullopt;
-    if (text->empty()) return std::optional<Date>{};
+    if (text->empty()) return std::optional<std::optional<Date>>(std::in_place, std::nullopt);
     const std::optional<Date> d = text->size() == 10 ? ParseDate(*text) : std::nullopt;
     if (!d || !IsValidDate(d->year, d->month, d->day))
         throw UsageError{name + " takes a date YYYY-MM-DD, not \"" + *text + "\""};
-    return std::optional<Date>{d};
+    return std::optional<std::optional<Date>>(std::in_place, d);
 }
 
 std::string ClockText(const std::optional<int>& seconds) { return seconds ? FormatTimeOfDay(*seconds) : "-"; }

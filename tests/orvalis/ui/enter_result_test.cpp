@@ -202,6 +202,9 @@ private slots:
         w.SetQuiet(true);
         QVERIFY(w.HasRow());
         w.SetSplitDialog([](const SplitEntry& e) { return std::optional<SplitEntry>(SplitEntry{99, e.time + 1, 2}); });
+        // Used entries show their control and status; the slots after them are empty.
+        QCOMPARE(w.Splits().item(6, 0)->text(), QString("37"));
+        for (int c = 0; c < 3; ++c) QCOMPARE(w.Splits().item(7, c)->text(), QString());
 
         // A double click on entry 7's time edits entry 7.
         const QModelIndex cell = w.Splits().model()->index(6, 1);
