@@ -38,7 +38,7 @@ std::string EntryClasses::Resolve(const std::string& name) {
         byKey_.emplace(Utf8ToUpper(wanted), it->second);
         return it->second;
     }
-    c.sex = "-";
+    c.sex.push_back('-');  // neither men's nor women's
     data_.InsertClass(c);
     Remember(c);
     byKey_.emplace(Utf8ToUpper(wanted), c.shortname);

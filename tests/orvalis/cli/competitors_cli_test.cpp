@@ -77,7 +77,7 @@ TEST_F(CompetitorsCli, ErrorsNameTheLineAndStoreNothing) {
     Write("header.csv", "Code;First;Last;Sex;Class;Country;Club;Chip;Group;Fee\nS3;Cid;Mets;M;M21;EST;Club;;1\n");
     r = Cli("import " + ev + " " + dir.File("header.csv") + " --type csv" + P());
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "1\nWarning: skipped 1 line (not exactly 9 fields): line 1\n");
+    EXPECT_EQ(r.output, "1\ncreated 1 class: M21\nWarning: skipped 1 line (not exactly 9 fields): line 1\n");
     EXPECT_EQ(Runners(), 1);
 }
 

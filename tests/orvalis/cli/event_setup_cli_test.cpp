@@ -35,7 +35,8 @@ std::string EntryList(const std::vector<std::string>& runners) {
         const size_t a = r.find(';'), b = r.find(';', a + 1);
         const std::string name = r.substr(0, a), cls = r.substr(a + 1, b - a - 1), card = r.substr(b + 1);
         const size_t blank = name.find(' ');
-        xml += "  <PersonEntry><Person><Id>" + std::to_string(++id) + "</Id><Name><Family>" + name.substr(blank + 1) +
+        ++id;
+        xml += "  <PersonEntry><Person><Id>" + std::to_string(id) + "</Id><Name><Family>" + name.substr(blank + 1) +
                "</Family><Given>" + name.substr(0, blank) + "</Given></Name></Person>\n" +
                "    <Organisation><Name>Club " + std::to_string(id % 3) + "</Name></Organisation>\n" +
                (card.empty() ? "" : "    <ControlCard>" + card + "</ControlCard>\n") + "    <Class><Name>" + cls +
@@ -71,7 +72,7 @@ TEST_F(EventSetupCli, AnEventIsPreparedWithoutTheWindow) {
                       "--place Forest --event-name \"Spring Cup 2026\" --organiser \"OK Ilves\"");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Query("SELECT name || '|' || edate || '|' || etime || '|' || place FROM Event WHERE eday=1"),
-              "Spring Cup|2026-05-09|36000|Forest\n");
+              "Spring Cup|2026-05-09|10:00:00|Forest\n");
     EXPECT_EQ(IniFile::Load(ev_ + "/event.ini").GetString("fEventSetup", "eOrganizer"), "OK Ilves");
     r = Cli("event " + ev_);
     EXPECT_NE(r.output.find("Race 1: name Spring Cup; date 2026-05-09; zero time 10:00:00; place Forest"),
@@ -96,7 +97,8 @@ TEST_F(EventSetupCli, AnEventIsPreparedWithoutTheWindow) {
     r = Cli("courses import " + ev_ + " " + Iof("v3/CourseData_Individual_Step2.xml") +
             " --race 1 --format iof3 --assign-classes");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("2 classes got their course"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("4 classes got their course"), std::string::npos) << r.output;
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM ClassDay WHERE course_id > 0"), "2\n");
 
     // A class by hand, with its course and start settings.
     const std::string course = One("SELECT MIN(coursenr) FROM Course");
@@ -120,7 +122,8 @@ TEST_F(EventSetupCli, AnEventIsPreparedWithoutTheWindow) {
 
     // The desk: bib, chip, club and class of one runner, and a status.
     const std::string id = One("SELECT id FROM Runner WHERE lastname='Tamm'");
-    r = Cli("numbers " + ev_ + " --first 101");
+    Write("ev/numbers.txt", "101\n102\n103\n104\n105\n106\n107\n108\n109\n110\n");
+    ASSERT_EQ(Cli("numbers " + ev_ + " --first 101 --all-classes").status, 0);
     r = Cli("runner change " + ev_ + " --id " + id + " --bib 150 --chip 8123499 --club \"OK Ilves\" --class M60");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("bib 150; chip 8123499; class M60; club OK Ilves"), std::string::npos) << r.output;
@@ -156,7 +159,8 @@ TEST_F(EventSetupCli, RefusalsChangeNothing) {
     ASSERT_EQ(Cli("new " + ev_ + " --races 2").status, 0);
     Write("entries.xml", EntryList({"Ann Kask;W21;8123401", "Bob Tamm;M21;8123402", "Cid Saar;M21;"}));
     ASSERT_EQ(Cli("import " + ev_ + " " + dir_.File("entries.xml") + " --type iof3").status, 0);
-    ASSERT_EQ(Cli("numbers " + ev_ + " --first 1").status, 0);
+    Write("ev/numbers.txt", "1\n2\n3\n4\n5\n");
+    ASSERT_EQ(Cli("numbers " + ev_ + " --first 1 --all-classes").status, 0);
     const std::string before = Query("SELECT group_concat(shortname || sex, ',') FROM Class") +
                                Query("SELECT group_concat(chipnr || class || number || club, ',') FROM Runner") +
                                Query("SELECT group_concat(name || etime, ',') FROM Event");
