@@ -109,8 +109,9 @@ void TfRunnerResults::Fill() {
                      "  OOB " + (r.oob ? "yes" : "no") + LastReadoutLines(r.runner_id)));
     for (int n = 1; n <= kMaxSplits; ++n) {
         const SplitEntry& e = r.splits[static_cast<size_t>(n)];
-        // A slot the runner never used shows empty, not as control 0 with status 9.
-        if (e.nr == 0 && e.time < 0 && e.status == kPunchUnused) {
+        // A slot the runner never used (no control, no time) shows empty, not as control 0
+        // with status 9.
+        if (e.nr == 0 && e.time <= 0) {
             for (int c = 0; c < 3; ++c) grid_.setItem(n - 1, c, new QTableWidgetItem);
             continue;
         }
