@@ -306,7 +306,7 @@ TEST_F(IofExportTest, WritesTheExpectedBytes) {
     TdmData& t = fx_.Data();
     RunnerRow before = *t.ReadRunner(cid_);
     RunnerRow after = before;
-    after.country = "L\"&<'>\tV";
+    after.country = "L\"&";  // quote and ampersand in a three-letter column; the tab comes in the id manager
     after.codenr = 7;
     t.UpdateRunner(before, after);
     struct Case {

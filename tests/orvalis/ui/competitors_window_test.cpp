@@ -103,13 +103,13 @@ private slots:
         dlg.findChild<RadioGroup*>("rgType")->SetItemIndex(3);
         dlg.findChild<QLineEdit*>("eFileName")->setText(path);
         QVERIFY(dlg.findChild<QCheckBox*>("cbTest")->isChecked());
-        QCOMPARE(dlg.RunImport(), QString("2"));
+        QCOMPARE(dlg.RunImport(), QString("2\nwould have created 1 class: W21"));
         QCOMPARE(data_->RunnerCount(), 3);
         dlg.findChild<QCheckBox*>("cbTest")->setChecked(false);
         dlg.findChild<RadioGroup*>("rgType")->SetItemIndex(1);
         QVERIFY(dlg.findChild<QGroupBox*>("gbOptions")->isEnabled());
         dlg.findChild<RadioGroup*>("rgType")->SetItemIndex(3);
-        QCOMPARE(dlg.RunImport(), QString("2"));
+        QCOMPARE(dlg.RunImport(), QString("2\ncreated 1 class: W21"));
         QCOMPARE(data_->RunnerCount(), 5);
         f.open(QIODevice::WriteOnly);
         f.write("S3;Gus;Mets;M;M21;EST;Club;5003;3\nS4;Hal;Mets;M;M21;EST;Club;5004;x\n");

@@ -55,11 +55,13 @@ TEST_F(RemoteCorrection, ReachesTheStreamAndTheBoard) {
                               "127.0.0.1:" + std::to_string(serve_->DataPort()), "--class", "H21"});
     ASSERT_NE(board.WaitFor("  2. First1 Last1"), std::string::npos) << board.Output();
     // The board's push connection comes up after its first print: a mispunched readout of
-    // number 4, repeated until the board shows it, tells that it is listening.
+    // number 4, then a penalty for him repeated until the board shows him, tells that it is listening
+    // (the same readout again would be a re-read, which changes nothing and pushes nothing).
     size_t mark = board.Size();
+    ASSERT_EQ(station.Ask("s 1004;-1;0;3650000;8;2;31;36100;33;36300").substr(0, 2), "S ");
     bool pushed = false;
     for (int attempt = 0; attempt < 40 && !pushed; ++attempt) {
-        ASSERT_EQ(station.Ask("s 1004;-1;0;3650000;8;2;31;36100;33;36300").substr(0, 2), "S ");
+        ASSERT_EQ(station.Ask("b 4;" + std::to_string(100 * (attempt + 1)) + ";SET").substr(0, 2), "B ");
         pushed = board.WaitFor("MP", mark, 500) != std::string::npos;
     }
     ASSERT_TRUE(pushed) << board.Output();

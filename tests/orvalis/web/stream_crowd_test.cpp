@@ -58,9 +58,19 @@ TEST(StreamCrowd, ThousandReadersGetEveryEventOnceInOrder) {
     ASSERT_TRUE(crowd.WaitOpen(60000)) << crowd.Report().failed << " readers failed";
     const double rssOpen = serve.RssMb();
 
-    // Four runners whose cards are read again and again; each readout is one event.
+    // Four runners read out once, then given penalties again and again; each answer is one event (a card
+    // read again with the same punches changes nothing and sends none).
     const char* cards[] = {"1001", "1002", "1004", "1006"};
+    const char* numbers[] = {"1", "2", "4", "6"};
     std::atomic<int> accepted{0};
+    {
+        test::LineClient first(serve.DataPort());
+        first.ReadLine();
+        first.Ask("si");
+        for (const char* card : cards)
+            if (first.Ask(std::string("s ") + card + ";-1;0;3650000;8;3;31;36100;32;36200;33;36300").rfind("S ", 0) == 0)
+                ++accepted;
+    }
     std::vector<std::thread> stations;
     for (int s = 0; s < kStations; ++s) {
         stations.emplace_back([&, s] {
@@ -68,9 +78,9 @@ TEST(StreamCrowd, ThousandReadersGetEveryEventOnceInOrder) {
             station.ReadLine();
             station.Ask("si");
             for (int i = 0; i < kEach; ++i) {
-                const std::string card = cards[(s + i) % 4];
-                if (station.Ask("s " + card + ";-1;0;3650000;8;3;31;36100;32;36200;33;36300").rfind("S ", 0) == 0)
-                    ++accepted;
+                const std::string number = numbers[(s + i) % 4];
+                const std::string penalty = std::to_string(100 * (s * kEach + i + 1));
+                if (station.Ask("b " + number + ";" + penalty + ";SET").rfind("B ", 0) == 0) ++accepted;
             }
         });
     }

@@ -153,7 +153,7 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
         const int before = answered;
         sim.Command(QString("gen 5 %1 start=10:00:00 finish=10:%2:00 31/10:05:00 32/10:10:00 33/10:20:00")
                         .arg(chips[i % 4])
-                        .arg(30 + i));
+                        .arg(30 + i % 4));  // a card read again brings the same punches
         QVERIFY2(WaitFor(15000, [&] { return answered > before; }), qPrintable(w.LogText()));
         sim.Command("out");
         // The next card goes in once the station has seen this one leave.
