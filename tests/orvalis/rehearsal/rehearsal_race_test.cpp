@@ -23,8 +23,7 @@ namespace {
 // Outputs with a fault that is known and being mended: the rehearsal reports them, this test does not fail on
 // them. Take a name out of this list the moment its mend lands, so the rehearsal guards it from then on.
 const std::set<std::string> kKnownFaulty = {
-    "speaker boards",  // a tie for second place shows "2., 3."; a hand correction by another process never arrives
-    "live stream",     // a hand correction by another process never arrives
+    // (none now: the board tie and the corrections by other processes are mended)
 };
 
 // "  matched     NAME (note)..." / "  MISMATCHED  NAME (note): n difference(s)" lines of the report.
