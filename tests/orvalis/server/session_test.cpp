@@ -447,6 +447,15 @@ TEST_F(SessionTest, ConnectionChurnReusesDatabaseDescriptors) {
     constexpr int kCrowd = 8;
     settings_.maxClients = kCrowd + 1;
     ServerHarness h(fx_.Dir(), settings_);
+    {
+        // One client first, so what the server opens by itself on its first readout (the change watch) is counted.
+        LineClient warm(h.Port());
+        warm.ReadLine();
+        EXPECT_EQ(warm.Ask("si"), "OK");
+        EXPECT_EQ(warm.Ask(kCleanReadout).substr(0, 7), "S 1001;");
+        warm.Send("quit");
+        EXPECT_TRUE(h.WaitClients(0, 10000));
+    }
     const int idle = DescriptorsOnResults();
     auto crowd = [&] {
         std::vector<std::unique_ptr<LineClient>> cs;
