@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "../../support/missing_part.h"
+#include "../../support/missing_tool.h"
 #include "event_fixture.h"
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/results/index_writer.h"
@@ -52,7 +52,7 @@ bool Screenshot(const std::string& chromium, const std::string& page, const std:
 
 TEST(PageScreenshot, IndexAndSplitPageRender) {
     const std::string chromium = Chromium();
-    if (chromium.empty()) return test::MissingPart("chromium is not installed");
+    if (chromium.empty()) return test::MissingTool("chromium is not installed");
     test::EventFixture fx;
     const int a = fx.AddRunner("Mart", "Kask", "H21", "OK Ilves", 101);
     const int b = fx.AddRunner("Jaan", "Tamm", "H21", "<b>", 102);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../../support/missing_part.h"
+#include "../../support/missing_tool.h"
 #include "event_fixture.h"
 #include "serve_process.h"
 
@@ -27,11 +27,11 @@ TEST(Browser, LivePageAndCheckInDesk) {
     const char* src = std::getenv("ORV_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     const fs::path webTests = fs::path(src) / "tests" / "web";
-    if (!OnPath("node")) return test::MissingPart("node is not installed: browser test not run");
+    if (!OnPath("node")) return test::MissingTool("node is not installed: browser test not run");
     const char* chromium = std::getenv("CHROMIUM") ? std::getenv("CHROMIUM") : "/usr/bin/chromium";
-    if (!fs::exists(chromium)) return test::MissingPart(std::string(chromium) + " is not installed: browser test not run");
+    if (!fs::exists(chromium)) return test::MissingTool(std::string(chromium) + " is not installed: browser test not run");
     if (!fs::exists(webTests / "node_modules" / "puppeteer-core"))
-        return test::MissingPart("puppeteer-core is not installed in tests/web (./do setup): browser test not run");
+        return test::MissingTool("puppeteer-core is not installed in tests/web (./do setup): browser test not run");
     if (test::ServeProcess::CliPath().empty()) GTEST_SKIP() << "orvalis-cli not built";
 
     test::EventFixture fx;

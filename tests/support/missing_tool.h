@@ -16,10 +16,10 @@ inline bool UnderCi() {
     return v == "true" || v == "TRUE" || v == "True" || v == "1";
 }
 
-// Use as `return test::MissingPart("...");` in a test body.
-inline void MissingPart(const std::string& what) {
+// Use as `return test::MissingTool("...");` in a test body.
+inline void MissingTool(const std::string& what) {
     if (UnderCi()) {
-        ADD_FAILURE() << what << " (CI=true: a missing browser part fails the run; ./do setup installs it)";
+        ADD_FAILURE() << what << " (CI=true: a missing browser tool fails the run; ./do setup installs it)";
         return;
     }
     GTEST_SKIP() << what;
