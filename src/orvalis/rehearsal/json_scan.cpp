@@ -3,25 +3,14 @@
 
 #include <cctype>
 
+#include "common/utf8_append.h"
+
 namespace orv::rehearsal {
 
 namespace {
 
 void SkipBlanks(std::string_view t, size_t& i) {
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Reads a string at t[i] == '"'; i ends after the closing quote.
