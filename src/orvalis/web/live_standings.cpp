@@ -116,17 +116,23 @@ std::string LiveStandings::ResultsJson(const std::string& klass, int race) {
 std::string LiveStandings::Apply(const LiveNotification& n, int race) {
     std::string out = "{\"nr\":" + std::to_string(n.number) + ",\"kind\":" + std::to_string(n.kind) +
                       ",\"time\":" + std::to_string(n.time) + ",\"race\":" + std::to_string(race);
-    Statement s = db_.Prepare(
-        "SELECT v.\"id\", v.\"class\", v.\"firstname\", v.\"lastname\", v.\"club\", v.\"resultlevel\", "
-        "(SELECT r.\"totaltime\" FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 ORDER BY r.\"id\" "
-        "LIMIT 1), EXISTS (SELECT 1 FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2) "
-        "FROM \"Runner\" v WHERE v.\"number\"=?1 ORDER BY v.\"id\" LIMIT 1");
+    if (!runnerQuery_) {
+        runnerQuery_ = db_.Prepare(
+            "SELECT v.\"id\", v.\"class\", v.\"firstname\", v.\"lastname\", v.\"club\", v.\"resultlevel\", "
+            "(SELECT r.\"totaltime\" FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 ORDER BY r.\"id\" "
+            "LIMIT 1), EXISTS (SELECT 1 FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2) "
+            "FROM \"Runner\" v WHERE v.\"number\"=?1 ORDER BY v.\"id\" LIMIT 1");
+    }
+    Statement& s = *runnerQuery_;
+    s.Reset(true);
     s.Bind(1, n.number).Bind(2, race);
     if (!s.Step()) return out + "}";
     const int id = s.Int(0);
     const std::string klass = s.Text(1);
     Entry e{id, n.number, s.IntOr(5, 0), ListTime(s.IntOr(6, -1)), s.Text(2) + " " + s.Text(3), s.Text(4)};
     const bool hasRow = s.Int(7) != 0;
+    // Ends the read now: an unfinished statement would hold its snapshot of the database.
+    s.Reset();
 
     // A runner who moved to another class: the class he left is read again when asked for.
     const auto was = where_.find({race, id});

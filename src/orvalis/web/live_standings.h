@@ -13,6 +13,7 @@
 #include <ext/pb_ds/tree_policy.hpp>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 
 #include "common/time_value.h"
 #include "orvalis/db/database.h"
+#include "orvalis/db/statement.h"
 #include "orvalis/web/live_results.h"
 
 namespace orv {
@@ -70,6 +72,7 @@ private:
     static TimeValue Leader(const Board& b);
 
     Database& db_;
+    std::optional<Statement> runnerQuery_;  // Apply's, prepared once
     int fracLen_;
     int liveRace_;
     std::map<BoardKey, Board> boards_;

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/json_quote.h"
 #include "common/lenient_int.h"
@@ -34,7 +35,8 @@ constexpr qint64 kMaxStaticFileBytes = 16 * 1024 * 1024;
 constexpr qint64 kMaxRequestBytes = 64 * 1024;
 constexpr const char* kHeldBytesProperty = "orvHeldBytes";
 // Answers not yet handed to the network beyond this mean the peer does not read them (the
-// system's socket buffers are full besides): it gets no more answers or stream events.
+// system's socket buffers are full besides): it gets no more answers. The result stream's
+// readers have a bound of their own (StreamFanout).
 constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 constexpr const char* kUnsentAtTimeoutProperty = "orvUnsentAtTimeout";
 // Open files kept for the data server, its stations and the database; the service takes at
@@ -42,6 +44,8 @@ constexpr const char* kUnsentAtTimeoutProperty = "orvUnsentAtTimeout";
 constexpr long kReservedFiles = 128;
 constexpr long kMaxConnections = 4096;
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
+// Notifications applied to the standings before the event loop gets a turn.
+constexpr size_t kNotificationsPerTurn = 32;
 
 void RefuseOversized(QTcpSocket* socket) {
     socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain; charset=utf-8\r\n"
@@ -117,6 +121,9 @@ protected:
         }
         ++open_;
         QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
+        // Answers and stream events are written whole: nothing is gained by holding them back
+        // for the peer's acknowledgement of the previous ones.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         WatchRequestSize(socket);
         auto* timer = new QTimer(socket);
         timer->setObjectName(kKeepAliveTimer);
@@ -152,8 +159,7 @@ WebService::WebService(WebServiceConfig config, const Clock& clock, QObject* par
 
 WebService::~WebService() {
     if (hub_) hub_->Unlisten(listenerId_);
-    for (const QPointer<QTcpSocket>& s : streams_)
-        if (s) s->abort();
+    stream_.CloseAll();
 }
 
 bool WebService::Start(std::string* error) {
@@ -199,47 +205,50 @@ void WebService::Listen(PushHub& hub) {
 }
 
 void WebService::Notify(const std::string& line) {
-    QMetaObject::invokeMethod(this, [this, line] { OnNotification(line); }, Qt::QueuedConnection);
+    bool first = false;
+    {
+        std::lock_guard lock(inboxMutex_);
+        first = inbox_.empty();
+        inbox_.push_back(line);
+    }
+    // One call takes everything queued by then.
+    if (first) QMetaObject::invokeMethod(this, [this] { TakeNotifications(); }, Qt::QueuedConnection);
 }
 
-void WebService::OnNotification(const std::string& line) {
+void WebService::TakeNotifications() {
+    std::vector<std::string> lines;
+    bool more = false;
+    {
+        std::lock_guard lock(inboxMutex_);
+        const auto end = inbox_.begin() + static_cast<std::ptrdiff_t>(std::min(inbox_.size(), kNotificationsPerTurn));
+        lines.assign(std::make_move_iterator(inbox_.begin()), std::make_move_iterator(end));
+        inbox_.erase(inbox_.begin(), end);
+        more = !inbox_.empty();
+    }
+    // A burst (a correction of many rows) is taken in turns, with requests answered between.
+    if (more) QMetaObject::invokeMethod(this, [this] { TakeNotifications(); }, Qt::QueuedConnection);
+    if (!tdm_) return;
+    for (const std::string& line : lines) {
+        std::string data = EventData(line);
+        if (!data.empty()) stream_.Add("result", data);
+    }
+    stream_.Send();
+}
+
+std::string WebService::EventData(const std::string& line) {
     const std::optional<LiveNotification> n = ParseNotification(line);
-    if (!n || !tdm_) return;
-    std::string data;
+    if (!n) return {};
     try {
-        data = standings_->Apply(*n, config_.race);
+        return standings_->Apply(*n, config_.race);
     } catch (const std::exception&) {
         // The runner's row could not be read just now: the event still tells the number, and
         // the standings are read again when next asked for.
         standings_->Clear();
-        data = "{\"nr\":" + std::to_string(n->number) + ",\"kind\":" + std::to_string(n->kind) + "}";
-    }
-    const uint64_t id = nextEventId_++;
-    recent_.push_back({id, SseMessage(id, "result", data)});
-    if (recent_.size() > kStreamReplayEvents) recent_.pop_front();
-    const QByteArray bytes = Bytes(recent_.back().message);
-    DropStalledStreams();
-    for (const QPointer<QTcpSocket>& s : streams_) {
-        s->write(bytes);
-        s->flush();
+        return "{\"nr\":" + std::to_string(n->number) + ",\"kind\":" + std::to_string(n->kind) + "}";
     }
 }
 
-void WebService::DropStalledStreams() {
-    // A client that reads nothing reconnects with Last-Event-ID once it wakes up.
-    for (const QPointer<QTcpSocket>& s : streams_)
-        if (s && s->bytesToWrite() > kMaxUnsentBytes) s->abort();
-    DropClosedStreams();
-}
-
-void WebService::DropClosedStreams() {
-    std::erase_if(streams_, [](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
-}
-
-void WebService::Heartbeat() {
-    DropStalledStreams();
-    for (const QPointer<QTcpSocket>& s : streams_) s->write(": ping\n\n");
-}
+void WebService::Heartbeat() { stream_.Ping(); }
 
 void WebService::OpenStream(const QHttpServerRequest& request, QTcpSocket* socket) {
     if (auto* timer = socket->findChild<QTimer*>(kKeepAliveTimer)) timer->stop();
@@ -254,15 +263,12 @@ void WebService::OpenStream(const QHttpServerRequest& request, QTcpSocket* socke
     // ask for the recent events with "?since=N".
     const QByteArray last = request.value("Last-Event-ID");
     const std::optional<std::string> since = QueryValue(request.url().query(QUrl::FullyEncoded).toStdString(), "since");
-    if (!last.isEmpty() || since) {
-        const int64_t seen = !last.isEmpty()
-                                 ? LenientInt64(std::string_view(last.constData(), static_cast<size_t>(last.size())))
-                                 : LenientInt64(*since);
-        for (const StreamEvent& e : recent_)
-            if (static_cast<int64_t>(e.id) > seen) socket->write(Bytes(e.message));
-    }
-    socket->flush();
-    streams_.emplace_back(socket);
+    std::optional<int64_t> seen;
+    if (!last.isEmpty())
+        seen = LenientInt64(std::string_view(last.constData(), static_cast<size_t>(last.size())));
+    else if (since)
+        seen = LenientInt64(*since);
+    stream_.Open(socket, seen);
 }
 
 void WebService::Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,

@@ -3,7 +3,9 @@
 // (/api/event, /api/classes, /api/results) and the result stream /api/stream (Server-Sent
 // Events fed by the data server's notifications), both from the live standings kept in
 // memory. Keep-alive connections end after 10 s without a request or after 100 requests.
-// Lives on a thread of its own (WebServiceHost); Notify may be called from any thread.
+// Lives on a thread of its own (WebServiceHost); Notify may be called from any thread: the
+// notifications that come while the thread is busy are taken together, and their events go
+// to the stream's readers in one write each (StreamFanout).
 #pragma once
 #include <QHostAddress>
 #include <QPointer>
@@ -11,14 +13,15 @@
 #include <QtHttpServer/QAbstractHttpServer>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
 #include "orvalis/db/data_settings.h"
 #include "orvalis/web/live_standings.h"
+#include "orvalis/web/qt/stream_fanout.h"
 #include "orvalis/web/runner_search_index.h"
 
 class QTcpSocket;
@@ -42,7 +45,6 @@ struct WebServiceConfig {
 
 inline constexpr int kKeepAliveMs = 10000;
 inline constexpr int kMaxRequestsPerConnection = 100;
-inline constexpr size_t kStreamReplayEvents = 200;  // events kept for a client that reconnects
 
 class WebService : public QAbstractHttpServer {
     Q_OBJECT
@@ -66,21 +68,15 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    struct StreamEvent {
-        uint64_t id;
-        std::string message;
-    };
-    void OnNotification(const std::string& line);
+    // Applies the notifications that came since the last call and sends their events.
+    void TakeNotifications();
+    std::string EventData(const std::string& line);
     void OpenStream(const QHttpServerRequest& request, QTcpSocket* socket);
     void SendFile(const QHttpServerRequest& request, QTcpSocket* socket, const std::string& path, bool close);
     // location: the Location header of a redirection.
     void Answer(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
                 const QByteArray& type, int status, bool close, const QByteArray& location = {});
     void Heartbeat();
-    // Forgets the stream clients whose connection is gone.
-    void DropClosedStreams();
-    // Ends the streams whose client has not read its events for long, then forgets them.
-    void DropStalledStreams();
 
     WebServiceConfig config_;
     const Clock& clock_;
@@ -90,10 +86,10 @@ private:
     quint16 port_ = 0;
     PushHub* hub_ = nullptr;
     int listenerId_ = 0;
-    std::vector<QPointer<QTcpSocket>> streams_;
-    std::deque<StreamEvent> recent_;
-    uint64_t nextEventId_ = 1;
+    StreamFanout stream_;
     QTimer heartbeat_;
+    std::mutex inboxMutex_;
+    std::vector<std::string> inbox_;  // notifications not yet taken, oldest first
 };
 
 }  // namespace orv
