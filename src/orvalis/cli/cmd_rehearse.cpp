@@ -12,6 +12,7 @@
 #include "orvalis/cli/cli_command.h"
 #include "orvalis/rehearsal/child_process.h"
 #include "orvalis/rehearsal/expectation.h"
+#include "orvalis/rehearsal/iof_schema.h"
 #include "orvalis/rehearsal/race_checks.h"
 #include "orvalis/rehearsal/race_run.h"
 #include "orvalis/rehearsal/rehearsal_summary.h"
@@ -76,7 +77,7 @@ std::string PlanText(const RacePlan& plan) {
 int RunRehearse(const std::vector<std::string>& args) {
     ParsedArgs a = ParseArgs(args,
                              {"--race", "--stations", "--speed", "--runners", "--seed", "--print", "--report", "--workdir", "--boards",
-                              "--iof-schema", "--program-dir"},
+                              "--iof-schema", "--program-dir", "--rate", "--max-lag"},
                              {});
     if (a.positional.size() != 1) throw UsageError{"rehearse needs exactly one EVENT_DIR"};
     const std::string event = a.positional[0];
@@ -86,6 +87,9 @@ int RunRehearse(const std::vector<std::string>& args) {
     run.stations = static_cast<int>(a.Number("--stations", 4, 1, 32));
     run.speed = static_cast<double>(a.Number("--speed", 60, 1, 1000000));
     run.maxBoards = static_cast<size_t>(a.Number("--boards", 40, 0, 1000));
+    run.ratePerStation = static_cast<double>(a.Number("--rate", 0, 1, 600));
+    // At a finish line's rate every live output must follow its readout within the limit (default 1 s).
+    const double maxLagMs = static_cast<double>(a.Number("--max-lag", run.ratePerStation > 0 ? 1000 : 0, 1, 600000));
     const bool runnersGiven = a.Value("--runners").has_value();
     const long long runners = a.Number("--runners", 0, 1, 100000);
     const auto seed = static_cast<unsigned>(a.Number("--seed", 1, 0, 4294967295LL));
@@ -122,24 +126,39 @@ int RunRehearse(const std::vector<std::string>& args) {
     PlanOptions po;
     po.seed = seed;
     if (runnersGiven && !generate) po.maxRunners = static_cast<size_t>(runners);
-    RacePlan plan = MakeRacePlan(LoadStarters(db, race), times.zeroSeconds, times.maxTimeSeconds, po);
+    const std::vector<Starter> starters = LoadStarters(db, race);
+    RacePlan plan = MakeRacePlan(starters, times.zeroSeconds, times.maxTimeSeconds, po);
     plan.penaltyPercent = settings.sePenaltyProcent;
     plan.penaltySeconds = settings.se_SIPenaltySec;
     MarkRentals(db, plan);
     const std::string planText = PlanText(plan);
-    std::cout << "Race " << race << ": " << planText << run.stations << " stations, " << run.speed
-              << " times the race's pace" << std::endl;
+    std::cout << "Race " << race << ": " << planText << run.stations << " stations, ";
+    if (run.ratePerStation > 0) std::cout << run.ratePerStation << " readouts a minute at each, ";
+    std::cout << run.speed << " times the race's pace" << std::endl;
 
     const Expectation expected = Expect(plan), atReadout = Expect(plan, false);
-    const std::string schema = a.Value("--iof-schema").value_or("");
+    std::string schema = a.Value("--iof-schema").value_or("");
+    if (schema.empty()) {
+        std::error_code ec;
+        schema = FindIofSchema(run.binDir, fs::current_path(ec).string());
+    } else if (!fs::exists(schema)) {
+        throw UsageError{"--iof-schema: no file " + schema};
+    }
+    const ClassLists listed = ListedByClass(starters, plan.classChanges);
+    auto context = [&](const RaceRun& soFar) {
+        return CheckContext{.plan = plan, .expected = expected, .atReadout = atReadout, .run = soFar, .options = run,
+                            .iofSchema = schema, .listed = &listed, .splitPlaceDigits = settings.cbSplitPosLen ? 2 : 3};
+    };
     const RaceRun result = RunRace(run, plan, std::cerr, [&](const RaceRun& soFar) {
-        const CheckContext now{plan, expected, atReadout, soFar, run, schema};
+        const CheckContext now = context(soFar);
         return CheckBoards(now).matched && CheckLiveStream(now).matched;
     });
     std::cout << "Checking the outputs" << std::endl;
-    CheckContext ctx{plan, expected, atReadout, result, run, schema};
-    const std::vector<OutputCheck> checks = CheckEverything(ctx);
-    const Figures figures = MeasureFigures(plan, result);
+    const CheckContext ctx = context(result);
+    std::vector<OutputCheck> checks = CheckEverything(ctx);
+    const std::vector<ReadoutLags> lags = MeasureLags(plan, result, BoardRunners(ctx));
+    if (maxLagMs > 0) checks.push_back(CheckLiveLags(plan, lags, maxLagMs / 1000));
+    const Figures figures = MeasureFigures(result, lags);
     std::cout << SummaryText(figures, result, checks, 3) << std::flush;
     if (auto report = a.Value("--report")) {
         std::ofstream out(*report);

@@ -129,9 +129,12 @@ const std::vector<Command>& Commands() {
          "output (exit 1 on any mismatch)",
          "EVENT_DIR [--race R (default 1)] [--stations N (default 4)] [--speed X (default 60)] [--runners K (the first "
          "K starters; an event of K runners is generated when EVENT_DIR holds none)] [--seed S (default 1)] "
-         "[--print pdf:DIR|raw:QUEUE (default: PDF files in the working folder)] [--boards N (speaker boards, one per "
-         "class up to N, default 40)] [--report FILE] [--workdir DIR "
-         "(default: a new temporary folder)] [--iof-schema IOF.xsd] [--program-dir DIR]",
+         "[--rate R (readouts a minute at each station, sped up X times; default: the pace of the finish times)] "
+         "[--max-lag MS (every answer, live stream event and board result within MS of its readout; default 1000 "
+         "with --rate)] [--print pdf:DIR|raw:QUEUE (default: PDF files in the working folder)] [--boards N (speaker "
+         "boards, one per class up to N, default 40)] [--report FILE] [--workdir DIR "
+         "(default: a new temporary folder)] [--iof-schema IOF.xsd (default: found beside the programs or in a "
+         "shared/iof folder above them)] [--program-dir DIR]",
          RunRehearse},
     };
     return commands;

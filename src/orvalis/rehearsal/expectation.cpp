@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace orv::rehearsal {
@@ -70,16 +71,62 @@ Expected Evaluate(const RacePlan& plan, const Starter& s, const CardRead& card) 
 }
 
 void Place(std::map<int, Expected>& runners) {
-    for (auto& [n, e] : runners) {
-        if (e.status != kOk) continue;
-        int ahead = 0;
-        for (const auto& [m, o] : runners)
-            if (o.status == kOk && o.className == e.className && o.Total() < e.Total()) ++ahead;
-        e.place = ahead + 1;
+    std::map<std::string, std::vector<Expected*>> byClass;
+    for (auto& [n, e] : runners) byClass[e.className].push_back(&e);
+    for (auto& [cls, list] : byClass) {
+        for (Expected* e : list) {
+            e->place = 0;
+            if (e->status != kOk) continue;
+            int ahead = 0;
+            for (const Expected* o : list)
+                if (o->status == kOk && o->Total() < e->Total()) ++ahead;
+            e->place = ahead + 1;
+        }
+        // The place at each entry: among every runner of the class with a time there, equal times sharing it.
+        for (Expected* e : list) {
+            for (size_t s = 0; s < e->splits.size(); ++s) {
+                ExpectedSplit& mine = e->splits[s];
+                mine.place = 0;
+                if (mine.time < 0) continue;
+                int ahead = 0;
+                for (const Expected* o : list)
+                    if (s < o->splits.size() && o->splits[s].time >= 0 && o->splits[s].time < mine.time) ++ahead;
+                mine.place = ahead + 1;
+            }
+        }
     }
 }
 
 }  // namespace
+
+std::vector<ExpectedSplit> SplitEntries(const std::vector<int>& controls, const std::vector<Punch>& punches,
+                                        int32_t startOfDay, int32_t runningTime) {
+    std::vector<ExpectedSplit> out;
+    auto add = [&](int code, int32_t time) {
+        if (!out.empty() && time < out.back().time) time = -1;
+        out.push_back({code, time, 0});
+    };
+    size_t j = 0;  // the next punch
+    for (int c : controls) {
+        const int code = std::abs(c);
+        if (j < punches.size() && punches[j].code == code) {
+            add(code, punches[j].time * 100 - startOfDay);
+            ++j;
+            continue;
+        }
+        if (c < 0) {  // an optional control not punched here
+            out.push_back({code, -1, 0});
+            continue;
+        }
+        size_t w = j;
+        while (w < punches.size() && punches[w].code != code) ++w;
+        if (w == punches.size()) return out;  // missing: no more entries, no finish
+        add(code, punches[w].time * 100 - startOfDay);
+        j = w + 1;
+    }
+    if (runningTime >= 0) add(0, runningTime);
+    return out;
+}
 
 Expectation Expect(const RacePlan& plan, bool afterCorrections) {
     Expectation x;
@@ -103,13 +150,19 @@ Expectation Expect(const RacePlan& plan, bool afterCorrections) {
             a.error = "No Finish Time";
         } else if (card.finishPunch * 100 < (plan.zeroSeconds * 100 + it->second->starter.startTime)) {
             a.error = "Negative Time";
+            // The readout is stored without a result: its punches still count in the places at the controls.
+            const Starter& s = it->second->starter;
+            x.runners[s.number].splits =
+                SplitEntries(s.controls, card.punches, plan.zeroSeconds * 100 + s.startTime, -1);
         } else {
             a.result = true;
             Expected& e = x.runners[it->second->starter.number];
-            const Expected fresh = Evaluate(plan, it->second->starter, card);
+            const Starter& s = it->second->starter;
+            const Expected fresh = Evaluate(plan, s, card);
             e.status = fresh.status;
             e.time = fresh.time;
             e.penalty = fresh.penalty;
+            e.splits = SplitEntries(s.controls, card.punches, plan.zeroSeconds * 100 + s.startTime, e.time);
         }
         x.answers.push_back(a);
     }
@@ -121,6 +174,12 @@ Expectation Expect(const RacePlan& plan, bool afterCorrections) {
             } else {
                 for (const PlannedRunner& r : plan.runners)
                     if (r.starter.number == c.number) e.time = (c.finish - plan.zeroSeconds) * 100 - r.starter.startTime;
+                // The finish entry follows the time taken by hand.
+                if (!e.splits.empty() && e.splits.back().code == 0) {
+                    e.splits.pop_back();
+                    const int32_t before = e.splits.empty() ? -1 : e.splits.back().time;
+                    e.splits.push_back({0, e.time < before ? -1 : e.time, 0});
+                }
             }
         }
     }
@@ -137,6 +196,14 @@ std::vector<const Expected*> Expectation::ClassOrder(const std::string& classNam
         return pa < pb;
     });
     return out;
+}
+
+Expectation Expectation::Among(const std::vector<int>& numbers) const {
+    Expectation x;
+    for (int n : numbers)
+        if (const auto it = runners.find(n); it != runners.end()) x.runners[n] = it->second;
+    Place(x.runners);
+    return x;
 }
 
 std::vector<std::string> Expectation::Classes() const {

@@ -18,6 +18,13 @@ constexpr int kOk = 0, kDidNotFinish = 3, kMisPunch = 4, kOverTime = 5, kDisqual
 // The short text of a status code as lists show it.
 std::string StatusWord(int status);
 
+// One split entry of a runner as a split list shows it: a course control met on his card, or the finish.
+struct ExpectedSplit {
+    int code = 0;       // control code; 0 the finish
+    int32_t time = -1;  // 1/100 s from the start; -1 none
+    int place = 0;      // place among the class at this entry; 0 none
+};
+
 struct Expected {
     int number = 0;
     std::string className;
@@ -28,6 +35,7 @@ struct Expected {
     int32_t penalty = 0;     // 1/100 s
     int place = 0;           // 0: no place
     bool rental = false;
+    std::vector<ExpectedSplit> splits;  // entries of his readout, the finish last (none: no finish entry)
     bool HasResult() const { return status != kNoResult; }
     int32_t Total() const { return time < 0 ? -1 : time + penalty; }
     // The result as lists write it: a time in whole seconds, or the status word.
@@ -46,10 +54,19 @@ struct Expectation {
     // The runners of a class, placed ones first by place.
     std::vector<const Expected*> ClassOrder(const std::string& className) const;
     std::vector<std::string> Classes() const;
+    // The same race among these runners only (places among them), as a board holding only them shows it.
+    Expectation Among(const std::vector<int>& numbers) const;
 };
 
 // Number of course controls that cannot be found in order among the punches (longest common subsequence).
 int MissingControls(const std::vector<int>& controls, const std::vector<Punch>& punches);
+
+// The split entries of a card: the course's controls met in order on it, each searched forward from the punch
+// after the last one met (an optional control not punched right there is an entry without time); at the first
+// control not found the entries end, without the finish. Otherwise the finish entry follows with the running
+// time. Times run from the start (1/100 s); a time below the entry before it is none.
+std::vector<ExpectedSplit> SplitEntries(const std::vector<int>& controls, const std::vector<Punch>& punches,
+                                        int32_t startOfDay, int32_t runningTime);
 
 // after: true once the hand corrections are in, false for what the readouts alone give.
 Expectation Expect(const RacePlan& plan, bool afterCorrections = true);

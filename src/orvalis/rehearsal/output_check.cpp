@@ -52,6 +52,11 @@ void OutputCheck::Differ(const std::string& what) {
     if (differences.size() < kKeptDifferences) differences.push_back(what);
 }
 
+void OutputCheck::NotChecked(const std::string& why) {
+    checked = false;
+    note = why;
+}
+
 std::string FoldCase(const std::string& text) {
     std::string out = text;
     for (size_t i = 0; i < out.size(); ++i) {

@@ -19,11 +19,13 @@ struct SeenRow {
 struct OutputCheck {
     std::string name;
     bool matched = true;
+    bool checked = true;  // false: the output could not be looked at (the note says why); never counts as matched
     size_t compared = 0;  // runners compared
     size_t differenceCount = 0;
     std::vector<std::string> differences;  // the first ones
     std::string note;                      // what was compared, or why it could not be
     void Differ(const std::string& what);
+    void NotChecked(const std::string& why);
 };
 
 enum class KeyKind { Number, Name };

@@ -100,8 +100,8 @@ std::vector<SeenRow> ReadListHtml(const std::string& html) {
     return rows;
 }
 
-std::map<std::string, std::vector<std::string>> ReadSplitTimes(const std::string& html) {
-    std::map<std::string, std::vector<std::string>> out;
+std::map<std::string, std::vector<SplitCell>> ReadSplitCells(const std::string& html) {
+    std::map<std::string, std::vector<SplitCell>> out;
     bool inRows = false;
     for (const std::string& line : Lines(html)) {
         if (line.find("class=\"resultheader\"") != std::string::npos) {
@@ -114,16 +114,34 @@ std::map<std::string, std::vector<std::string>> ReadSplitTimes(const std::string
         }
         if (!inRows || line.find("class=\"split\"") != std::string::npos) continue;
         const std::string text = StripTags(line);
-        std::vector<std::string> w = Words(text);
-        size_t i = 0;
-        if (!w.empty() && IsPlaceWord(w[0]) && w.size() >= 3) ++i;
-        if (i + 1 >= w.size() || !AllDigits(w[i])) continue;
-        std::vector<std::string>& times = out[w[i]];
-        // Every "(" closes a split time: the word before it.
-        for (size_t p = text.find('('); p != std::string::npos; p = text.find('(', p + 1)) {
-            size_t a = p;
-            while (a > 0 && text[a - 1] != ' ') --a;
-            times.push_back(NormalResult(text.substr(a, p - a)));
+        // Place (optional), number and result, then the cells.
+        size_t at = 0;
+        auto word = [&]() {
+            while (at < text.size() && text[at] == ' ') ++at;
+            const size_t from = at;
+            while (at < text.size() && text[at] != ' ') ++at;
+            return text.substr(from, at - from);
+        };
+        std::string number = word();
+        if (IsPlaceWord(number)) number = word();
+        if (!AllDigits(number) || word().empty()) continue;
+        std::vector<SplitCell>& cells = out[number];
+        for (;;) {
+            while (at < text.size() && text[at] == ' ') ++at;
+            if (at >= text.size()) break;
+            const size_t from = at;
+            while (at < text.size() && text[at] != ' ' && text[at] != '(') ++at;
+            SplitCell cell;
+            const std::string time = text.substr(from, at - from);
+            cell.time = time == "-" ? time : NormalResult(time);
+            if (at < text.size() && text[at] == '(') {
+                const size_t close = text.find(')', at);
+                if (close == std::string::npos) break;
+                const std::vector<std::string> w = Words(text.substr(at + 1, close - at - 1));
+                cell.place = w.empty() ? "" : w.front();
+                at = close + 1;
+            }
+            cells.push_back(cell);
         }
     }
     return out;

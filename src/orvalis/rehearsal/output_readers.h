@@ -14,9 +14,14 @@ namespace orv::rehearsal {
 // A result, split or total list written with the columns "Pos.", "Nr" and "Result" (preformatted layout).
 std::vector<SeenRow> ReadListHtml(const std::string& html);
 
-// The split times of a split list's rows (not the leg lines), by start number: each "M:SS( n)" cell's time in
-// ResultKey form, in order.
-std::map<std::string, std::vector<std::string>> ReadSplitTimes(const std::string& html);
+// One split cell of a split list's row: "M:SS( n)", or "-" without place for an entry without time.
+struct SplitCell {
+    std::string time;   // ResultKey form, or "-"
+    std::string place;  // digits as shown ("" none)
+};
+// The split cells of a split list's rows (not the leg lines) by start number, in order. The list has the
+// columns "Pos.", "Nr", "Result" and "Splits".
+std::map<std::string, std::vector<SplitCell>> ReadSplitCells(const std::string& html);
 
 // The answer of /api/results?class=K; nothing when it is not the expected JSON.
 std::optional<std::vector<SeenRow>> ReadApiResults(const std::string& json);

@@ -2,6 +2,7 @@
 #include "orvalis/rehearsal/race_checks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -155,30 +156,33 @@ OutputCheck CheckStoredResults(const CheckContext& c) {
 
 namespace {
 
-// The split times of valid results read from clean cards: each control's punch time less the start.
-void CompareSplitTimes(const CheckContext& c, const std::map<std::string, std::vector<std::string>>& seen,
-                       OutputCheck& k) {
-    size_t runners = 0;
-    for (const PlannedRunner& r : c.plan.runners) {
-        const auto e = c.expected.runners.find(r.starter.number);
-        if (r.fault != Fault::Clean || e == c.expected.runners.end() || e->second.status != kOk) continue;
-        const auto card = std::find_if(c.plan.reads.begin(), c.plan.reads.end(),
-                                       [&](const CardRead& read) { return read.runnerNumber == r.starter.number; });
-        if (card == c.plan.reads.end()) continue;
+// A split cell as the list must show it: the time and the place cut to the digits the list keeps.
+std::string CellText(const ExpectedSplit& e, int placeDigits) {
+    if (e.time < 0) return "-()";
+    const std::string place = e.place > 0 ? std::to_string(e.place).substr(0, static_cast<size_t>(placeDigits)) : "";
+    return SecondsText(e.time) + "(" + place + ")";
+}
+
+// Every split cell of every runner with a result: the time from the start and the place at that control.
+void CompareSplits(const CheckContext& c, const std::map<std::string, std::vector<SplitCell>>& seen, OutputCheck& k) {
+    size_t runners = 0, cells = 0;
+    for (const auto& [n, e] : c.expected.runners) {
+        const auto row = seen.find(std::to_string(n));
+        if (!e.HasResult() || row == seen.end()) continue;  // a row missing is a difference of the list itself
         ++runners;
-        const auto row = seen.find(std::to_string(r.starter.number));
-        const int32_t start = c.plan.zeroSeconds * 100 + r.starter.startTime;
-        for (size_t i = 0; i < card->punches.size(); ++i) {
-            const std::string want = SecondsText(card->punches[i].time * 100 - start);
-            const std::string got = row != seen.end() && i < row->second.size() ? row->second[i] : "none";
-            if (got != want) {
-                k.Differ("nr " + std::to_string(r.starter.number) + " (" + r.starter.className + "): split " +
-                         std::to_string(i + 1) + " \"" + got + "\", expected \"" + want + "\"");
+        const std::vector<SplitCell>& got = row->second;
+        for (size_t i = 0; i < std::max(got.size(), e.splits.size()); ++i) {
+            const std::string want = i < e.splits.size() ? CellText(e.splits[i], c.splitPlaceDigits) : "none";
+            const std::string shown = i < got.size() ? got[i].time + "(" + got[i].place + ")" : "none";
+            ++cells;
+            if (shown != want) {
+                k.Differ("nr " + std::to_string(n) + " (" + e.className + "): split " + std::to_string(i + 1) + " \"" +
+                         shown + "\", expected \"" + want + "\"");
                 break;
             }
         }
     }
-    k.note += ", split times of " + std::to_string(runners) + " clean runs";
+    k.note += ", " + std::to_string(cells) + " split times and places of " + std::to_string(runners) + " runners";
 }
 
 }  // namespace
@@ -200,7 +204,7 @@ OutputCheck CheckList(const CheckContext& c, const std::string& kind) {
     rules.noResultAllowed = kind == "total";
     k = CompareList(k.name, c.expected, ReadListHtml(html), rules);
     k.note = std::string("results/") + file;
-    if (kind == "splits") CompareSplitTimes(c, ReadSplitTimes(html), k);
+    if (kind == "splits") CompareSplits(c, ReadSplitCells(html), k);
     return k;
 }
 
@@ -252,20 +256,67 @@ OutputCheck CheckLiveStream(const CheckContext& c) {
     return k;
 }
 
+ClassLists ListedByClass(const std::vector<Starter>& starters, const std::vector<ClassChange>& changes) {
+    std::map<int, std::string> moved;
+    for (const ClassChange& m : changes) moved[m.number] = m.toClass;
+    std::vector<std::pair<int, std::string>> byNumber;
+    for (const Starter& s : starters) {
+        const auto m = moved.find(s.number);
+        byNumber.emplace_back(s.number, m == moved.end() ? s.className : m->second);
+    }
+    std::stable_sort(byNumber.begin(), byNumber.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ClassLists out;
+    for (const auto& [number, cls] : byNumber) out[cls].push_back(number);
+    return out;
+}
+
+namespace {
+
+// The start numbers a board of the class holds.
+std::vector<int> HeldBy(const CheckContext& c, const std::string& cls) {
+    std::vector<int> out;
+    if (c.listed) {
+        if (const auto it = c.listed->find(cls); it != c.listed->end()) out = it->second;
+    } else {
+        for (const auto& [n, e] : c.expected.runners)
+            if (e.className == cls) out.push_back(n);
+    }
+    if (out.size() > kBoardRunners) out.resize(kBoardRunners);
+    return out;
+}
+
+}  // namespace
+
+std::map<int, std::pair<std::string, std::string>> BoardRunners(const CheckContext& c) {
+    std::map<int, std::pair<std::string, std::string>> out;
+    for (const auto& [cls, text] : c.run.boards)
+        for (int n : HeldBy(c, cls))
+            if (const auto e = c.expected.runners.find(n); e != c.expected.runners.end())
+                out[n] = {cls, e->second.name};
+    return out;
+}
+
 OutputCheck CheckBoards(const CheckContext& c) {
     std::vector<SeenRow> rows;
+    std::vector<int> held;
+    std::string cut;  // classes bigger than a board
     for (const auto& [cls, text] : c.run.boards) {
         const std::vector<SeenRow> r = ReadBoardResults(text, cls);
         rows.insert(rows.end(), r.begin(), r.end());
+        const std::vector<int> mine = HeldBy(c, cls);
+        held.insert(held.end(), mine.begin(), mine.end());
+        const size_t all = c.listed && c.listed->count(cls) ? c.listed->at(cls).size() : mine.size();
+        if (all > mine.size()) cut += (cut.empty() ? "" : ", ") + cls + " " + std::to_string(all);
     }
-    // Boards show only the classes they follow.
-    Expectation shown;
-    for (const auto& [n, e] : c.expected.runners)
-        if (c.run.boards.count(e.className)) shown.runners[n] = e;
+    // Boards show only the classes they follow, and of a big class its first runners, placed among themselves.
+    const Expectation shown = c.expected.Among(held);
     ListRules rules;
     rules.key = KeyKind::Name;
     OutputCheck k = CompareList("speaker boards", shown, rows, rules);
     k.note = std::to_string(c.run.boards.size()) + " boards";
+    if (!cut.empty())
+        k.note += "; a board holds the first " + std::to_string(kBoardRunners) + " runners by start number of: " + cut;
     return k;
 }
 
@@ -317,12 +368,6 @@ OutputCheck CheckIofExport(const CheckContext& c) {
         k.Differ("orvalis-cli export iof failed: " + FirstLines(r.output, 3));
         return k;
     }
-    std::string schemaNote = c.iofSchema.empty() ? ", schema not checked" : ", valid against the schema unless said below";
-    if (!c.iofSchema.empty()) {
-        const ToolResult v = RunTool({"xmllint", "--noout", "--schema", c.iofSchema, file});
-        if (v.status == kMissingTool) schemaNote = ", schema not checked (no xmllint)";
-        else if (v.status != 0) k.Differ("not valid against " + c.iofSchema + ": " + FirstLines(v.output, 3));
-    }
     std::vector<SeenRow> rows, overall;
     bool hasOverall = false;
     for (const IofPersonResult& p : ReadIofResults(ReadWhole(file))) {
@@ -340,15 +385,37 @@ OutputCheck CheckIofExport(const CheckContext& c) {
         list.differenceCount += o.differenceCount - o.differences.size();
     }
     for (const std::string& d : k.differences) list.Differ(d);
-    list.note = fs::path(file).filename().string() + schemaNote;
+    list.note = fs::path(file).filename().string();
     return list;
+}
+
+OutputCheck CheckIofSchema(const CheckContext& c) {
+    OutputCheck k;
+    k.name = "IOF XML schema";
+    const std::string file = (fs::path(c.options.workDir) / "results_iof3.xml").string();
+    if (c.iofSchema.empty()) {
+        k.NotChecked("no IOF.xsd found beside the programs or in a shared/iof folder above them; give --iof-schema");
+        return k;
+    }
+    if (!fs::exists(file)) {
+        k.NotChecked("no export to validate");
+        return k;
+    }
+    const ToolResult v = RunTool({"xmllint", "--noout", "--schema", c.iofSchema, file});
+    if (v.status == kMissingTool) {
+        k.NotChecked("xmllint could not be run");
+        return k;
+    }
+    if (v.status != 0) k.Differ("not valid: " + FirstLines(v.output, 3));
+    k.note = fs::path(file).filename().string() + " against " + c.iofSchema;
+    return k;
 }
 
 OutputCheck CheckTickets(const CheckContext& c) {
     OutputCheck k;
     k.name = "tickets";
     if (c.run.ticketDirs.empty()) {
-        k.note = "not checked (tickets not printed to PDF files)";
+        k.NotChecked("tickets not printed to PDF files");
         return k;
     }
     std::map<int32_t, int> want, got;
@@ -424,7 +491,7 @@ OutputCheck CheckAutoprint(const CheckContext& c) {
     for (const fs::path& p : pages) {
         const ToolResult t = RunTool({"pdftotext", "-layout", p.string(), "-"}, 60000);
         if (t.status == kMissingTool) {
-            k.note = "pages not read (no pdftotext)";
+            k.NotChecked("pages not read (no pdftotext)");
             return k;
         }
         if (t.status != 0) {
@@ -460,10 +527,39 @@ OutputCheck CheckRentalWarnings(const CheckContext& c) {
     return k;
 }
 
+OutputCheck CheckLiveLags(const RacePlan& plan, const std::vector<ReadoutLags>& lags, double limitSeconds) {
+    OutputCheck k;
+    char name[64];
+    std::snprintf(name, sizeof name, "live outputs within %g s", limitSeconds);
+    k.name = name;
+    const double limitMs = limitSeconds * 1000;
+    auto late = [&](double ms) { return ms < 0 || ms > limitMs; };
+    auto text = [](double ms) {
+        char buf[32];
+        if (ms < 0) return std::string("never");
+        std::snprintf(buf, sizeof buf, "after %.0f ms", ms);
+        return std::string(buf);
+    };
+    size_t onBoard = 0;
+    for (const ReadoutLags& l : lags) {
+        ++k.compared;
+        onBoard += l.onBoard ? 1 : 0;
+        const std::string what = "card " + std::to_string(plan.reads[l.read].chip) + " (nr " +
+                                 std::to_string(plan.reads[l.read].runnerNumber) + "): ";
+        if (late(l.answerMs)) k.Differ(what + "answered " + text(l.answerMs));
+        if (late(l.streamMs)) k.Differ(what + "on the live stream " + text(l.streamMs));
+        if (l.onBoard && late(l.boardMs)) k.Differ(what + "on the speaker board " + text(l.boardMs));
+    }
+    k.note = std::to_string(k.compared) + " readouts: answer and live stream, " + std::to_string(onBoard) +
+             " on a speaker board";
+    return k;
+}
+
 std::vector<OutputCheck> CheckEverything(const CheckContext& c) {
     return {CheckStationAnswers(c), CheckStoredResults(c), CheckList(c, "results"), CheckList(c, "splits"),
             CheckList(c, "total"),  CheckLiveAnswers(c),   CheckLiveStream(c),      CheckBoards(c),
-            CheckIofExport(c),      CheckTickets(c),       CheckAutoprint(c),       CheckRentalWarnings(c)};
+            CheckIofExport(c),      CheckIofSchema(c),     CheckTickets(c),         CheckAutoprint(c),
+            CheckRentalWarnings(c)};
 }
 
 }  // namespace orv::rehearsal

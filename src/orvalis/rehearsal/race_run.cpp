@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -48,22 +49,49 @@ struct Station {
     }
 };
 
-// The last board a follower printed: the lines since its last "Metsas:" line.
+// The last board a follower printed (the lines since its last "Metsas:" line), and when each runner's result
+// first came onto the board's results.
 struct BoardWatch {
     std::string className;
     ChildProcess process;
     std::vector<std::string> current;
     size_t printed = 0;
     double lastOutput = 0;
-    void Take(const std::vector<std::string>& lines, double now) {
+    bool inResults = false;
+    std::map<std::string, int> shownNow, shownMost;  // name -> result lines in this print, and in any print so far
+    void Take(const std::vector<std::string>& lines, double now,
+              std::map<std::string, std::vector<double>>& seen) {
         for (const std::string& l : lines) {
             if (l.rfind("Metsas: ", 0) == 0) {
                 current.clear();
+                shownNow.clear();
+                inResults = false;
                 ++printed;
             }
             current.push_back(l);
+            if (l == "Tulemused") {
+                inResults = true;
+            } else if (l.empty()) {
+                inResults = false;
+            } else if (inResults) {
+                TakeResultLine(l, now, seen);
+            }
         }
         if (!lines.empty()) lastOutput = now;
+    }
+    // A results line: mark, place (4), the name up to two blanks, club and result.
+    void TakeResultLine(const std::string& l, double now, std::map<std::string, std::vector<double>>& seen) {
+        if (l.size() < 6) return;
+        // A place of three digits pushes the name one column on.
+        const size_t from = l.find_first_not_of(' ', 5);
+        if (from == std::string::npos) return;
+        const size_t gap = l.find("  ", from);
+        if (gap == std::string::npos) return;
+        const std::string name = l.substr(from, gap - from);
+        const int n = ++shownNow[name];
+        if (n <= shownMost[name]) return;
+        shownMost[name] = n;
+        seen[name].push_back(now);
     }
     std::string Text() const {
         std::string t;
@@ -257,7 +285,7 @@ private:
         for (auto& b : boards_) {
             lines.clear();
             b->process.ReadLines(lines);
-            b->Take(lines, now);
+            b->Take(lines, now, run_.boardSeen[b->className]);
         }
     }
 
@@ -290,7 +318,10 @@ private:
         }
     }
 
+    // Seconds after the first card at which card i goes in.
     double Due(size_t i) const {
+        if (o_.ratePerStation > 0)
+            return static_cast<double>(i) * 60.0 / (o_.ratePerStation * o_.stations) / o_.speed;
         const double first = plan_.reads.empty() ? 0 : plan_.reads.front().due;
         return (plan_.reads[i].due - first) / o_.speed;
     }
@@ -429,7 +460,7 @@ private:
         for (auto& b : boards_) {
             std::vector<std::string> lines;
             b->process.Wait(10000, &lines);
-            b->Take(lines, Now());
+            b->Take(lines, Now(), run_.boardSeen[b->className]);
             run_.boards[b->className] = b->Text();
         }
         for (auto& s : stations_) s->tessil.Signal(SIGTERM);

@@ -25,6 +25,9 @@ struct RunOptions {
     double speed = 60;
     std::string print;       // tessil-cli --print target; pdf:DIR gets one sub-folder per station
     size_t maxBoards = 40;
+    // Readouts a minute at each station (a finish line's rate); 0: the cards go in at the pace of their finish
+    // times. Either way sped up `speed` times.
+    double ratePerStation = 0;
 };
 
 struct Readout {
@@ -44,6 +47,9 @@ struct RaceRun {
     std::vector<Readout> readouts;            // in plan order
     std::vector<int32_t> rentalWarnings;      // cards the stations called rental chips
     std::map<std::string, std::string> boards;     // class -> the last board printed
+    // class -> name as the board's results show it -> when a runner of that name came onto them (one time per
+    // runner of the name)
+    std::map<std::string, std::map<std::string, std::vector<double>>> boardSeen;
     std::map<std::string, std::string> liveAnswers;  // class -> /api/results answer body ("" when none)
     std::vector<TimedEvent> stream;
     std::vector<std::string> problems;        // what went wrong in running the race itself

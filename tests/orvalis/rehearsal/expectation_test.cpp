@@ -1,6 +1,10 @@
 // The rehearsal's own expectation: missing controls by order, statuses, running times, the penalty rule, the
-// answers a station must get, and places per class with shared ties, before and after hand corrections.
+// answers a station must get, places per class with shared ties, before and after hand corrections, and the
+// split entries of a card with the place at each control.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 #include "orvalis/rehearsal/expectation.h"
 
@@ -137,6 +141,107 @@ TEST(RehearsalExpectation, ReadingACardAgainChangesNothing) {
     EXPECT_EQ(x.runners.at(1).place, 2);
     EXPECT_EQ(x.runners.at(1).time, 180000);
     EXPECT_TRUE(x.answers[2].result);
+}
+
+// "code@M:SS" per entry ("F" for the finish, "-" for no time).
+std::string EntriesText(const std::vector<ExpectedSplit>& entries) {
+    std::string out;
+    for (const ExpectedSplit& e : entries) {
+        out += out.empty() ? "" : " ";
+        out += (e.code == 0 ? std::string("F") : std::to_string(e.code)) + "@";
+        if (e.time < 0) {
+            out += "-";
+            continue;
+        }
+        const int32_t seconds = e.time / 100 % 60;
+        out += std::to_string(e.time / 6000) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
+    }
+    return out;
+}
+
+std::vector<Punch> At(const std::vector<std::pair<int, int32_t>>& codeAndSecond) {
+    std::vector<Punch> out;
+    for (const auto& [code, second] : codeAndSecond) out.push_back({code, kZero + second});
+    return out;
+}
+
+TEST(RehearsalExpectation, SplitEntriesFollowTheCourseForwardOnTheCard) {
+    struct Case {
+        const char* what;
+        std::vector<int> course;
+        std::vector<std::pair<int, int32_t>> punches;
+        int32_t run;
+        const char* entries;
+    } cases[] = {
+        {"clean", {31, 32, 33}, {{31, 60}, {32, 120}, {33, 180}}, 180000, "31@1:00 32@2:00 33@3:00 F@30:00"},
+        {"a missing control ends them, without the finish", {31, 32, 33}, {{31, 60}, {33, 180}}, 180000, "31@1:00"},
+        {"the first control missing", {31, 32, 33}, {{32, 120}, {33, 180}}, 180000, ""},
+        // 32 is found after 33, and 33 is not found after that.
+        {"two controls swapped", {31, 32, 33}, {{31, 60}, {33, 120}, {32, 180}}, 180000, "31@1:00 32@3:00"},
+        {"an optional control left out", {31, -40, 32}, {{31, 60}, {32, 120}}, 180000, "31@1:00 40@- 32@2:00 F@30:00"},
+        {"an optional control punched", {31, -40, 32}, {{31, 60}, {40, 90}, {32, 120}}, 180000,
+         "31@1:00 40@1:30 32@2:00 F@30:00"},
+        {"extra punches passed over", {31, 32}, {{35, 30}, {31, 60}, {36, 90}, {32, 120}, {37, 150}}, 180000,
+         "31@1:00 32@2:00 F@30:00"},
+        {"a time below the one before is none", {31, 32, 33}, {{31, 60}, {32, 50}, {33, 180}}, 180000,
+         "31@1:00 32@- 33@3:00 F@30:00"},
+        {"no running time, no finish entry", {31, 32}, {{31, 60}, {32, 120}}, -1, "31@1:00 32@2:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EntriesText(SplitEntries(c.course, At(c.punches), kZero * 100, c.run)), c.entries) << c.what;
+}
+
+TEST(RehearsalExpectation, SplitPlacesPerClassShareTiesAndFollowTheHandCorrections) {
+    // Course 31, 32; each runner's punches (seconds after the 10:00 start) and finish.
+    struct Runner {
+        int number;
+        const char* cls;
+        std::vector<std::pair<int, int32_t>> punches;
+        int32_t finish;
+    } runners[] = {{1, "H21", {{31, 100}, {32, 200}}, 1000},
+                   {2, "H21", {{31, 110}, {32, 190}}, 1100},
+                   {3, "H21", {{31, 110}, {32, 250}}, 1100},
+                   {4, "H21", {{31, 90}}, 1200},  // 32 missing: a place at 31 only
+                   {5, "D21", {{31, 120}, {32, 130}}, 900},
+                   {6, "D21", {{31, 100}, {32, 125}}, -60}};  // finish before the start: no result, punches count
+    RacePlan plan;
+    plan.zeroSeconds = kZero;
+    for (const Runner& r : runners) {
+        PlannedRunner p;
+        p.starter.number = r.number;
+        p.starter.chip = 100000 + r.number;
+        p.starter.className = r.cls;
+        p.starter.startTime = 0;
+        p.starter.controls = {31, 32};
+        plan.runners.push_back(p);
+        CardRead c;
+        c.chip = p.starter.chip;
+        c.runnerNumber = r.number;
+        c.punches = At(r.punches);
+        c.finishPunch = kZero + r.finish;
+        plan.reads.push_back(c);
+    }
+    plan.corrections.push_back({1, CorrectionKind::Disqualify, 0});   // keeps his time: still first at the finish
+    plan.corrections.push_back({3, CorrectionKind::Finish, kZero + 1050});
+    auto places = [](const Expected& e) {
+        std::string out;
+        for (const ExpectedSplit& s : e.splits) out += std::to_string(s.place) + " ";
+        return out;
+    };
+    const Expectation before = Expect(plan, false), after = Expect(plan, true);
+    EXPECT_FALSE(before.runners.at(6).HasResult());
+    const std::pair<int, const char*> wantBefore[] = {{1, "2 2 1 "}, {2, "3 1 2 "}, {3, "3 3 2 "}, {4, "1 "},
+                                                      {5, "2 2 1 "}, {6, "1 1 "}};
+    for (const auto& [n, want] : wantBefore) EXPECT_EQ(places(before.runners.at(n)), want) << "nr " << n;
+    const std::pair<int, const char*> wantAfter[] = {{1, "2 2 1 "}, {2, "3 1 3 "}, {3, "3 3 2 "}};
+    for (const auto& [n, want] : wantAfter) EXPECT_EQ(places(after.runners.at(n)), want) << "nr " << n;
+    EXPECT_EQ(after.runners.at(3).splits.back().time, 105000);
+
+    // A board holding 2 and 3 only places them among themselves.
+    const Expectation two = after.Among({2, 3});
+    ASSERT_EQ(two.runners.size(), 2u);
+    EXPECT_EQ(two.runners.at(3).place, 1);
+    EXPECT_EQ(two.runners.at(2).place, 2);
 }
 
 }  // namespace

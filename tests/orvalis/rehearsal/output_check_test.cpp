@@ -110,17 +110,24 @@ TEST(RehearsalOutputReaders, PreformattedListRows) {
     EXPECT_EQ(rows[3].className, "D21");
 }
 
-TEST(RehearsalOutputReaders, SplitListTimes) {
+TEST(RehearsalOutputReaders, SplitListCells) {
     const std::string html =
         "<pre><span class=\"resultheader\">Pos.  Nr    Result     1.169\\796m   2.84\\625m  &nbsp;</span>\r\n"
         "   1.   194 00:26.26     1:15( 2)    2:31( 2)   26:26( 1)\r\n"
         "<span class=\"split\">                         1:15[ 2]    1:16[ 2]  </span>\r\n"
-        "   2.   196 00:29.52    61:25(12)    2:50( 3) \r\n"
+        "   2.   196 00:29.52    61:25(12)           -   29:52(10) \r\n"
+        "        197 MP           1:40(3)  \r\n"
         "</pre>\r\n";
-    const auto times = ReadSplitTimes(html);
-    ASSERT_EQ(times.size(), 2u);
-    EXPECT_EQ(times.at("194"), (std::vector<std::string>{"0:01:15", "0:02:31", "0:26:26"}));
-    EXPECT_EQ(times.at("196"), (std::vector<std::string>{"1:01:25", "0:02:50"}));
+    const auto cells = ReadSplitCells(html);
+    ASSERT_EQ(cells.size(), 3u);
+    auto text = [](const std::vector<SplitCell>& row) {
+        std::string out;
+        for (const SplitCell& c : row) out += c.time + "(" + c.place + ") ";
+        return out;
+    };
+    EXPECT_EQ(text(cells.at("194")), "0:01:15(2) 0:02:31(2) 0:26:26(1) ");
+    EXPECT_EQ(text(cells.at("196")), "1:01:25(12) -() 0:29:52(10) ");
+    EXPECT_EQ(text(cells.at("197")), "0:01:40(3) ");
 }
 
 TEST(RehearsalOutputReaders, LiveAnswerAndStreamEvent) {

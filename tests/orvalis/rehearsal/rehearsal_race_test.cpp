@@ -52,10 +52,11 @@ TEST(RehearsalRace, EveryOutputOfA300RunnerRaceMatches) {
     const char* src = std::getenv("ORV_SOURCE_DIR");
     const fs::path schema = fs::path(src ? src : ".") / ".." / "shared" / "iof" / "v3" / "IOF.xsd";
 
-    std::string cmd = BinProgram("orvalis-cli") + " rehearse '" + (root / "event").string() +
-                      "' --runners 300 --stations 4 --speed 5000 --seed 11 --workdir '" + (root / "work").string() +
-                      "' --report '" + (root / "report.txt").string() + "' --program-dir '" + (root / "program").string() + "'";
-    if (fs::exists(schema)) cmd += " --iof-schema '" + schema.string() + "'";
+    // No --iof-schema: the rehearsal finds the schema in the shared folder beside the checkout by itself.
+    const std::string cmd = BinProgram("orvalis-cli") + " rehearse '" + (root / "event").string() +
+                            "' --runners 300 --stations 4 --speed 5000 --seed 11 --workdir '" +
+                            (root / "work").string() + "' --report '" + (root / "report.txt").string() +
+                            "' --program-dir '" + (root / "program").string() + "'";
     const auto began = std::chrono::steady_clock::now();
     const CommandResult r = RunCommand(cmd);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -69,6 +70,10 @@ TEST(RehearsalRace, EveryOutputOfA300RunnerRaceMatches) {
     const std::set<std::string> outputs = {"station answers", "stored results", "day list",      "split list",
                                            "total list",      "/api/results",   "live stream",   "speaker boards",
                                            "IOF XML export",  "tickets",        "automatic printing", "rental chip warnings"};
+    if (fs::exists(schema))
+        EXPECT_TRUE(verdicts.count("IOF XML schema") && verdicts.at("IOF XML schema")) << report.str();
+    else
+        EXPECT_NE(report.str().find("  not checked IOF XML schema"), std::string::npos) << report.str();
     bool anyMismatch = false;
     for (const std::string& name : outputs) {
         ASSERT_TRUE(verdicts.count(name)) << name << " not in the report:\n" << report.str();
