@@ -1,6 +1,7 @@
 // The change log table and its triggers.
 #include "orvalis/db/change_log.h"
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 
 namespace orv {
@@ -55,13 +56,14 @@ int64_t LastChangeSeq(Database& db) {
 }
 
 std::vector<ResultChange> ChangesAfter(Database& db, int64_t seq, int limit) {
+    static constexpr ColumnList kCols{"seq", "result_id", "eday", "number", "start_changed"};
     Statement s = db.Prepare(
-        "SELECT \"seq\", \"result_id\", \"eday\", \"number\", \"start_changed\" FROM \"ResultChange\" "
-        "WHERE \"seq\">?1 ORDER BY \"seq\" LIMIT ?2");
+        "SELECT " + kCols.Sql() + " FROM \"ResultChange\" WHERE \"seq\">?1 ORDER BY \"seq\" LIMIT ?2");
     s.Bind(1, seq).Bind(2, limit);
     std::vector<ResultChange> out;
     while (s.Step())
-        out.push_back({s.Int64(0), s.Int(1), s.IntOr(2, 0), s.IntOr(3, 0), s.Int(4) != 0});
+        out.push_back({s.Int64(kCols["seq"]), s.Int(kCols["result_id"]), s.IntOr(kCols["eday"], 0),
+                       s.IntOr(kCols["number"], 0), s.Int(kCols["start_changed"]) != 0});
     return out;
 }
 

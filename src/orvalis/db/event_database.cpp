@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "orvalis/db/change_log.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/journal_table.h"
 #include "orvalis/db/statement.h"
@@ -23,11 +24,12 @@ bool TableExists(Database& db, const std::string& name) {
 // Compares the file's columns of a table with the schema: names in order (case-insensitive)
 // and storage types. Returns an empty text when they agree.
 std::string StructureDifference(Database& db, const TableDef& table) {
-    Statement s = db.Prepare("SELECT name, type FROM pragma_table_info(?1)");
+    static constexpr ColumnList kCols{"name", "type"};
+    Statement s = db.Prepare("SELECT " + kCols.Sql() + " FROM pragma_table_info(?1)");
     s.Bind(1, table.name);
     size_t i = 0;
     while (s.Step()) {
-        std::string name = s.Text(0), type = s.Text(1);
+        std::string name = s.Text(kCols["name"]), type = s.Text(kCols["type"]);
         if (i >= table.columns.size()) return "table " + table.name + " has an extra column " + name;
         const ColumnDef& c = table.columns[i];
         if (name.size() != c.name.size() || strcasecmp(name.c_str(), c.name.c_str()) != 0)

@@ -2,13 +2,16 @@
 #include "orvalis/db/read_started.h"
 
 #include "common/line_split.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 
 namespace orv {
 
 std::vector<std::string> ReadStarted(Database& db, int eday, std::istream& in) {
     Statement findRunner = db.Prepare("SELECT number FROM \"Runner\" WHERE chipnr = ?1 LIMIT 1");
-    Statement findResult = db.Prepare("SELECT id, checktime FROM \"Result\" WHERE number = ?1 AND eday = ?2 LIMIT 1");
+    static constexpr ColumnList kResultCols{"id", "checktime"};
+    Statement findResult =
+        db.Prepare("SELECT " + kResultCols.Sql() + " FROM \"Result\" WHERE number = ?1 AND eday = ?2 LIMIT 1");
     Statement mark = db.Prepare("UPDATE \"Result\" SET checktime = 1 WHERE id = ?1 AND (checktime = 0 OR checktime IS NULL)");
     std::vector<std::string> listing;
     std::string line;
@@ -29,8 +32,8 @@ std::vector<std::string> ReadStarted(Database& db, int eday, std::istream& in) {
         findResult.Reset(true);
         findResult.Bind(1, number).Bind(2, eday);
         if (!findResult.Step()) continue;
-        const int64_t id = findResult.Int64(0);
-        const bool unseen = findResult.IsNull(1) || findResult.Int64(1) == 0;
+        const int64_t id = findResult.Int64(kResultCols["id"]);
+        const bool unseen = findResult.Int64Or(kResultCols["checktime"], 0) == 0;
         findResult.Reset(true);
         if (unseen) {
             mark.Reset(true);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/row_values.h"
@@ -172,10 +173,12 @@ void TdmData::CopyNumberToResults(int runnerId, int number) {
 }
 
 void TdmData::MoveResultsToClass(int runnerId, const std::string& newClass) {
-    Statement& rows = writer_.Cached("SELECT \"id\", \"eday\" FROM \"Result\" WHERE \"runner_id\"=?1");
+    static constexpr ColumnList kCols{"id", "eday"};
+    static const std::string sql = "SELECT " + kCols.Sql() + " FROM \"Result\" WHERE \"runner_id\"=?1";
+    Statement& rows = writer_.Cached(sql);
     rows.Bind(1, runnerId);
     std::vector<std::pair<int, int>> ids;
-    while (rows.Step()) ids.emplace_back(rows.Int(0), rows.Int(1));
+    while (rows.Step()) ids.emplace_back(rows.Int(kCols["id"]), rows.Int(kCols["eday"]));
     const std::string fitted = FitToColumn(*TableByName(kResultTable).Find("class"), newClass);
     const std::string now = FormatDateTime(clock_->Now());
     for (auto [id, race] : ids) {

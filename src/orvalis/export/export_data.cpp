@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/report_rows.h"
 
@@ -46,29 +47,28 @@ bool AppendSplitColumns(const Statement& s, int first, int triples, std::vector<
 
 // The runners by number, then id, with the columns the exports write (the rest stay empty).
 std::vector<RunnerRow> ReadRunners(Database& db) {
-    Statement s = db.Prepare(
-        "SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"codenr\",\"codestr\",\"chipnr\",\"birthday\","
-        "\"class\",\"club\",\"country\",\"sex\",\"organization\",\"resultlevel\" FROM \"Runner\" "
-        "ORDER BY \"number\",\"id\"");
+    static constexpr ColumnList kCols{"id", "number", "firstname", "lastname", "codenr", "codestr", "chipnr",
+                                      "birthday", "class", "club", "country", "sex", "organization", "resultlevel"};
+    Statement s = db.Prepare("SELECT " + kCols.Sql() + " FROM \"Runner\" ORDER BY \"number\",\"id\"");
     std::vector<RunnerRow> out;
     Statement count = db.Prepare("SELECT count(*) FROM \"Runner\"");
     if (count.Step()) out.reserve(static_cast<size_t>(count.Int64(0)));
     while (s.Step()) {
         RunnerRow& r = out.emplace_back();
-        r.id = s.Int(0);
-        r.number = s.Int(1);
-        r.firstname = s.Text(2);
-        r.lastname = s.Text(3);
-        r.codenr = s.Int(4);
-        r.codestr = s.Text(5);
-        r.chipnr = s.Text(6);
-        r.birthday = s.DateAt(7);
-        r.class_ = s.Text(8);
-        r.club = s.Text(9);
-        r.country = s.Text(10);
-        r.sex = s.Text(11);
-        r.organization = s.Text(12);
-        r.resultlevel = s.Int(13);
+        r.id = s.Int(kCols["id"]);
+        r.number = s.Int(kCols["number"]);
+        r.firstname = s.Text(kCols["firstname"]);
+        r.lastname = s.Text(kCols["lastname"]);
+        r.codenr = s.Int(kCols["codenr"]);
+        r.codestr = s.Text(kCols["codestr"]);
+        r.chipnr = s.Text(kCols["chipnr"]);
+        r.birthday = s.DateAt(kCols["birthday"]);
+        r.class_ = s.Text(kCols["class"]);
+        r.club = s.Text(kCols["club"]);
+        r.country = s.Text(kCols["country"]);
+        r.sex = s.Text(kCols["sex"]);
+        r.organization = s.Text(kCols["organization"]);
+        r.resultlevel = s.Int(kCols["resultlevel"]);
     }
     return out;
 }
@@ -101,32 +101,31 @@ void ExportData::LoadResults(Database& db) {
     int maxControls = 0;
     for (const CourseRow& c : courses_) maxControls = std::max(maxControls, c.kp);
     const int triples = std::min(kMaxSplits, maxControls + 2);
-    Statement s = db.Prepare(
-        "SELECT \"id\",\"runner_id\",\"eday\",\"number\",\"coursenr\",\"starttime\",\"finishtime\",\"time\","
-        "\"totaltime\",\"place\",\"points\"" + SplitColumnList(1, triples) + " FROM \"Result\" ORDER BY \"id\"");
+    static constexpr ColumnList kCols{"id", "runner_id", "eday", "number", "coursenr", "starttime", "finishtime",
+                                      "time", "totaltime", "place", "points"};
+    Statement s = db.Prepare("SELECT " + kCols.Sql() + SplitColumnList(1, triples) + " FROM \"Result\" ORDER BY \"id\"");
     std::optional<Statement> rest;
-    constexpr int kFirstSplit = 11;
     std::vector<std::pair<size_t, size_t>> spans;  // each row's split columns in splits_: first, count
     rows_.reserve(runners_.size() * events_.size());
     while (s.Step()) {
         ExportResultRow& r = rows_.emplace_back();
-        r.runnerId = s.Int(1);
-        r.eday = s.Int(2);
-        r.number = s.Int(3);
-        r.coursenr = s.Int(4);
-        r.starttime = s.IntOr(5, -1);
-        r.finishtime = s.IntOr(6, -1);
-        r.time = s.IntOr(7, -1);
-        r.totaltime = s.IntOr(8, -1);
-        r.place = s.IntOr(9, -1);
-        r.points = s.Int(10);
+        r.runnerId = s.Int(kCols["runner_id"]);
+        r.eday = s.Int(kCols["eday"]);
+        r.number = s.Int(kCols["number"]);
+        r.coursenr = s.Int(kCols["coursenr"]);
+        r.starttime = s.IntOr(kCols["starttime"], -1);
+        r.finishtime = s.IntOr(kCols["finishtime"], -1);
+        r.time = s.IntOr(kCols["time"], -1);
+        r.totaltime = s.IntOr(kCols["totaltime"], -1);
+        r.place = s.IntOr(kCols["place"], -1);
+        r.points = s.Int(kCols["points"]);
         const size_t first = splits_.size();
-        if (!AppendSplitColumns(s, kFirstSplit, triples, splits_) && triples < kMaxSplits) {
+        if (!AppendSplitColumns(s, kCols.Count(), triples, splits_) && triples < kMaxSplits) {
             if (!rest)
                 rest.emplace(db.Prepare("SELECT 0" + SplitColumnList(triples + 1, kMaxSplits) +
-                                        " FROM \"Result\" WHERE \"id\"=?1"));
+                                        " FROM \"Result\" WHERE \"id\"=?1"));  // the splits from column 1 on
             rest->Reset(true);
-            rest->Bind(1, s.Int64(0));
+            rest->Bind(1, s.Int64(kCols["id"]));
             if (rest->Step()) AppendSplitColumns(*rest, 1, kMaxSplits - triples, splits_);
         }
         spans.emplace_back(first, splits_.size() - first);

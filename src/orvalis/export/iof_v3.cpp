@@ -161,7 +161,7 @@ void V3Builder::RaceResult(const tResult& rec, int totalPlace, const RunnerRow& 
         if (row->finishtime >= 0 && row->finishtime <= kMaxPlainTime)
             xml_.Element("FinishTime", IofDateTime(*ev->edate, zero, row->finishtime));
     }
-    if (row && row->time > 0 && row->time < 700000000) xml_.Element("Time", IofSeconds(TimePartOf(row->time)));
+    if (row && row->time > 0 && row->time < kDidNotStart) xml_.Element("Time", IofSeconds(TimePartOf(row->time)));
     const tTimePlace& dayResult = rec.times[day];
     if (row && dayResult.place > 0) xml_.Element("Position", dayResult.place);
     xml_.Element("Status", IofStatusWord(row ? dayResult.time : -1, IofVersion::V3));

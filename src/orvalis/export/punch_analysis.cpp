@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/time_value.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/report_rows.h"
 
@@ -40,7 +41,9 @@ std::vector<AnalysisRunner> ReadRunners(Database& db, const std::string& klass, 
     std::string cols;
     for (int i = 1; i <= kp; ++i)
         cols += ",r.\"c_" + std::to_string(i) + "_time\",r.\"c_" + std::to_string(i) + "_status\"";
-    Statement s = db.Prepare("SELECT v.\"firstname\" || ' ' || v.\"lastname\", r.\"totaltime\"" + cols +
+    // The time and status of each control follow the named columns.
+    static constexpr ColumnList kCols{"v.\"firstname\" || ' ' || v.\"lastname\" AS name", "r.totaltime"};
+    Statement s = db.Prepare("SELECT " + kCols.Sql() + cols +
                              " FROM \"Result\" r INNER JOIN \"Runner\" v ON r.\"runner_id\"=v.\"id\" WHERE r.\"eday\"=?1"
                              " AND " + (byCourse ? "r.\"coursenr\"=?2" : "r.\"class\"=?2") + " ORDER BY r.\"id\"");
     s.Bind(1, race);
@@ -48,16 +51,16 @@ std::vector<AnalysisRunner> ReadRunners(Database& db, const std::string& klass, 
     else s.Bind(2, klass);
     std::vector<AnalysisRunner> out;
     while (s.Step()) {
-        const int64_t total = s.Int64Or(1, -1);
+        const int64_t total = s.Int64Or(kCols["totaltime"], -1);
         if (total < 0 || total >= 3 * static_cast<int64_t>(kStatusUnit)) continue;
         if (static_cast<int>(out.size()) >= kMaxAnalysisRunners)
             throw AnalysisError("More than " + std::to_string(kMaxAnalysisRunners) + " runners to compare in " +
                                 (byCourse ? "course " + std::to_string(coursenr) : "class " + klass));
         AnalysisRunner r;
-        r.name = s.Text(0);
+        r.name = s.Text(kCols["name"]);
         r.times.assign(static_cast<size_t>(kp) + 1, -1);
         for (int i = 1; i <= kp; ++i) {
-            const int c = 2 * i;
+            const int c = kCols.Count() + 2 * (i - 1);
             const int status = s.IntOr(c + 1, 9);
             if (status == 1 && !s.IsNull(c)) r.times[static_cast<size_t>(i)] = static_cast<int>(s.Int64(c));
         }

@@ -9,6 +9,7 @@
 #include "common/replace_file.h"
 #include "common/result_arith.h"
 #include "common/utf8.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/export/export_data.h"
 #include "orvalis/results/report_rows.h"
@@ -34,9 +35,10 @@ ResultList GatherAllTotals(ExportData& data, int race) {
 }
 
 std::string DrawBaseRows(TdmData& tdm, int race, DrawBaseVariant variant) {
+    static constexpr ColumnList kCols{"c.id", "c.number", "c.firstname", "c.lastname", "c.class", "c.club",
+                                      "c.country", "r.starttime", "r.finishtime", "r.totaltime"};
     Statement s = tdm.ResultsDb().Prepare(
-        "SELECT c.\"id\", c.\"number\", c.\"firstname\", c.\"lastname\", c.\"class\", c.\"club\", c.\"country\", "
-        "r.\"starttime\", r.\"finishtime\", r.\"totaltime\" FROM \"Result\" AS r, \"Runner\" AS c "
+        "SELECT " + kCols.Sql() + " FROM \"Result\" AS r, \"Runner\" AS c "
         "WHERE c.\"id\"=r.\"runner_id\" AND r.\"eday\"=?1 ORDER BY r.\"id\"");
     s.Bind(1, race);
     const int zero = tdm.ZeroTime(race, true);
@@ -44,12 +46,15 @@ std::string DrawBaseRows(TdmData& tdm, int race, DrawBaseVariant variant) {
     while (s.Step()) {
         std::string value;
         switch (variant) {
-            case DrawBaseVariant::Number: value = std::to_string(s.Int(1)); break;
-            case DrawBaseVariant::StartTime: value = std::to_string(AddTimeOfDay(s.IntOr(7, -1), zero)); break;
-            case DrawBaseVariant::DayResult: value = std::to_string(s.IntOr(9, -1)); break;
-            default: value = std::to_string(AddTimeOfDay(s.IntOr(8, -1), zero)); break;
+            case DrawBaseVariant::Number: value = std::to_string(s.Int(kCols["number"])); break;
+            case DrawBaseVariant::StartTime:
+                value = std::to_string(AddTimeOfDay(s.IntOr(kCols["starttime"], -1), zero));
+                break;
+            case DrawBaseVariant::DayResult: value = std::to_string(s.IntOr(kCols["totaltime"], -1)); break;
+            default: value = std::to_string(AddTimeOfDay(s.IntOr(kCols["finishtime"], -1), zero)); break;
         }
-        out += Tabbed({std::to_string(s.Int(0)), value, s.Text(4), s.Text(2), s.Text(3), s.Text(5), s.Text(6)});
+        out += Tabbed({std::to_string(s.Int(kCols["id"])), value, s.Text(kCols["class"]), s.Text(kCols["firstname"]),
+                       s.Text(kCols["lastname"]), s.Text(kCols["club"]), s.Text(kCols["country"])});
     }
     return out;
 }
@@ -140,13 +145,18 @@ std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes
     std::map<int, int> zero;
     for (int d = 1; d <= races; ++d) zero[d] = tdm.ZeroTime(d, true);
     Database& db = tdm.ResultsDb();
-    Statement runners = db.Prepare(
-        "SELECT \"id\", \"firstname\", \"lastname\", \"club\", \"country\", \"class\", \"number\", \"chipnr\", "
-        "\"codestr\" FROM \"Runner\" WHERE \"class\"=?1 ORDER BY \"number\", \"id\"");
-    Statement result = db.Prepare(
-        "SELECT \"starttime\", \"coursenr\" FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1");
-    Statement course = db.Prepare(
-        "SELECT \"startnr\", \"to_start_m\", \"km\", \"kp\" FROM \"Course\" WHERE \"coursenr\"=?1 ORDER BY \"id\" LIMIT 1");
+    // The runner columns the file writes as they stand, in its order, then the id.
+    static constexpr ColumnList kWritten{"firstname", "lastname", "club", "country", "class", "number", "chipnr",
+                                         "codestr"};
+    static constexpr auto kRunnerCols = kWritten + ColumnList{"id"};
+    static constexpr ColumnList kResultCols{"starttime", "coursenr"};
+    static constexpr ColumnList kCourseCols{"startnr", "to_start_m", "km", "kp"};
+    Statement runners = db.Prepare("SELECT " + kRunnerCols.Sql() +
+                                   " FROM \"Runner\" WHERE \"class\"=?1 ORDER BY \"number\", \"id\"");
+    Statement result = db.Prepare("SELECT " + kResultCols.Sql() +
+                                  " FROM \"Result\" WHERE \"runner_id\"=?1 AND \"eday\"=?2 ORDER BY \"id\" LIMIT 1");
+    Statement course = db.Prepare("SELECT " + kCourseCols.Sql() +
+                                  " FROM \"Course\" WHERE \"coursenr\"=?1 ORDER BY \"id\" LIMIT 1");
     // The course fields of a course number, read once: many runners share a course.
     std::map<int, std::string> courseFields;
     auto fieldsOf = [&](int coursenr) -> const std::string& {
@@ -156,25 +166,26 @@ std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes
         course.Reset(true);
         course.Bind(1, coursenr);
         if (course.Step())
-            text = std::to_string(course.Int(0)) + ";" + course.Text(1) + ";" + KilometreText(course.Int64(2)) + ";" +
-                   std::to_string(course.Int(3)) + ";";
+            text = std::to_string(course.Int(kCourseCols["startnr"])) + ";" + course.Text(kCourseCols["to_start_m"]) +
+                   ";" + KilometreText(course.Int64(kCourseCols["km"])) + ";" +
+                   std::to_string(course.Int(kCourseCols["kp"])) + ";";
         return courseFields.emplace(coursenr, std::move(text)).first->second;
     };
     for (const std::string& klass : classes) {
         runners.Reset(true);
         runners.Bind(1, klass);
         while (runners.Step()) {
-            for (int c = 1; c <= 8; ++c) out += runners.Text(c) + ";";
+            for (int c = 0; c < kWritten.Count(); ++c) out += runners.Text(c) + ";";
             for (int d = 1; d <= races; ++d) {
                 out += std::to_string(d) + ".;";
                 result.Reset(true);
-                result.Bind(1, runners.Int(0)).Bind(2, d);
+                result.Bind(1, runners.Int(kRunnerCols["id"])).Bind(2, d);
                 if (!result.Step()) continue;
-                const int64_t start = result.Int64Or(0, -1);
+                const int64_t start = result.Int64Or(kResultCols["starttime"], -1);
                 if (start >= 0 && start < kStatusUnit)
                     out += TimeToClockStr(AddTimeOfDay(static_cast<int>(start), zero[d]), startFracLen);
                 out += ";";
-                out += fieldsOf(result.Int(1));
+                out += fieldsOf(result.Int(kResultCols["coursenr"]));
             }
             out += kEol;
         }
@@ -183,10 +194,11 @@ std::string NumberBibsText(TdmData& tdm, const std::vector<std::string>& classes
 }
 
 std::string ZarnStartText(TdmData& tdm, int race, const std::vector<std::string>& classes, int idChoice) {
-    const char* idColumn = idChoice == 1 ? "c.\"id\"" : idChoice == 2 ? "c.\"codenr\"" : "c.\"number\"";
-    std::string sql = std::string("SELECT ") + idColumn +
-                      ", c.\"chipnr\", c.\"firstname\", c.\"lastname\", c.\"club\", c.\"class\", r.\"starttime\" "
-                      "FROM \"Result\" AS r, \"Runner\" AS c WHERE c.\"id\"=r.\"runner_id\" AND r.\"starttime\">-1 "
+    static constexpr ColumnList kCols{"c.id", "c.codenr", "c.number", "c.chipnr", "c.firstname", "c.lastname",
+                                      "c.club", "c.class", "r.starttime"};
+    const int idColumn = idChoice == 1 ? kCols["id"] : idChoice == 2 ? kCols["codenr"] : kCols["number"];
+    std::string sql = "SELECT " + kCols.Sql() +
+                      " FROM \"Result\" AS r, \"Runner\" AS c WHERE c.\"id\"=r.\"runner_id\" AND r.\"starttime\">-1 "
                       "AND r.\"eday\"=?1";
     if (!classes.empty()) {
         sql += " AND c.\"class\" IN (";
@@ -200,8 +212,9 @@ std::string ZarnStartText(TdmData& tdm, int race, const std::vector<std::string>
     const int zero = tdm.ZeroTime(race, true);
     std::string out;
     while (s.Step()) {
-        const int start = static_cast<int>(s.Int64(6));
-        out += s.Text(0) + ";" + s.Text(1) + ";" + s.Text(2) + ";" + s.Text(3) + ";" + s.Text(4) + ";" + s.Text(5) + ";" +
+        const int start = static_cast<int>(s.Int64(kCols["starttime"]));
+        out += s.Text(idColumn) + ";" + s.Text(kCols["chipnr"]) + ";" + s.Text(kCols["firstname"]) + ";" +
+               s.Text(kCols["lastname"]) + ";" + s.Text(kCols["club"]) + ";" + s.Text(kCols["class"]) + ";" +
                TimeToClockStr(AddTimeOfDay(start, zero), 0) + ";" + kEol;
     }
     return out;

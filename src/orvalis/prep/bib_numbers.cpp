@@ -32,23 +32,24 @@ std::vector<RunnerInOrder> RunnersInOrder(TdmData& data, NumberOrder order, cons
     const char* sql = nullptr;
     switch (order) {
         case NumberOrder::Class:
-            sql = "SELECT runner_id, 0 FROM Result WHERE eday=1 AND class=?1 ORDER BY starttime, id";
+            sql = "SELECT runner_id, 0 AS coursenr FROM Result WHERE eday=1 AND class=?1 ORDER BY starttime, id";
             break;
         case NumberOrder::Course:
             sql = "SELECT runner_id, coursenr FROM Result WHERE eday=1 ORDER BY coursenr, starttime, id";
             break;
         case NumberOrder::Club:
         case NumberOrder::Name:
-            sql = "SELECT id, 0 FROM Runner ORDER BY club, class, lastname, id";
+            sql = "SELECT id AS runner_id, 0 AS coursenr FROM Runner ORDER BY club, class, lastname, id";
             break;
         case NumberOrder::Group:
-            sql = "SELECT id, 0 FROM Runner ORDER BY \"group\", id";
+            sql = "SELECT id AS runner_id, 0 AS coursenr FROM Runner ORDER BY \"group\", id";
             break;
     }
     Statement s = data.ResultsDb().Prepare(sql);
     if (order == NumberOrder::Class) s.Bind(1, cls);
     std::vector<RunnerInOrder> out;
-    while (s.Step()) out.push_back({s.Int(0), s.Int(1)});
+    const int runner = s.ColumnIndex("runner_id"), course = s.ColumnIndex("coursenr");  // the same names in every order
+    while (s.Step()) out.push_back({s.Int(runner), s.Int(course)});
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "common/result_arith.h"
 #include "common/text_case.h"
 #include "common/time_format.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/prep/start_days.h"
@@ -85,7 +86,7 @@ void SortByStart(std::vector<TDrawEntry>& e) {
 bool DrawRandomOrder(std::vector<TDrawEntry>& e, const DrawOptions& o, DrawRandom& random) {
     for (TDrawEntry& x : e) {
         x.key = random.Next();
-        if (x.start != kNoStart) x.start = -1;
+        if (x.start != kDidNotStart) x.start = -1;
     }
     std::stable_sort(e.begin(), e.end(), [](const TDrawEntry& a, const TDrawEntry& b) { return a.group < b.group; });
     int slot = 0;
@@ -121,7 +122,7 @@ void DrawFromOrderFile(std::vector<TDrawEntry>& e, const DrawOptions& o) {
         return descending ? a.key > b.key : a.key < b.key;
     });
     // The pursuit is counted from the first runner who starts.
-    auto leader = std::find_if(e.begin(), e.end(), [](const TDrawEntry& x) { return x.start != kNoStart; });
+    auto leader = std::find_if(e.begin(), e.end(), [](const TDrawEntry& x) { return x.start != kDidNotStart; });
     const int64_t first = leader == e.end() ? 0 : leader->key;
     int64_t base = 0;
     if (o.order == OrderKind::ChaseM) base = first % 60000;
@@ -130,7 +131,7 @@ void DrawFromOrderFile(std::vector<TDrawEntry>& e, const DrawOptions& o) {
     const int64_t limit = static_cast<int64_t>(o.limitMinutes) * 6000;
     int64_t slot = 0;
     for (TDrawEntry& x : e) {
-        if (x.start == kNoStart) continue;
+        if (x.start == kDidNotStart) continue;
         int64_t start = 0;
         if (!pursuit) {
             start = o.firstStart + slot * o.interval * 100;
@@ -144,7 +145,7 @@ void DrawFromOrderFile(std::vector<TDrawEntry>& e, const DrawOptions& o) {
                 ++slot;
             }
         }
-        x.start = static_cast<int>(std::clamp<int64_t>(start, 0, kNoStart - 1));
+        x.start = static_cast<int>(std::clamp<int64_t>(start, 0, kDidNotStart - 1));
     }
 }
 
@@ -192,10 +193,11 @@ uint64_t ClockSeed() {
 
 namespace {
 
-constexpr const char* kDrawColumns =
-    "SELECT c.firstname || ' ' || c.lastname AS name, c.club, c.number, c.\"group\", c.codenr, c.codestr, r.id, "
-    "r.starttime, r.coursenr, c.startdays, r.runner_id, c.class FROM runner AS c, result AS r "
-    "WHERE c.id=r.runner_id AND r.eday=?1";
+constexpr ColumnList kDrawColumnList{"c.firstname || ' ' || c.lastname AS name", "c.club", "c.number", "c.group",
+                                     "c.codenr", "c.codestr", "r.id", "r.coursenr", "c.startdays", "r.runner_id",
+                                     "c.class"};
+const std::string kDrawColumns =
+    "SELECT " + kDrawColumnList.Sql() + " FROM runner AS c, result AS r WHERE c.id=r.runner_id AND r.eday=?1";
 
 // The class and its class day of the day; entries are added by the caller.
 DrawClass DrawClassHead(TdmData& data, int day, std::string_view className) {
@@ -212,17 +214,19 @@ DrawClass DrawClassHead(TdmData& data, int day, std::string_view className) {
 
 TDrawEntry EntryOf(const Statement& s, int day, int classCourse) {
     TDrawEntry e;
-    e.name = s.Text(0);
-    e.club = s.Text(1);
-    e.number = s.Int(2);
-    e.group = s.Int(3);
-    e.codeNr = s.Int(4);
-    e.codeStr = s.Text(5);
-    e.resultId = s.Int(6);
-    e.course = s.Int(8) != 0 ? s.Int(8) : classCourse;
-    e.runnerId = s.Int(10);
-    if (!StartsOnDay(s.Text(9), day)) {
-        e.start = kNoStart;
+    constexpr const auto& c = kDrawColumnList;
+    e.name = s.Text(c["name"]);
+    e.club = s.Text(c["club"]);
+    e.number = s.Int(c["number"]);
+    e.group = s.Int(c["group"]);
+    e.codeNr = s.Int(c["codenr"]);
+    e.codeStr = s.Text(c["codestr"]);
+    e.resultId = s.Int(c["id"]);
+    const int course = s.Int(c["coursenr"]);
+    e.course = course != 0 ? course : classCourse;
+    e.runnerId = s.Int(c["runner_id"]);
+    if (!StartsOnDay(s.Text(c["startdays"]), day)) {
+        e.start = kDidNotStart;
         e.group = kNoStartGroup;
     }
     return e;
@@ -237,10 +241,10 @@ std::vector<DrawClass> LoadDrawClasses(TdmData& data, int day, const std::vector
         out.push_back(DrawClassHead(data, day, name));
         if (out.back().hasClassDay) index.emplace(name, out.size() - 1);
     }
-    Statement s = data.ResultsDb().Prepare(std::string(kDrawColumns) + " ORDER BY r.id");
+    Statement s = data.ResultsDb().Prepare(kDrawColumns + " ORDER BY r.id");
     s.Bind(1, day);
     while (s.Step()) {
-        auto it = index.find(s.Text(11));
+        auto it = index.find(s.Text(kDrawColumnList["class"]));
         if (it == index.end()) continue;
         DrawClass& dc = out[it->second];
         dc.entries.push_back(EntryOf(s, day, dc.classDay.course_id));
@@ -251,7 +255,7 @@ std::vector<DrawClass> LoadDrawClasses(TdmData& data, int day, const std::vector
 DrawClass LoadDrawClass(TdmData& data, int day, std::string_view className) {
     DrawClass dc = DrawClassHead(data, day, className);
     if (!dc.hasClassDay) return dc;
-    Statement s = data.ResultsDb().Prepare(std::string(kDrawColumns) + " AND c.class=?2 ORDER BY r.id");
+    Statement s = data.ResultsDb().Prepare(kDrawColumns + " AND c.class=?2 ORDER BY r.id");
     s.Bind(1, day).Bind(2, className);
     while (s.Step()) dc.entries.push_back(EntryOf(s, day, dc.classDay.course_id));
     return dc;
@@ -267,7 +271,7 @@ DrawOptions OptionsFromClassDay(const ClassDayRow& d) {
 
 bool ClubsInARow(const std::vector<TDrawEntry>& e) {
     for (size_t i = 0; i + 1 < e.size(); ++i) {
-        if (e[i].start == kNoStart || e[i + 1].start == kNoStart) continue;
+        if (e[i].start == kDidNotStart || e[i + 1].start == kDidNotStart) continue;
         if (!e[i].club.empty() && EqualsNoCase(e[i].club, e[i + 1].club)) return true;
     }
     return false;
@@ -307,12 +311,13 @@ std::vector<int> SaveDraw(TdmData& data, int day, const DrawClass& dc, const Loc
     // Only the drawn columns change; like every result save, the row gets the time stamp.
     Statement s = data.ResultsDb().Prepare(
         "UPDATE \"Result\" SET \"starttime\"=?2, \"coursenr\"=?3, \"datatime\"=?4, "
-        "\"status\"=CASE WHEN ?5 THEN 7 ELSE \"status\" END, "
-        "\"totaltime\"=CASE WHEN ?5 THEN 700000000 ELSE \"totaltime\" END WHERE \"id\"=?1");
+        "\"status\"=CASE WHEN ?5 THEN ?6 ELSE \"status\" END, "
+        "\"totaltime\"=CASE WHEN ?5 THEN ?7 ELSE \"totaltime\" END WHERE \"id\"=?1");
     for (const TDrawEntry& e : dc.entries) {
         s.Reset(true);
         s.Bind(1, e.resultId).Bind(2, static_cast<int64_t>(e.start)).Bind(3, e.course).BindDateTime(4, now);
-        s.Bind(5, e.start == kNoStart);
+        s.Bind(5, e.start == kDidNotStart);
+        s.Bind(6, kStatusDidNotStart).Bind(7, kDidNotStart);
         s.Run();
         if (data.ResultsDb().Changes() == 0) missing.push_back(e.resultId);
     }

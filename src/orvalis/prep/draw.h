@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/time_value.h"
 #include "orvalis/db/tdm_data.h"
 
 namespace orv {
 
-inline constexpr int kNoStart = 700000000;  // a runner who does not start on the day
 inline constexpr int kNoStartGroup = 99;
 
 struct TDrawEntry {
@@ -24,7 +24,7 @@ struct TDrawEntry {
     std::string club;
     std::string name;  // first name, a blank, last name
     int group = 0;     // 99 for a runner who does not start on the day
-    int start = -1;    // hundredths from the zero time; -1 not drawn; kNoStart
+    int start = -1;    // hundredths from the zero time; -1 not drawn; kDidNotStart: does not start on the day
     int codeNr = 0;
     int course = 0;
     int key = -1;

@@ -9,6 +9,7 @@
 #include "common/clock_text.h"
 #include "common/result_arith.h"
 #include "common/text_case.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/prep/draw.h"
 #include "orvalis/prep/start_days.h"
@@ -44,25 +45,32 @@ std::string Upper(std::string s) {
 class Checker {
 public:
     Checker(TdmData& data, int day) : zero_(data.ZeroTime(day, true)) {
+        static constexpr ColumnList kClassCols{"c.shortname", "d.starttime", "d.interval", "d.course_id"};
         Statement cd = data.ResultsDb().Prepare(
-            "SELECT c.shortname, d.starttime, d.interval, d.course_id FROM class c JOIN classday d "
+            "SELECT " + kClassCols.Sql() + " FROM class c JOIN classday d "
             "ON d.class_id=c.id WHERE d.eday=?1 ORDER BY d.id");
         cd.Bind(1, day);
         while (cd.Step()) {
-            const std::optional<int> s = cd.TimeAt(1);
-            planned_.emplace(cd.Text(0), PlannedClass{s ? *s * 100 : 0, cd.Int(2), cd.Int(3)});
+            const std::optional<int> s = cd.TimeAt(kClassCols["starttime"]);
+            planned_.emplace(cd.Text(kClassCols["shortname"]),
+                             PlannedClass{s ? *s * 100 : 0, cd.Int(kClassCols["interval"]), cd.Int(kClassCols["course_id"])});
         }
         for (const CourseRow& c : data.ReadCourses(day)) courses_[c.coursenr] = {c.startnr, c.kp > 0 ? c.c[1] : 0};
+        static constexpr ColumnList kStarterCols{"r.class", "c.firstname || ' ' || c.lastname AS name", "c.club",
+                                                 "c.chipnr", "c.number", "r.starttime", "r.coursenr", "r.status",
+                                                 "c.startdays"};
         Statement r = data.ResultsDb().Prepare(
-            "SELECT r.class, c.firstname || ' ' || c.lastname, c.club, c.chipnr, c.number, r.starttime, r.coursenr, "
-            "r.status, c.startdays FROM result r JOIN runner c ON c.id=r.runner_id WHERE r.eday=?1 "
+            "SELECT " + kStarterCols.Sql() + " FROM result r JOIN runner c ON c.id=r.runner_id WHERE r.eday=?1 "
             "ORDER BY r.class, r.starttime, r.id");
         r.Bind(1, day);
         while (r.Step()) {
-            if (r.Int(7) == 7 || !StartsOnDay(r.Text(8), day)) continue;
-            const int64_t start = r.Int64(5);
-            if (start >= kNoStart) continue;
-            Starter s{r.Text(0), r.Text(1), r.Text(2), Trim(r.Text(3)), r.Int(4), static_cast<int>(start), r.Int(6)};
+            constexpr const auto& c = kStarterCols;
+            if (r.Int(c["status"]) == kStatusDidNotStart || !StartsOnDay(r.Text(c["startdays"]), day)) continue;
+            const int64_t start = r.Int64(c["starttime"]);
+            if (start >= kDidNotStart) continue;
+            Starter s{r.Text(c["class"]),        r.Text(c["name"]), r.Text(c["club"]),
+                      Trim(r.Text(c["chipnr"])), r.Int(c["number"]), static_cast<int>(start),
+                      r.Int(c["coursenr"])};
             if (s.course == 0) {
                 auto p = planned_.find(s.cls);
                 if (p != planned_.end()) s.course = p->second.course;

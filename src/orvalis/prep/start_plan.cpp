@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
@@ -20,26 +21,28 @@ std::string PlanGroupKey(int startPlace, int firstControl, int course) {
 
 std::vector<TStartPlan> LoadStartPlan(TdmData& data, int day) {
     std::map<std::string, int> starters;
-    Statement runners = data.ResultsDb().Prepare("SELECT \"class\", \"startdays\" FROM \"Runner\"");
+    static constexpr ColumnList kRunnerCols{"class", "startdays"};
+    Statement runners = data.ResultsDb().Prepare("SELECT " + kRunnerCols.Sql() + " FROM \"Runner\"");
     while (runners.Step())
-        if (StartsOnDay(runners.Text(1), day)) ++starters[runners.Text(0)];
+        if (StartsOnDay(runners.Text(kRunnerCols["startdays"]), day)) ++starters[runners.Text(kRunnerCols["class"])];
 
     std::vector<TStartPlan> plan;
+    static constexpr ColumnList kCols{"class.shortname", "classday.starttime", "classday.interval",
+                                      "classday.course_id", "course.startnr", "course.c1", "classday.id"};
     Statement s = data.ResultsDb().Prepare(
-        "SELECT class.shortname, classday.starttime, classday.interval, classday.course_id, course.startnr, "
-        "course.c1, classday.id FROM class, classday, course WHERE class.id=classday.class_id AND "
+        "SELECT " + kCols.Sql() + " FROM class, classday, course WHERE class.id=classday.class_id AND "
         "classday.course_id=course.coursenr AND classday.eday=?1");
     s.Bind(1, day);
     while (s.Step()) {
         TStartPlan p;
-        p.className = s.Text(0);
-        const std::optional<int> start = s.TimeAt(1);
+        p.className = s.Text(kCols["shortname"]);
+        const std::optional<int> start = s.TimeAt(kCols["starttime"]);
         p.firstStart = start && *start > 0 ? *start * 100 : 0;
-        p.interval = s.Int(2);
-        p.course = s.Int(3);
-        p.startPlace = s.Int(4);
-        p.firstControl = s.Int(5);
-        p.classDayId = s.Int(6);
+        p.interval = s.Int(kCols["interval"]);
+        p.course = s.Int(kCols["course_id"]);
+        p.startPlace = s.Int(kCols["startnr"]);
+        p.firstControl = s.Int(kCols["c1"]);
+        p.classDayId = s.Int(kCols["id"]);
         p.groupKey = PlanGroupKey(p.startPlace, p.firstControl, p.course);
         auto it = starters.find(p.className);
         p.starters = it == starters.end() ? 0 : it->second;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/rehearsal/child_process.h"
@@ -123,13 +124,13 @@ OutputCheck CheckStoredResults(const CheckContext& c) {
     OutputCheck k;
     k.name = "stored results";
     Database db((fs::path(c.options.eventDir) / "results.abs").string());
-    Statement q = db.Prepare(
-        "SELECT v.number, r.status, r.time, r.penalty FROM result r JOIN runner v ON r.runner_id = v.id "
-        "WHERE r.eday = ?1");
+    static constexpr ColumnList kCols{"v.number", "r.status", "r.time", "r.penalty"};
+    Statement q = db.Prepare("SELECT " + kCols.Sql() + " FROM result r JOIN runner v ON r.runner_id = v.id WHERE r.eday = ?1");
     q.Bind(1, c.options.race);
     std::map<int, std::vector<int64_t>> rows;
     while (q.Step())
-        rows[q.Int(0)] = {q.IsNull(1) ? 9 : q.Int64(1), q.IsNull(2) ? -1 : q.Int64(2), q.IsNull(3) ? 0 : q.Int64(3)};
+        rows[q.Int(kCols["number"])] = {q.Int64Or(kCols["status"], 9), q.Int64Or(kCols["time"], -1),
+                                        q.Int64Or(kCols["penalty"], 0)};
     for (const auto& [n, e] : c.expected.runners) {
         const auto it = rows.find(n);
         ++k.compared;

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
@@ -13,10 +14,11 @@ namespace orv::rehearsal {
 
 RaceTimes LoadRaceTimes(const std::string& databasePath, int race) {
     Database db(databasePath);
-    Statement q = db.Prepare("SELECT etime, maxtime FROM Event WHERE eday = ?1");
+    static constexpr ColumnList kCols{"etime", "maxtime"};
+    Statement q = db.Prepare("SELECT " + kCols.Sql() + " FROM Event WHERE eday = ?1");
     q.Bind(1, race);
     if (!q.Step()) throw std::runtime_error("the event has no race " + std::to_string(race));
-    return {q.TimeAt(0).value_or(0), q.TimeAt(1).value_or(0)};
+    return {q.TimeAt(kCols["etime"]).value_or(0), q.TimeAt(kCols["maxtime"]).value_or(0)};
 }
 
 namespace {
@@ -45,23 +47,24 @@ std::map<int, Course> LoadCourses(Database& db, int race) {
 std::vector<Starter> LoadStarters(const std::string& databasePath, int race) {
     Database db(databasePath);
     const std::map<int, Course> courses = LoadCourses(db, race);
+    static constexpr ColumnList kCols{"v.number", "v.chipnr", "v.class", "v.firstname", "v.lastname", "v.club",
+                                      "r.starttime", "r.coursenr", "v.id"};
     Statement q = db.Prepare(
-        "SELECT v.number, v.chipnr, v.class, v.firstname, v.lastname, v.club, r.starttime, r.coursenr, v.id "
-        "FROM runner v JOIN result r ON r.runner_id = v.id WHERE r.eday = ?1 ORDER BY v.number, v.id");
+        "SELECT " + kCols.Sql() + " FROM runner v JOIN result r ON r.runner_id = v.id WHERE r.eday = ?1 ORDER BY v.number, v.id");
     q.Bind(1, race);
     std::vector<Starter> out;
     while (q.Step()) {
         Starter s;
-        s.number = q.Int(0);
-        s.id = q.Int(8);
-        s.chip = static_cast<int32_t>(std::atol(q.Text(1).c_str()));
-        s.className = q.Text(2);
-        s.firstName = q.Text(3);
-        s.lastName = q.Text(4);
-        s.club = q.Text(5);
-        s.startTime = q.IsNull(6) ? -1 : static_cast<int32_t>(q.Int64(6));
+        s.number = q.Int(kCols["number"]);
+        s.id = q.Int(kCols["id"]);
+        s.chip = static_cast<int32_t>(std::atol(q.Text(kCols["chipnr"]).c_str()));
+        s.className = q.Text(kCols["class"]);
+        s.firstName = q.Text(kCols["firstname"]);
+        s.lastName = q.Text(kCols["lastname"]);
+        s.club = q.Text(kCols["club"]);
+        s.startTime = q.IsNull(kCols["starttime"]) ? -1 : static_cast<int32_t>(q.Int64(kCols["starttime"]));
         if (s.startTime >= 100000000) s.startTime = -1;
-        const auto c = courses.find(q.Int(7));
+        const auto c = courses.find(q.Int(kCols["coursenr"]));
         if (c != courses.end()) {
             s.controls = c->second.controls;
             s.marked = c->second.marked;

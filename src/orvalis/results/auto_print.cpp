@@ -12,6 +12,7 @@
 #include "common/text_pad.h"
 #include "common/time_format.h"
 #include "common/utf8.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/report_rows.h"
@@ -172,37 +173,39 @@ void WriteAutoResConfig(const AutoPrintConfig& config, IniFile& ini) {
 
 std::vector<TAutoPrint> AutoPrintClasses(Database& db) {
     std::vector<TAutoPrint> out;
-    Statement s = db.Prepare("SELECT shortname, prizes FROM Class ORDER BY shortname");
+    static constexpr ColumnList kCols{"shortname", "prizes"};
+    Statement s = db.Prepare("SELECT " + kCols.Sql() + " FROM Class ORDER BY shortname");
     while (s.Step()) {
         TAutoPrint p;
-        p.Name = s.Text(0);
-        p.prizes = s.Int(1);
+        p.Name = s.Text(kCols["shortname"]);
+        p.prizes = s.Int(kCols["prizes"]);
         out.push_back(std::move(p));
     }
     return out;
 }
 
 std::vector<AutoRow> QueryAutoRows(Database& db, int day, bool totals) {
-    const std::string select =
-        "SELECT v.number, r.eday, v.\"class\", v.firstname, v.lastname, v.club, r.totaltime, r.oob, v.resultlevel, "
-        "r.status, r.starttime FROM Result r INNER JOIN Runner v ON (r.runner_id=v.id) ";
+    static constexpr ColumnList kCols{"v.number", "r.eday", "v.class", "v.firstname", "v.lastname", "v.club",
+                                      "r.totaltime", "r.oob", "v.resultlevel", "r.status", "r.starttime"};
+    const std::string select = "SELECT " + kCols.Sql() + " FROM Result r INNER JOIN Runner v ON (r.runner_id=v.id) ";
     Statement s = db.Prepare(totals ? select + "WHERE r.eday<=:day ORDER BY v.\"class\", v.number, r.eday"
-                                    : select + "WHERE r.eday=:day AND r.totaltime<>700000000 ORDER BY v.\"class\"");
+                                    : select + "WHERE r.eday=:day AND r.totaltime<>:dns ORDER BY v.\"class\"");
     s.Bind(":day", day);
+    if (!totals) s.Bind(":dns", kDidNotStart);
     std::vector<AutoRow> rows;
     while (s.Step()) {
         AutoRow r;
-        r.number = s.Int(0);
-        r.eday = s.Int(1);
-        r.class_ = s.Text(2);
-        r.firstname = s.Text(3);
-        r.lastname = s.Text(4);
-        r.club = s.Text(5);
-        r.totaltime = s.IntOr(6, -1);
-        r.oob = s.Bool(7);
-        r.resultlevel = s.Int(8);
-        r.status = s.IntOr(9, 9);
-        r.starttime = s.IntOr(10, -1);
+        r.number = s.Int(kCols["number"]);
+        r.eday = s.Int(kCols["eday"]);
+        r.class_ = s.Text(kCols["class"]);
+        r.firstname = s.Text(kCols["firstname"]);
+        r.lastname = s.Text(kCols["lastname"]);
+        r.club = s.Text(kCols["club"]);
+        r.totaltime = s.IntOr(kCols["totaltime"], -1);
+        r.oob = s.Bool(kCols["oob"]);
+        r.resultlevel = s.Int(kCols["resultlevel"]);
+        r.status = s.IntOr(kCols["status"], 9);
+        r.starttime = s.IntOr(kCols["starttime"], -1);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/ini_file.h"
+#include "common/time_value.h"
 #include "orvalis/db/database.h"
 
 namespace orv {
@@ -75,7 +76,7 @@ std::vector<AutoRow> QueryAutoRows(Database& db, int day, bool totals);
 // One runner of the class being evaluated.
 struct TAutoResult {
     std::string name;
-    int dayResult = 700000000;  // no row of the day: not started
+    int dayResult = kDidNotStart;  // no row of the day: not started
     int place = -1;
     int total = -1;
     int resultlevel = 0;

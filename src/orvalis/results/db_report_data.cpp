@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/results/html_page.h"
@@ -20,7 +21,7 @@ void ReadSplitColumns(const Statement& s, std::vector<SplitColumn>& out) {
     std::array<SplitColumn, kMaxSplitEntries> cols;
     int used = 0;
     for (int n = 0; n < kMaxSplitEntries; ++n) {
-        const int c = 9 + 3 * n;
+        const int c = kResultInfoColumns.Count() + 3 * n;
         const int status = s.IntOr(c + 2, 9);
         if (status == 0) break;
         cols[n] = {s.Int(c), s.IntOr(c + 1, -1), status};
@@ -160,10 +161,11 @@ int DbReportData::ClassPrizes(const std::string& klass) {
 }
 
 std::vector<StartRow> DbReportData::StartRows(StartQuery query, int race) {
-    std::string sql =
-        "SELECT c.\"number\",c.\"firstname\",c.\"lastname\",c.\"club\",c.\"country\",c.\"organization\","
-        "c.\"codenr\",c.\"codestr\",c.\"chipnr\",c.\"class\",r.\"coursenr\",r.\"starttime\",r.\"eday\" "
-        "FROM \"Result\" AS r JOIN \"Runner\" AS c ON c.\"id\"=r.\"runner_id\" ";
+    static constexpr ColumnList kCols{"c.number", "c.firstname", "c.lastname", "c.club", "c.country",
+                                      "c.organization", "c.codenr", "c.codestr", "c.chipnr", "c.class", "r.coursenr",
+                                      "r.starttime", "r.eday"};
+    std::string sql = "SELECT " + kCols.Sql() +
+        " FROM \"Result\" AS r JOIN \"Runner\" AS c ON c.\"id\"=r.\"runner_id\" ";
     switch (query) {
         case StartQuery::DayByClass:
             sql += "WHERE r.\"eday\"=?1 ORDER BY c.\"class\",r.\"starttime\",r.\"number\",r.\"id\"";
@@ -181,18 +183,18 @@ std::vector<StartRow> DbReportData::StartRows(StartQuery query, int race) {
     std::vector<StartRow> out;
     while (s.Step()) {
         StartRow r;
-        r.number = s.Int(0);
-        r.name = s.Text(1) + " " + s.Text(2);
-        r.club = s.Text(3);
-        r.country = s.Text(4);
-        r.organization = s.Text(5);
-        r.codenr = s.Int(6);
-        r.codestr = s.Text(7);
-        r.chipnr = s.Text(8);
-        r.klass = s.Text(9);
-        r.coursenr = s.Int(10);
-        r.starttime = s.IntOr(11, -1);
-        r.eday = s.Int(12);
+        r.number = s.Int(kCols["number"]);
+        r.name = s.Text(kCols["firstname"]) + " " + s.Text(kCols["lastname"]);
+        r.club = s.Text(kCols["club"]);
+        r.country = s.Text(kCols["country"]);
+        r.organization = s.Text(kCols["organization"]);
+        r.codenr = s.Int(kCols["codenr"]);
+        r.codestr = s.Text(kCols["codestr"]);
+        r.chipnr = s.Text(kCols["chipnr"]);
+        r.klass = s.Text(kCols["class"]);
+        r.coursenr = s.Int(kCols["coursenr"]);
+        r.starttime = s.IntOr(kCols["starttime"], -1);
+        r.eday = s.Int(kCols["eday"]);
         out.push_back(std::move(r));
     }
     return out;

@@ -5,42 +5,45 @@
 
 namespace orv {
 
-const char* const kRunnerInfoSelect =
-    "SELECT \"id\",\"number\",\"firstname\",\"lastname\",\"club\",\"country\",\"organization\",\"codestr\","
-    "\"chipnr\",\"class\",\"codenr\",\"resultlevel\" FROM \"Runner\" ";
+namespace {
+constexpr auto kRunnerInfoText = SelectText<kRunnerInfoColumns>("SELECT ", " FROM \"Runner\" ");
+constexpr auto kResultInfoText = SelectText<kResultInfoColumns>("SELECT ", "");
+}  // namespace
+
+const char* const kRunnerInfoSelect = kRunnerInfoText.data();
 
 RunnerInfo ReadRunnerInfo(const Statement& s) {
+    constexpr const auto& c = kRunnerInfoColumns;
     RunnerInfo r;
-    r.id = s.Int(0);
-    r.number = s.Int(1);
-    r.firstname = s.Text(2);
-    r.lastname = s.Text(3);
-    r.club = s.Text(4);
-    r.country = s.Text(5);
-    r.organization = s.Text(6);
-    r.codestr = s.Text(7);
-    r.chipnr = s.Text(8);
-    r.klass = s.Text(9);
-    r.codenr = s.Int(10);
-    r.resultlevel = s.Int(11);
+    r.id = s.Int(c["id"]);
+    r.number = s.Int(c["number"]);
+    r.firstname = s.Text(c["firstname"]);
+    r.lastname = s.Text(c["lastname"]);
+    r.club = s.Text(c["club"]);
+    r.country = s.Text(c["country"]);
+    r.organization = s.Text(c["organization"]);
+    r.codestr = s.Text(c["codestr"]);
+    r.chipnr = s.Text(c["chipnr"]);
+    r.klass = s.Text(c["class"]);
+    r.codenr = s.Int(c["codenr"]);
+    r.resultlevel = s.Int(c["resultlevel"]);
     return r;
 }
 
-const char* const kResultInfoSelect =
-    "SELECT r.\"runner_id\",r.\"eday\",r.\"number\",r.\"coursenr\",r.\"starttime\",r.\"time\",r.\"totaltime\","
-    "r.\"penalty\",r.\"points\"";
+const char* const kResultInfoSelect = kResultInfoText.data();
 
 ResultInfo ReadResultInfo(const Statement& s) {
+    constexpr const auto& c = kResultInfoColumns;
     ResultInfo r;
-    r.runnerId = s.Int(0);
-    r.eday = s.Int(1);
-    r.number = s.Int(2);
-    r.coursenr = s.Int(3);
-    r.starttime = s.IntOr(4, -1);
-    r.time = s.IntOr(5, -1);
-    r.totaltime = s.IntOr(6, -1);
-    r.penalty = s.Int(7);
-    r.points = s.Int(8);
+    r.runnerId = s.Int(c["runner_id"]);
+    r.eday = s.Int(c["eday"]);
+    r.number = s.Int(c["number"]);
+    r.coursenr = s.Int(c["coursenr"]);
+    r.starttime = s.IntOr(c["starttime"], -1);
+    r.time = s.IntOr(c["time"], -1);
+    r.totaltime = s.IntOr(c["totaltime"], -1);
+    r.penalty = s.Int(c["penalty"]);
+    r.points = s.Int(c["points"]);
     return r;
 }
 

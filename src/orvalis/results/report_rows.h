@@ -3,18 +3,24 @@
 #pragma once
 #include <string>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/results/result_source.h"
 
 namespace orv {
 
 class Statement;
 
+inline constexpr ColumnList kRunnerInfoColumns{"id", "number", "firstname", "lastname", "club", "country",
+                                               "organization", "codestr", "chipnr", "class", "codenr", "resultlevel"};
 // "SELECT <runner columns> FROM "Runner" " as ReadRunnerInfo reads them; add WHERE and ORDER BY.
 extern const char* const kRunnerInfoSelect;
 RunnerInfo ReadRunnerInfo(const Statement& s);
 
-// "SELECT <result columns of r>" as ReadResultInfo reads them (columns 0-8), without FROM: the
-// caller adds any further columns and "FROM "Result" r ...".
+inline constexpr ColumnList kResultInfoColumns{"r.runner_id", "r.eday", "r.number", "r.coursenr", "r.starttime",
+                                               "r.time", "r.totaltime", "r.penalty", "r.points"};
+// "SELECT <result columns of r>" as ReadResultInfo reads them, without FROM: the caller adds
+// any further columns (declared as kResultInfoColumns + its own list, or generated from
+// kResultInfoColumns.Count() on) and "FROM "Result" r ...".
 extern const char* const kResultInfoSelect;
 // A NULL start, time or total reads as -1; the split columns are left to the caller.
 ResultInfo ReadResultInfo(const Statement& s);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/time_value.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/change_log.h"
 #include "orvalis/db/statement.h"
 
@@ -58,7 +59,8 @@ std::vector<std::string> ChangeWatcher::Poll() {
     const int64_t version = DataVersion();
     if (version == version_) return out;
     version_ = version;
-    Statement row = db_.Prepare("SELECT \"number\", \"starttime\", \"totaltime\", \"status\" FROM \"Result\" WHERE \"id\"=?1");
+    static constexpr ColumnList kCols{"number", "starttime", "totaltime", "status"};
+    Statement row = db_.Prepare("SELECT " + kCols.Sql() + " FROM \"Result\" WHERE \"id\"=?1");
     while (true) {
         const std::vector<ResultChange> changes = ChangesAfter(db_, seq_, kBatch);
         if (changes.empty()) break;
@@ -77,7 +79,10 @@ std::vector<std::string> ChangeWatcher::Poll() {
             row.Reset(true);
             row.Bind(1, id);
             if (!row.Step()) continue;  // deleted since
-            const int number = row.Int(0), start = row.IntOr(1, -1), total = row.IntOr(2, -1), status = row.IntOr(3, 0);
+            const int number = row.Int(kCols["number"]);
+            const int start = row.IntOr(kCols["starttime"], -1);
+            const int total = row.IntOr(kCols["totaltime"], -1);
+            const int status = row.IntOr(kCols["status"], 0);
             if (p.start) out.push_back(ChangeNotification(number, true, start, total, status));
             if (p.result) out.push_back(ChangeNotification(number, false, start, total, status));
         }

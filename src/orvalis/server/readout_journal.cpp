@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/db_date.h"
 
 namespace orv {
@@ -12,9 +13,9 @@ namespace {
 constexpr std::array<std::string_view, 10> kActionTexts{"stored", "replaced", "refused", "failed", "reread",
                                                          "conflict", "undo", "assigned", "taken", "kept"};
 
-const std::string kColumns =
-    "SELECT id, received, eday, station, address, chipnr, raw, data_key, runner_id, result_id, number, action, "
-    "reason, ref_id, before FROM ReadoutJournal ";
+constexpr ColumnList kEntryColumns{"id", "received", "eday", "station", "address", "chipnr", "raw", "data_key",
+                                   "runner_id", "result_id", "number", "action", "reason", "ref_id", "before"};
+const std::string kColumns = "SELECT " + kEntryColumns.Sql() + " FROM ReadoutJournal ";
 const std::string kApplying = "('stored','replaced','assigned','taken')";
 const std::string kNotUndone = "id NOT IN (SELECT ref_id FROM ReadoutJournal WHERE action='undo' AND ref_id IS NOT NULL)";
 const std::string kNotDecided =
@@ -27,21 +28,22 @@ std::optional<int64_t> OptionalId(const Statement& st, int i) {
 
 JournalEntry ReadEntry(const Statement& st) {
     JournalEntry e;
-    e.id = st.Int64(0);
-    e.received = st.DateTimeAt(1).value_or(LocalDateTime{});
-    e.eday = st.IntOr(2, 0);
-    e.station = st.Text(3);
-    e.address = st.Text(4);
-    e.chipnr = st.Text(5);
-    e.raw = st.Text(6);
-    e.dataKey = st.Text(7);
-    e.runnerId = OptionalId(st, 8);
-    e.resultId = OptionalId(st, 9);
-    e.number = st.IntOr(10, 0);
-    e.action = ParseAction(st.Text(11)).value_or(JournalAction::Failed);
-    e.reason = st.Text(12);
-    e.refId = OptionalId(st, 13);
-    e.before = st.Text(14);
+    constexpr const auto& c = kEntryColumns;
+    e.id = st.Int64(c["id"]);
+    e.received = st.DateTimeAt(c["received"]).value_or(LocalDateTime{});
+    e.eday = st.IntOr(c["eday"], 0);
+    e.station = st.Text(c["station"]);
+    e.address = st.Text(c["address"]);
+    e.chipnr = st.Text(c["chipnr"]);
+    e.raw = st.Text(c["raw"]);
+    e.dataKey = st.Text(c["data_key"]);
+    e.runnerId = OptionalId(st, c["runner_id"]);
+    e.resultId = OptionalId(st, c["result_id"]);
+    e.number = st.IntOr(c["number"], 0);
+    e.action = ParseAction(st.Text(c["action"])).value_or(JournalAction::Failed);
+    e.reason = st.Text(c["reason"]);
+    e.refId = OptionalId(st, c["ref_id"]);
+    e.before = st.Text(c["before"]);
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include "common/lenient_int.h"
 #include "common/line_split.h"
 #include "common/match_punches.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/schema.h"
 
 namespace orv {
@@ -64,9 +65,13 @@ std::optional<ResultSnapshot> DecodeSnapshot(std::string_view text) {
     return s;
 }
 
+// The row's own columns; the split triples follow them.
+constexpr ColumnList kSnapshotColumns{"checktime", "starttime", "finishtime", "time", "totaltime", "penalty",
+                                      "status"};
+
 const std::string& SnapshotSelectSql() {
     static const std::string sql = [] {
-        std::string s = "SELECT checktime, starttime, finishtime, time, totaltime, penalty, status";
+        std::string s = "SELECT " + kSnapshotColumns.Sql();
         for (int n = 1; n <= kMaxSplits; ++n) {
             const std::string p = "c_" + std::to_string(n) + "_";
             s += ", " + p + "nr, " + p + "time, " + p + "status";
@@ -78,15 +83,16 @@ const std::string& SnapshotSelectSql() {
 
 ResultSnapshot ReadSnapshotRow(const Statement& st) {
     ResultSnapshot s;
-    s.checktime = st.Int64Or(0, 0);
-    s.start = st.Int64Or(1, -1);
-    s.finish = st.Int64Or(2, -1);
-    s.time = st.Int64Or(3, -1);
-    s.total = st.Int64Or(4, -1);
-    s.penalty = st.IntOr(5, 0);
-    s.status = st.IntOr(6, 9);
+    constexpr const auto& c = kSnapshotColumns;
+    s.checktime = st.Int64Or(c["checktime"], 0);
+    s.start = st.Int64Or(c["starttime"], -1);
+    s.finish = st.Int64Or(c["finishtime"], -1);
+    s.time = st.Int64Or(c["time"], -1);
+    s.total = st.Int64Or(c["totaltime"], -1);
+    s.penalty = st.IntOr(c["penalty"], 0);
+    s.status = st.IntOr(c["status"], 9);
     for (int n = 0; n < kMaxSplits; ++n) {
-        const int b = 7 + 3 * n;
+        const int b = c.Count() + 3 * n;
         const SplitValue e{st.IntOr(b, 0), st.Int64Or(b + 1, -1), st.IntOr(b + 2, kPunchUnused)};
         if (e.status == kPunchUnused && e.code == 0) break;
         s.splits.push_back(e);

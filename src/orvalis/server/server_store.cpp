@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/match_punches.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/column_text.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/schema.h"
@@ -13,42 +14,49 @@
 namespace orv {
 namespace {
 
-constexpr const char* kRunnerColumns =
-    "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, country, chip_rent FROM Runner ";
-constexpr const char* kResultColumns =
-    "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, totaltime, status, oob, "
-    "penalty FROM Result ";
+constexpr ColumnList kRunnerColumns{"id", "number", "chipnr", "firstname", "lastname", "class", "club", "sex",
+                                    "country", "chip_rent"};
+constexpr ColumnList kResultColumns{"id", "runner_id", "number", "eday", "class", "coursenr", "starttime",
+                                    "finishtime", "time", "totaltime", "status", "oob", "penalty"};
+const std::string kRunnerSelect = "SELECT " + kRunnerColumns.Sql() + " FROM Runner ";
+const std::string kResultSelect = "SELECT " + kResultColumns.Sql() + " FROM Result ";
+// A runner with a result of his in one row: the runner's columns, then the result's.
+const std::string kRunnerResultColumns = kRunnerColumns.Sql("v") + "," + kResultColumns.Sql("r");
 
+// The runner's columns of the row from column first on.
 ServerRunner ReadRunner(const Statement& st, int first = 0) {
+    constexpr const auto& c = kRunnerColumns;
     ServerRunner r;
-    r.id = st.Int64(first);
-    r.number = st.IntOr(first + 1, 0);
-    r.chipnr = st.Text(first + 2);
-    r.firstname = st.Text(first + 3);
-    r.lastname = st.Text(first + 4);
-    r.cls = st.Text(first + 5);
-    r.club = st.Text(first + 6);
-    r.sex = st.Text(first + 7);
-    r.country = st.Text(first + 8);
-    r.chipRent = !st.IsNull(first + 9) && st.Bool(first + 9);
+    r.id = st.Int64(first + c["id"]);
+    r.number = st.IntOr(first + c["number"], 0);
+    r.chipnr = st.Text(first + c["chipnr"]);
+    r.firstname = st.Text(first + c["firstname"]);
+    r.lastname = st.Text(first + c["lastname"]);
+    r.cls = st.Text(first + c["class"]);
+    r.club = st.Text(first + c["club"]);
+    r.sex = st.Text(first + c["sex"]);
+    r.country = st.Text(first + c["country"]);
+    r.chipRent = !st.IsNull(first + c["chip_rent"]) && st.Bool(first + c["chip_rent"]);
     return r;
 }
 
+// The result's columns of the row from column first on.
 ServerResult ReadResult(const Statement& st, int first = 0) {
+    constexpr const auto& c = kResultColumns;
     ServerResult r;
-    r.id = st.Int64(first);
-    r.runnerId = st.Int64Or(first + 1, 0);
-    r.number = st.IntOr(first + 2, 0);
-    r.eday = st.IntOr(first + 3, 0);
-    r.cls = st.Text(first + 4);
-    r.coursenr = st.IntOr(first + 5, 0);
-    r.starttime = st.Int64Or(first + 6, -1);
-    r.finishtime = st.Int64Or(first + 7, -1);
-    r.time = st.Int64Or(first + 8, -1);
-    r.totaltime = st.Int64Or(first + 9, -1);
-    r.status = st.IntOr(first + 10, 0);
-    r.oob = !st.IsNull(first + 11) && st.Bool(first + 11);
-    r.penalty = st.IntOr(first + 12, 0);
+    r.id = st.Int64(first + c["id"]);
+    r.runnerId = st.Int64Or(first + c["runner_id"], 0);
+    r.number = st.IntOr(first + c["number"], 0);
+    r.eday = st.IntOr(first + c["eday"], 0);
+    r.cls = st.Text(first + c["class"]);
+    r.coursenr = st.IntOr(first + c["coursenr"], 0);
+    r.starttime = st.Int64Or(first + c["starttime"], -1);
+    r.finishtime = st.Int64Or(first + c["finishtime"], -1);
+    r.time = st.Int64Or(first + c["time"], -1);
+    r.totaltime = st.Int64Or(first + c["totaltime"], -1);
+    r.status = st.IntOr(first + c["status"], 0);
+    r.oob = !st.IsNull(first + c["oob"]) && st.Bool(first + c["oob"]);
+    r.penalty = st.IntOr(first + c["penalty"], 0);
     return r;
 }
 
@@ -87,15 +95,16 @@ Statement& ServerStore::Cached(std::unique_ptr<Statement>& slot, const char* sql
 }
 
 std::optional<RaceEventInfo> ServerStore::EventOfRace(int race) {
-    Statement st = db_.Prepare("SELECT edate, place, name, etime, maxtime FROM Event WHERE eday=?");
+    static constexpr ColumnList kCols{"edate", "place", "name", "etime", "maxtime"};
+    Statement st = db_.Prepare("SELECT " + kCols.Sql() + " FROM Event WHERE eday=?");
     st.Bind(1, race);
     if (!st.Step()) return std::nullopt;
     RaceEventInfo e;
-    e.edate = st.DateAt(0);
-    e.place = st.Text(1);
-    e.name = st.Text(2);
-    e.zeroSeconds = st.TimeAt(3).value_or(0);
-    e.maxTimeSeconds = st.TimeAt(4).value_or(0);
+    e.edate = st.DateAt(kCols["edate"]);
+    e.place = st.Text(kCols["place"]);
+    e.name = st.Text(kCols["name"]);
+    e.zeroSeconds = st.TimeAt(kCols["etime"]).value_or(0);
+    e.maxTimeSeconds = st.TimeAt(kCols["maxtime"]).value_or(0);
     return e;
 }
 
@@ -136,65 +145,60 @@ std::vector<CourseListEntry> ServerStore::Courses(int race) {
 }
 
 std::optional<ServerRunner> ServerStore::RunnerByChip(const std::string& chip) {
-    Statement& st = Cached(runnerByChip_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
-                                          "country, chip_rent FROM Runner WHERE chipnr=? ORDER BY id LIMIT 1");
+    static const std::string sql = kRunnerSelect + "WHERE chipnr=? ORDER BY id LIMIT 1";
+    Statement& st = Cached(runnerByChip_, sql.c_str());
     st.Bind(1, chip);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
 std::optional<CardRows> ServerStore::RowsOfCard(const std::string& chip, int race) {
-    Statement& st = Cached(rowsOfCard_,
-                           "SELECT v.id, v.number, v.chipnr, v.firstname, v.lastname, v.\"class\", v.club, v.sex, "
-                           "v.country, v.chip_rent, r.id, r.runner_id, r.number, r.eday, r.\"class\", r.coursenr, "
-                           "r.starttime, r.finishtime, r.time, r.totaltime, r.status, r.oob, r.penalty FROM Runner v "
-                           "LEFT JOIN Result r ON r.runner_id=v.id AND r.eday=? WHERE v.chipnr=? "
-                           "ORDER BY v.id, r.id LIMIT 1");
+    static const std::string sql = "SELECT " + kRunnerResultColumns +
+                                   " FROM Runner v LEFT JOIN Result r ON r.runner_id=v.id AND r.eday=? "
+                                   "WHERE v.chipnr=? ORDER BY v.id, r.id LIMIT 1";
+    Statement& st = Cached(rowsOfCard_, sql.c_str());
     st.Bind(1, race).Bind(2, chip);
     return FirstRow(st, [](const Statement& s) {
         CardRows rows{ReadRunner(s, 0), std::nullopt};
-        if (!s.IsNull(10)) rows.result = ReadResult(s, 10);
+        constexpr int kResultFirst = kRunnerColumns.Count();
+        if (!s.IsNull(kResultFirst + kResultColumns["id"])) rows.result = ReadResult(s, kResultFirst);
         return rows;
     });
 }
 
 std::optional<ServerRunner> ServerStore::RunnerByNumber(int number) {
-    Statement& st = Cached(runnerByNumber_, "SELECT id, number, chipnr, firstname, lastname, \"class\", club, sex, "
-                                            "country, chip_rent FROM Runner WHERE number=? ORDER BY id LIMIT 1");
+    static const std::string sql = kRunnerSelect + "WHERE number=? ORDER BY id LIMIT 1";
+    Statement& st = Cached(runnerByNumber_, sql.c_str());
     st.Bind(1, number);
     return FirstRow(st, [](const Statement& s) { return ReadRunner(s); });
 }
 
 std::optional<ServerResult> ServerStore::ResultByRunner(int64_t runnerId, int race) {
-    Statement& st = Cached(resultByRunner_,
-                           "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
-                           "totaltime, status, oob, penalty FROM Result WHERE runner_id=? AND eday=? ORDER BY id LIMIT 1");
+    static const std::string sql = kResultSelect + "WHERE runner_id=? AND eday=? ORDER BY id LIMIT 1";
+    Statement& st = Cached(resultByRunner_, sql.c_str());
     st.Bind(1, runnerId).Bind(2, race);
     return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
 std::optional<ServerResult> ServerStore::ResultByNumber(int race, int number) {
-    Statement& st = Cached(resultByNumber_,
-                           "SELECT id, runner_id, number, eday, \"class\", coursenr, starttime, finishtime, time, "
-                           "totaltime, status, oob, penalty FROM Result WHERE eday=? AND number=? ORDER BY id LIMIT 1");
+    static const std::string sql = kResultSelect + "WHERE eday=? AND number=? ORDER BY id LIMIT 1";
+    Statement& st = Cached(resultByNumber_, sql.c_str());
     st.Bind(1, race).Bind(2, number);
     return FirstRow(st, [](const Statement& s) { return ReadResult(s); });
 }
 
 std::optional<ClassResultInfo> ServerStore::RunnerResult(int race, int number) {
-    Statement st = db_.Prepare(std::string("SELECT v.id, v.number, v.chipnr, v.firstname, v.lastname, v.\"class\", "
-                                           "v.club, v.sex, v.country, v.chip_rent, r.id, r.runner_id, r.number, "
-                                           "r.eday, r.\"class\", r.coursenr, r.starttime, r.finishtime, r.time, "
-                                           "r.totaltime, r.status, r.oob, r.penalty FROM Result r INNER JOIN Runner v "
-                                           "ON (r.runner_id=v.id) WHERE r.eday=? AND r.number=? ORDER BY r.id"));
+    Statement st = db_.Prepare("SELECT " + kRunnerResultColumns +
+                               " FROM Result r INNER JOIN Runner v ON (r.runner_id=v.id) WHERE r.eday=? AND r.number=? "
+                               "ORDER BY r.id");
     st.Bind(1, race).Bind(2, number);
     if (!st.Step()) return std::nullopt;
-    return ClassResultInfo{ReadRunner(st, 0), ReadResult(st, 10)};
+    return ClassResultInfo{ReadRunner(st, 0), ReadResult(st, kRunnerColumns.Count())};
 }
 
 std::vector<ClassResultInfo> ServerStore::ClassResults(int race, const std::string& cls) {
     std::vector<ServerRunner> runners;
     {
-        Statement st = db_.Prepare(std::string(kRunnerColumns) + "WHERE \"class\"=? ORDER BY number, id");
+        Statement st = db_.Prepare(kRunnerSelect + "WHERE \"class\"=? ORDER BY number, id");
         st.Bind(1, cls);
         while (st.Step()) runners.push_back(ReadRunner(st));
     }
@@ -208,12 +212,15 @@ std::vector<ClassResultInfo> ServerStore::ClassResults(int race, const std::stri
 std::vector<ClassListInfo> ServerStore::ClassList(int race) {
     // The class list joins every class's race data with its course; the course may be missing
     // (no row then has course fields), a course without class is not listed.
-    Statement st = db_.Prepare(
-        "SELECT c.shortname, cd.course_id, co.km, co.kp, co.climb FROM Class c INNER JOIN ClassDay cd ON "
-        "(cd.class_id=c.id) LEFT JOIN Course co ON (co.coursenr=cd.course_id) WHERE cd.eday=? ORDER BY c.id, cd.id");
+    static constexpr ColumnList kCols{"c.shortname", "cd.course_id", "co.km", "co.kp", "co.climb"};
+    Statement st = db_.Prepare("SELECT " + kCols.Sql() +
+                               " FROM Class c INNER JOIN ClassDay cd ON (cd.class_id=c.id) LEFT JOIN Course co ON "
+                               "(co.coursenr=cd.course_id) WHERE cd.eday=? ORDER BY c.id, cd.id");
     st.Bind(1, race);
     std::vector<ClassListInfo> out;
-    while (st.Step()) out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4)});
+    while (st.Step())
+        out.push_back({st.Text(kCols["shortname"]), st.Text(kCols["course_id"]), st.Text(kCols["km"]),
+                       st.Text(kCols["kp"]), st.Text(kCols["climb"])});
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "common/lenient_int.h"
 #include "common/place_text.h"
 #include "common/time_format.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/gather_results.h"
 #include "orvalis/results/placing_pass.h"
@@ -59,15 +60,15 @@ std::vector<LiveRow> ClassResults(ResultSource& source, const std::string& klass
 }
 
 std::string ClassesJson(Database& db) {
-    Statement s = db.Prepare(
-        "SELECT c.\"shortname\", (SELECT count(*) FROM \"Runner\" v WHERE v.\"class\"=c.\"shortname\") "
-        "FROM \"Class\" c ORDER BY c.\"id\"");
+    static constexpr ColumnList kCols{"c.shortname",
+                                      "(SELECT count(*) FROM \"Runner\" v WHERE v.\"class\"=c.\"shortname\") AS runners"};
+    Statement s = db.Prepare("SELECT " + kCols.Sql() + " FROM \"Class\" c ORDER BY c.\"id\"");
     std::string out = "[";
     bool first = true;
     while (s.Step()) {
         if (!first) out += ",";
         first = false;
-        out += "{\"name\":" + JsonQuote(s.Text(0)) + ",\"runners\":" + std::to_string(s.Int(1)) + "}";
+        out += "{\"name\":" + JsonQuote(s.Text(kCols["shortname"])) + ",\"runners\":" + std::to_string(s.Int(kCols["runners"])) + "}";
     }
     return out + "]";
 }

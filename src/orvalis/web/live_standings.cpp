@@ -7,6 +7,7 @@
 #include "common/place_text.h"
 #include "common/shared_place.h"
 #include "common/time_format.h"
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 
 namespace orv {
@@ -47,16 +48,19 @@ void LiveStandings::Erase(Board& b, int id) {
 LiveStandings::Board& LiveStandings::Load(const std::string& klass, int race) {
     Board& b = boards_[{klass, race}];
     // A runner's first result row of the race counts, as in the result lists.
+    static constexpr ColumnList kCols{"v.id", "v.number", "v.firstname", "v.lastname", "v.club", "v.resultlevel",
+                                      "r.totaltime"};
     Statement s = db_.Prepare(
-        "SELECT v.\"id\", v.\"number\", v.\"firstname\", v.\"lastname\", v.\"club\", v.\"resultlevel\", r.\"totaltime\" "
-        "FROM \"Runner\" v JOIN \"Result\" r ON r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 WHERE v.\"class\"=?1 "
+        "SELECT " + kCols.Sql() + " FROM \"Runner\" v JOIN \"Result\" r ON r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 WHERE v.\"class\"=?1 "
         "ORDER BY v.\"id\", r.\"id\"");
     s.Bind(1, klass).Bind(2, race);
     while (s.Step()) {
-        const int id = s.Int(0);
+        const int id = s.Int(kCols["id"]);
         if (b.entries.count(id)) continue;
         Insert(b, klass, race,
-               Entry{id, s.IntOr(1, 0), s.IntOr(5, 0), ListTime(s.IntOr(6, -1)), s.Text(2) + " " + s.Text(3), s.Text(4)});
+               Entry{id, s.IntOr(kCols["number"], 0), s.IntOr(kCols["resultlevel"], 0),
+                     ListTime(s.IntOr(kCols["totaltime"], -1)),
+                     s.Text(kCols["firstname"]) + " " + s.Text(kCols["lastname"]), s.Text(kCols["club"])});
     }
     return b;
 }
@@ -116,21 +120,28 @@ std::string LiveStandings::ResultsJson(const std::string& klass, int race) {
 std::string LiveStandings::Apply(const LiveNotification& n, int race) {
     std::string out = "{\"nr\":" + std::to_string(n.number) + ",\"kind\":" + std::to_string(n.kind) +
                       ",\"time\":" + std::to_string(n.time) + ",\"race\":" + std::to_string(race);
+    static constexpr ColumnList kCols{
+        "v.id", "v.class", "v.firstname", "v.lastname", "v.club", "v.resultlevel",
+        "(SELECT r.\"totaltime\" FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 ORDER BY r.\"id\" "
+        "LIMIT 1) AS totaltime",
+        "EXISTS (SELECT 1 FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2) AS has_row"};
     if (!runnerQuery_) {
-        runnerQuery_ = db_.Prepare(
-            "SELECT v.\"id\", v.\"class\", v.\"firstname\", v.\"lastname\", v.\"club\", v.\"resultlevel\", "
-            "(SELECT r.\"totaltime\" FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 ORDER BY r.\"id\" "
-            "LIMIT 1), EXISTS (SELECT 1 FROM \"Result\" r WHERE r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2) "
-            "FROM \"Runner\" v WHERE v.\"number\"=?1 ORDER BY v.\"id\" LIMIT 1");
+        runnerQuery_ =
+            db_.Prepare("SELECT " + kCols.Sql() + " FROM \"Runner\" v WHERE v.\"number\"=?1 ORDER BY v.\"id\" LIMIT 1");
     }
     Statement& s = *runnerQuery_;
     s.Reset(true);
     s.Bind(1, n.number).Bind(2, race);
     if (!s.Step()) return out + "}";
-    const int id = s.Int(0);
-    const std::string klass = s.Text(1);
-    Entry e{id, n.number, s.IntOr(5, 0), ListTime(s.IntOr(6, -1)), s.Text(2) + " " + s.Text(3), s.Text(4)};
-    const bool hasRow = s.Int(7) != 0;
+    const int id = s.Int(kCols["id"]);
+    const std::string klass = s.Text(kCols["class"]);
+    Entry e{id,
+            n.number,
+            s.IntOr(kCols["resultlevel"], 0),
+            ListTime(s.IntOr(kCols["totaltime"], -1)),
+            s.Text(kCols["firstname"]) + " " + s.Text(kCols["lastname"]),
+            s.Text(kCols["club"])};
+    const bool hasRow = s.Int(kCols["has_row"]) != 0;
     // Ends the read now: an unfinished statement would hold its snapshot of the database.
     s.Reset();
 

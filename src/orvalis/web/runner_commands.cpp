@@ -151,15 +151,17 @@ DocumentAnswer Search(TdmData& tdm, std::string_view query, RunnerSearchIndex* i
 }  // namespace
 
 std::string RunnerSearchObject(const Statement& st) {
-    std::string out = "{\"id\":\"" + std::to_string(st.Int(0)) + "\",\"nr\":\"" + std::to_string(st.Int(1)) + "\"";
-    out += ",\"fn\":" + JsonQuote(st.Text(2));
-    out += ",\"ln\":" + JsonQuote(st.Text(3));
-    out += ",\"cn\":" + JsonQuote(st.Text(4));
-    out += ",\"cl\":" + JsonQuote(st.Text(7));
-    out += ",\"cu\":" + JsonQuote(st.Text(6));
-    out += ",\"ca\":" + PlainString(st.Text(5));
-    out += ",\"bd\":" + PlainString(DateText(st.DateAt(8)));
-    out += ",\"pm\":" + PlainString(DateText(st.DateAt(9)));
+    constexpr const auto& c = kRunnerSearchColumns;
+    std::string out = "{\"id\":\"" + std::to_string(st.Int(c["id"])) + "\",\"nr\":\"" +
+                      std::to_string(st.Int(c["number"])) + "\"";
+    out += ",\"fn\":" + JsonQuote(st.Text(c["firstname"]));
+    out += ",\"ln\":" + JsonQuote(st.Text(c["lastname"]));
+    out += ",\"cn\":" + JsonQuote(st.Text(c["chipnr"]));
+    out += ",\"cl\":" + JsonQuote(st.Text(c["class"]));
+    out += ",\"cu\":" + JsonQuote(st.Text(c["club"]));
+    out += ",\"ca\":" + PlainString(st.Text(c["country"]));
+    out += ",\"bd\":" + PlainString(DateText(st.DateAt(c["birthday"])));
+    out += ",\"pm\":" + PlainString(DateText(st.DateAt(c["feedate"])));
     return out + "}";
 }
 
@@ -176,7 +178,7 @@ std::string SearchRunners(Database& db, char field, std::string_view rawValue) {
         case '5': condition = "upper(\"class\")=?1"; break;
         default: throw std::invalid_argument("unknown search field");
     }
-    Statement st = db.Prepare(std::string(kRunnerSearchColumns) + " WHERE " + condition + " ORDER BY \"number\", \"id\"");
+    Statement st = db.Prepare(kRunnerSearchSelect + " WHERE " + condition + " ORDER BY \"number\", \"id\"");
     if (field == '1') st.Bind(1, LenientInt(value));
     else st.Bind(1, value);
     std::string out = "[";

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 
@@ -31,9 +32,9 @@ DocumentAnswer HandleRunnerCommand(TdmData& tdm, std::string_view query, RunnerS
 std::string SearchRunners(Database& db, char field, std::string_view value);
 
 // What the search reads of a runner, and one runner's answer object from a row of it.
-inline constexpr const char* kRunnerSearchColumns =
-    "SELECT \"id\", \"number\", \"firstname\", \"lastname\", \"chipnr\", \"country\", \"club\", \"class\", "
-    "\"birthday\", \"feedate\" FROM \"Runner\"";
+inline constexpr ColumnList kRunnerSearchColumns{"id", "number", "firstname", "lastname", "chipnr", "country", "club",
+                                                 "class", "birthday", "feedate"};
+inline const std::string kRunnerSearchSelect = "SELECT " + kRunnerSearchColumns.Sql() + " FROM \"Runner\"";
 std::string RunnerSearchObject(const Statement& row);
 // The search text as compared: percent-decoded, letters in upper case.
 std::string SearchValue(std::string_view rawValue);

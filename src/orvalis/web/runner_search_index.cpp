@@ -21,13 +21,14 @@ void RunnerSearchIndex::Load(Database& db) {
     objects_.clear();
     byNumber_.clear();
     for (auto& m : byText_) m.clear();
-    Statement st = db.Prepare(std::string(kRunnerSearchColumns) + " ORDER BY \"number\", \"id\"");
+    Statement st = db.Prepare(kRunnerSearchSelect + " ORDER BY \"number\", \"id\"");
     while (st.Step()) {
         const int index = static_cast<int>(objects_.size());
         objects_.push_back(RunnerSearchObject(st));
         // A NULL never equals the search value, as in the statement.
-        if (!st.IsNull(1)) byNumber_[st.Int(1)].push_back(index);
-        const int columns[4] = {3, 4, 6, 7};  // last name, chip, club, class
+        constexpr const auto& c = kRunnerSearchColumns;
+        if (!st.IsNull(c["number"])) byNumber_[st.Int(c["number"])].push_back(index);
+        const int columns[4] = {c["lastname"], c["chipnr"], c["club"], c["class"]};
         for (int k = 0; k < 4; ++k)
             if (!st.IsNull(columns[k])) byText_[k][SearchValue(st.Text(columns[k]))].push_back(index);
     }

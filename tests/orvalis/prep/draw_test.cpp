@@ -60,7 +60,7 @@ TEST(Draw, MethodsAndFailures) {
     };
     const Case cases[] = {
         {"group nobody has", DrawMethod::Individual, "3", false, {Runner(1, 1), Runner(2, 2)}, true, 1},
-        {"mass start", DrawMethod::MassStart, "", false, {Runner(1, 1), Runner(2, 2), Runner(3, 99, "", kNoStart)}, false, 1},
+        {"mass start", DrawMethod::MassStart, "", false, {Runner(1, 1), Runner(2, 2), Runner(3, 99, "", kDidNotStart)}, false, 1},
         {"three of one club", DrawMethod::Individual, "", true,
          {Runner(1, 0, "OK"), Runner(2, 0, "ok"), Runner(3, 0, "OK")}, true, 11},
         {"clubs can be apart", DrawMethod::Individual, "", true,
@@ -83,7 +83,7 @@ TEST(Draw, MethodsAndFailures) {
             const auto s = StartsById(e);
             EXPECT_EQ(s.at(1), 6000);
             EXPECT_EQ(s.at(2), 6000);
-            EXPECT_EQ(s.at(3), kNoStart);
+            EXPECT_EQ(s.at(3), kDidNotStart);
         }
         if (!c.warn && c.clubApart) {
             EXPECT_FALSE(ClubsInARow(e)) << c.name;
@@ -117,7 +117,7 @@ TEST(Draw, OrderFileOrdersAndPursuits) {
         {"chasing *:MM:SS", OrderKind::ChaseMM, NoResultPlace::Late, {{1, s0 + 40000}, {3, s0 + 40000 + 360000}}},
     };
     for (const Case& c : cases) {
-        std::vector<TDrawEntry> e{Runner(6), Runner(3), Runner(1), Runner(4), Runner(2), Runner(7, 99, "", kNoStart)};
+        std::vector<TDrawEntry> e{Runner(6), Runner(3), Runner(1), Runner(4), Runner(2), Runner(7, 99, "", kDidNotStart)};
         DrawOptions o;
         o.method = DrawMethod::OrderFile;
         o.orderFile = of;
@@ -130,7 +130,7 @@ TEST(Draw, OrderFileOrdersAndPursuits) {
         EXPECT_TRUE(DrawStartList(e, o, random).drawn);
         const auto s = StartsById(e);
         for (const auto& [id, start] : c.starts) EXPECT_EQ(s.at(id), start) << c.name << " runner " << id;
-        EXPECT_EQ(s.at(7), kNoStart) << c.name;
+        EXPECT_EQ(s.at(7), kDidNotStart) << c.name;
     }
     std::vector<TDrawEntry> e{Runner(1)};
     DrawOptions o;
@@ -198,7 +198,7 @@ TEST_F(PrepTest, DrawLoadsDrawsAndSavesAClass) {
     DrawClass dc = LoadDrawClass(Data(), 1, "H21");
     ASSERT_TRUE(dc.hasClassDay);
     ASSERT_EQ(dc.entries.size(), 3u);
-    EXPECT_EQ(dc.entries[1].start, kNoStart);
+    EXPECT_EQ(dc.entries[1].start, kDidNotStart);
     EXPECT_EQ(dc.entries[1].group, kNoStartGroup);
     EXPECT_EQ(dc.entries[0].course, 1005);
     EXPECT_EQ(dc.entries[0].name, a.firstname + " H21");
