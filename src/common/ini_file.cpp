@@ -8,18 +8,9 @@
 #include "common/lenient_int.h"
 #include "common/replace_file.h"
 #include "common/text_case.h"
+#include "common/text_trim.h"
 
 namespace orv {
-
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 IniFile IniFile::Parse(std::string_view text) {
     IniFile ini;
@@ -31,13 +22,13 @@ IniFile IniFile::Parse(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view raw = text.substr(pos, end - pos);
         pos = end + 1;
-        std::string_view line = Trim(raw);
+        std::string_view line = TrimView(raw);
         if (line.empty()) {
             if (end == text.size()) break;
             continue;
         }
         if (line.front() == '[' && line.back() == ']') {
-            const std::string name(Trim(line.substr(1, line.size() - 2)));
+            const std::string name(TrimView(line.substr(1, line.size() - 2)));
             current = ini.FindSection(name);
             if (!current) {
                 ini.sections_.push_back({name, {}});
@@ -54,7 +45,7 @@ IniFile IniFile::Parse(std::string_view text) {
             current->entries.push_back({"", std::string(line)});
             continue;
         }
-        const std::string key(Trim(line.substr(0, eq)));
+        const std::string key(TrimView(line.substr(0, eq)));
         std::string value(line.substr(eq + 1));
         bool replaced = false;
         for (auto& e : current->entries)
@@ -123,14 +114,14 @@ std::string IniFile::GetString(std::string_view section, std::string_view key, s
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
     auto v = Get(section, key);
-    if (!v || Trim(*v).empty()) return def;
+    if (!v || TrimView(*v).empty()) return def;
     return LenientInt(*v);
 }
 
 bool IniFile::GetBool(std::string_view section, std::string_view key, bool def) const {
     auto v = Get(section, key);
     if (!v) return def;
-    const std::string_view t = Trim(*v);
+    const std::string_view t = TrimView(*v);
     if (t == "1" || t == "-1" || EqualsNoCase(t, "true")) return true;
     if (t == "0" || EqualsNoCase(t, "false")) return false;
     return def;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/text_trim.h"
+
 namespace orv {
 
 namespace {
@@ -12,13 +14,6 @@ std::string TwoDigits(int64_t v) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(v));
     return buf;
-}
-
-std::string_view Trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // A part of a clock text: one or more decimal digits, nothing else.
@@ -59,7 +54,7 @@ std::string FormatMinSec(int32_t t) {
 }
 
 ParsedClock ParseClock(std::string_view raw) {
-    std::string text(Trim(raw));
+    std::string text(TrimView(raw));
     ParsedClock r;
     if (text.empty() || text == "**:**:**" || text == "NA" || text == "??:??:??" || text == "--:--:--" ||
         text == "DNS") {

@@ -1,11 +1,12 @@
-// Text forms: capitals of European names in UTF-8 and UTF-16 LE text without a byte-order
-// mark, including characters outside the basic plane and broken UTF-8.
+// Text forms: capitals of European names in UTF-8, blanks cut off the ends, and UTF-16 LE
+// text without a byte-order mark, including characters outside the basic plane and broken UTF-8.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/text_case.h"
+#include "common/text_trim.h"
 #include "common/utf16_text.h"
 
 namespace orv {
@@ -21,6 +22,24 @@ TEST(TextForms, CapitalsOfNames) {
         {"\xD0\xBF\xD1\x80", "\xD0\xBF\xD1\x80"},        // Cyrillic untouched
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(Utf8ToUpper(in), want) << in;
+}
+
+TEST(TextForms, TrimCutsBlanksAtBothEndsOnly) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"H21", "H21"},
+        {"\t 8003 \r\n", "8003"},
+        {"Tamm  Mari", "Tamm  Mari"},                   // inner blanks stay
+        {" \xC3\xB5nne\xC2\xA0", "\xC3\xB5nne\xC2\xA0"},  // a no-break space is no blank
+        {std::string_view("\0x ", 3), std::string_view("\0x", 2)},  // nor is a NUL
+    };
+    for (const auto& [in, want] : cases) {
+        EXPECT_EQ(Trim(in), want);
+        EXPECT_EQ(TrimView(in), want);
+    }
+    const std::string_view text = "  mid  ";
+    EXPECT_EQ(TrimView(text).data(), text.data() + 2);  // a view into the text, no copy
 }
 
 TEST(TextForms, Utf16LittleEndianWithoutMark) {

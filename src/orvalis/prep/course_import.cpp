@@ -10,6 +10,7 @@
 
 #include "common/line_split.h"
 #include "common/text_case.h"
+#include "common/text_trim.h"
 #include "common/utf8.h"
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
@@ -20,14 +21,6 @@
 namespace orv {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::string CourseLabel(const std::string& name) { return "course \"" + name + "\""; }
 

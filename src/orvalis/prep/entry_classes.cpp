@@ -2,19 +2,10 @@
 #include "orvalis/prep/entry_classes.h"
 
 #include "common/text_case.h"
+#include "common/text_trim.h"
 #include "orvalis/db/schema.h"
 
 namespace orv {
-
-namespace {
-
-std::string Trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-}  // namespace
 
 EntryClasses::EntryClasses(TdmData& data) : data_(data) {
     for (const ClassRow& c : data_.ReadClasses()) Remember(c);
@@ -27,7 +18,7 @@ void EntryClasses::Remember(const ClassRow& c) {
 }
 
 std::string EntryClasses::Resolve(const std::string& name) {
-    const std::string wanted = Trimmed(name);
+    const std::string wanted = Trim(name);
     if (wanted.empty()) return name;
     if (auto it = byKey_.find(Utf8ToUpper(wanted)); it != byKey_.end()) return it->second;
     ClassRow c;

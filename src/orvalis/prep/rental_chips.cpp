@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/text_case.h"
+#include "common/text_trim.h"
 #include "orvalis/db/row_values.h"
 #include "orvalis/db/schema.h"
 #include "orvalis/db/statement.h"
@@ -15,12 +16,6 @@ namespace {
 
 bool Free(const std::string& line) {
     return !line.empty() && line[0] != '.' && line.find_first_not_of(" \t") != std::string::npos;
-}
-
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    const size_t e = s.find_last_not_of(" \t");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 // A chip number as compared with the chips runners carry: trimmed, leading zeros dropped.

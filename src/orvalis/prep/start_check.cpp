@@ -9,6 +9,7 @@
 #include "common/clock_text.h"
 #include "common/result_arith.h"
 #include "common/text_case.h"
+#include "common/text_trim.h"
 #include "orvalis/db/column_list.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/prep/draw.h"
@@ -30,12 +31,6 @@ struct PlannedClass {
     int interval = 0;
     int course = 0;
 };
-
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/iso_date.h"
 #include "common/lenient_int.h"
+#include "common/text_trim.h"
 #include "orvalis/prep/text_fields.h"
 #include "orvalis/prep/xml_load.h"
 
@@ -36,17 +37,10 @@ pugi::xml_node Path(pugi::xml_node n, std::initializer_list<std::string_view> na
 // indents) removed and inner runs made one blank, as the entry formats mean their texts.
 std::string Text(const pugi::xml_node& n) { return CollapseWhitespace(n.text().get()); }
 
-std::string Trimmed(std::string s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // A date in the forms people type: "yyyy-MM-dd" or "dd.MM.yyyy" ("d.M.yyyy").
 std::optional<Date> ShortDate(std::string_view text) {
     int y = 0, m = 0, d = 0;
-    const std::string s(Trimmed(std::string(text)));
+    const std::string s(Trim(std::string(text)));
     if (std::sscanf(s.c_str(), "%4d-%2d-%2d", &y, &m, &d) == 3 && IsValidDate(y, m, d)) return Date{y, m, d};
     if (std::sscanf(s.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3 && IsValidDate(y, m, d)) return Date{y, m, d};
     return std::nullopt;
@@ -86,7 +80,7 @@ std::optional<Date> QestaBirthday(const pugi::xml_node& p) {
 
 // The text of an element for a Runner column that must not be cut (RequireRunnerFits).
 std::string Fitting(const pugi::xml_node& n, std::string_view column, const XmlLines& lines, bool trim = false) {
-    const std::string text = trim ? Trimmed(Text(n)) : Text(n);
+    const std::string text = trim ? Trim(Text(n)) : Text(n);
     if (n) RequireRunnerFits(column, text, lines.Where(n));
     return text;
 }
@@ -99,10 +93,10 @@ int ElementNumber(const pugi::xml_node& n, const XmlLines& lines) {
 RunnerRow ReadQestaPerson(const pugi::xml_node& p, bool layout2008, const QestaEntryValues& v, const RunnerRow& base,
                           const XmlLines& lines) {
     RunnerRow r = base;
-    r.firstname = Trimmed(Text(Path(p, {"PersonName", "Given"})));
-    r.lastname = Trimmed(Text(Path(p, {"PersonName", "Family"})));
+    r.firstname = Trim(Text(Path(p, {"PersonName", "Given"})));
+    r.lastname = Trim(Text(Path(p, {"PersonName", "Family"})));
     r.class_ = Text(Child(p, layout2008 ? "ClassName" : "ClassShortName"));
-    r.club = Trimmed(Text(Child(p, layout2008 ? "Club" : "ClubId")));
+    r.club = Trim(Text(Child(p, layout2008 ? "Club" : "ClubId")));
     r.country.clear();
     if (layout2008) {
         if (const std::string c = Text(Child(p, "Country")); !c.empty()) r.country = c;
@@ -139,7 +133,7 @@ pugi::xml_node LastTyped(const pugi::xml_node& n, std::string_view name, const s
 }
 
 int64_t IofAmount(const pugi::xml_node& amount, const std::string& where) {
-    const std::string text = Trimmed(Text(amount));
+    const std::string text = Trim(Text(amount));
     if (text.empty()) return 0;
     if (text.find(',') == std::string::npos)
         if (auto v = DecimalAmount(text)) return *v;
@@ -195,7 +189,7 @@ RunnerRow ReadPersonEntry(const pugi::xml_node& e, const XmlLines& lines, const 
 }  // namespace
 
 std::optional<int64_t> DecimalAmount(std::string_view text) {
-    std::string s = Trimmed(std::string(text));
+    std::string s = Trim(std::string(text));
     bool negative = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
         negative = s[0] == '-';

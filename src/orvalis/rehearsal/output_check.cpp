@@ -5,18 +5,13 @@
 #include <cctype>
 #include <map>
 
+#include "common/text_trim.h"
+
 namespace orv::rehearsal {
 
 namespace {
 
 constexpr size_t kKeptDifferences = 12;
-
-std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    return s.substr(a, b - a);
-}
 
 std::string ExpectedPlace(const Expected& e) { return e.place > 0 ? std::to_string(e.place) : ""; }
 
