@@ -15,35 +15,18 @@ namespace orv {
 namespace {
 
 // A working directory counts as the program directory when it already holds its files.
-bool HoldsProgramFiles(const std::string& dir) {
+bool HoldsOrvalisFiles(const std::string& dir) {
     std::error_code ec;
     return fs::exists(JoinPath(dir, "runners.abs"), ec) || fs::is_directory(JoinPath(dir, "common"), ec);
-}
-
-const char* Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
 }
 
 }  // namespace
 
 ProgramDirInputs ProcessProgramDirInputs(const std::optional<std::string>& override_) {
-    std::error_code ec;
-    ProgramDirInputs in;
-    in.override_ = override_;
-    in.workingDir = fs::current_path(ec).string();
-    in.xdgDataHome = Env("XDG_DATA_HOME");
-    in.home = Env("HOME");
-    return in;
+    return ProcessProgramFolderInputs(override_);
 }
 
-std::string ChooseProgramDir(const ProgramDirInputs& in) {
-    if (in.override_ && !in.override_->empty()) return *in.override_;
-    if (!in.workingDir.empty() && HoldsProgramFiles(in.workingDir)) return in.workingDir;
-    if (!in.xdgDataHome.empty()) return JoinPath(in.xdgDataHome, "orvalis");
-    if (!in.home.empty()) return JoinPath(JoinPath(in.home, ".local/share"), "orvalis");
-    return in.workingDir;
-}
+std::string ChooseProgramDir(const ProgramDirInputs& in) { return ChooseProgramFolder(in, "orvalis", HoldsOrvalisFiles); }
 
 std::string PrepareProgramDir(const ProgramDirInputs& in) {
     const std::string dir = ChooseProgramDir(in);

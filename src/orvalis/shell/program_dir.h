@@ -6,14 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "common/program_folder.h"
+
 namespace orv {
 
-struct ProgramDirInputs {
-    std::optional<std::string> override_;  // --program-dir
-    std::string workingDir;                // the current directory
-    std::string xdgDataHome;               // $XDG_DATA_HOME, may be empty
-    std::string home;                      // $HOME
-};
+using ProgramDirInputs = ProgramFolderInputs;  // override_: --program-dir
 
 // The inputs of this process (current directory and environment).
 ProgramDirInputs ProcessProgramDirInputs(const std::optional<std::string>& override_);

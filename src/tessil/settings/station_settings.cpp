@@ -59,19 +59,15 @@ int ChoiceIndex(int stored, int count) {
     return stored < 0 || stored >= count ? 0 : stored;
 }
 
-SettingsDirInputs ProcessSettingsDirInputs() {
-    std::error_code ec;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    return {fs::current_path(ec).string(), xdg ? xdg : "", home ? home : ""};
+SettingsDirInputs ProcessSettingsDirInputs(const std::optional<std::string>& given) {
+    return ProcessProgramFolderInputs(given);
 }
 
 std::string ChooseSettingsDir(const SettingsDirInputs& in) {
-    std::error_code ec;
-    if (!in.workingDir.empty() && fs::is_regular_file(fs::path(in.workingDir) / kSettingsFile, ec)) return in.workingDir;
-    if (!in.xdgDataHome.empty()) return (fs::path(in.xdgDataHome) / "tessil").string();
-    if (!in.home.empty()) return (fs::path(in.home) / ".local/share/tessil").string();
-    return in.workingDir;
+    return ChooseProgramFolder(in, "tessil", [](const std::string& dir) {
+        std::error_code ec;
+        return fs::is_regular_file(fs::path(dir) / kSettingsFile, ec);
+    });
 }
 
 }  // namespace orv

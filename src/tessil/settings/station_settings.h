@@ -3,7 +3,10 @@
 // else the per-user data folder ($XDG_DATA_HOME/tessil, ~/.local/share/tessil); it is also Tessil's program
 // directory, where the ticket layouts ("*.spd"), "A5_Liistakule.ini" and the wave files live.
 #pragma once
+#include <optional>
 #include <string>
+
+#include "common/program_folder.h"
 
 namespace orv {
 
@@ -38,13 +41,9 @@ void SaveStationSettings(const std::string& path, const StationSettings& s);
 // A stored list index: -1 or out of range selects the first entry (-1 for an empty list).
 int ChoiceIndex(int stored, int count);
 
-struct SettingsDirInputs {
-    std::string workingDir;
-    std::string xdgDataHome;
-    std::string home;
-};
+using SettingsDirInputs = ProgramFolderInputs;  // override_: --settings-dir
 
-SettingsDirInputs ProcessSettingsDirInputs();
+SettingsDirInputs ProcessSettingsDirInputs(const std::optional<std::string>& given = std::nullopt);
 // The folder of "SIseaded.ini" (see above); not created.
 std::string ChooseSettingsDir(const SettingsDirInputs& in);
 

@@ -33,21 +33,14 @@ SpeakerSettings ReadSpeakerSettings(const IniFile& ini) {
 }
 
 SpeakerDirInputs ProcessSpeakerDirInputs(const std::optional<std::string>& override_) {
-    auto env = [](const char* name) {
-        const char* v = std::getenv(name);
-        return std::string(v ? v : "");
-    };
-    std::error_code ec;
-    return {override_, fs::current_path(ec).string(), env("XDG_DATA_HOME"), env("HOME")};
+    return ProcessProgramFolderInputs(override_);
 }
 
 std::string ChooseSpeakerDir(const SpeakerDirInputs& in) {
-    if (in.override_ && !in.override_->empty()) return *in.override_;
-    std::error_code ec;
-    if (!in.workingDir.empty() && fs::exists(fs::path(in.workingDir) / kSettingsFile, ec)) return in.workingDir;
-    if (!in.xdgDataHome.empty()) return (fs::path(in.xdgDataHome) / "vocamo").string();
-    if (!in.home.empty()) return (fs::path(in.home) / ".local/share/vocamo").string();
-    return in.workingDir;
+    return ChooseProgramFolder(in, "vocamo", [](const std::string& dir) {
+        std::error_code ec;
+        return fs::exists(fs::path(dir) / kSettingsFile, ec);
+    });
 }
 
 }  // namespace orv::vocamo

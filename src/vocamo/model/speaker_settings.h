@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/ini_file.h"
+#include "common/program_folder.h"
 
 namespace orv::vocamo {
 
@@ -34,12 +35,7 @@ struct SpeakerSettings {
 SpeakerSettings ReadSpeakerSettings(const IniFile& ini);
 
 // Where "speaker.ini" is looked for (see above).
-struct SpeakerDirInputs {
-    std::optional<std::string> override_;
-    std::string workingDir;
-    std::string xdgDataHome;
-    std::string home;
-};
+using SpeakerDirInputs = ProgramFolderInputs;
 SpeakerDirInputs ProcessSpeakerDirInputs(const std::optional<std::string>& override_);
 std::string ChooseSpeakerDir(const SpeakerDirInputs& in);
 

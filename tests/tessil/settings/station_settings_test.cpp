@@ -71,7 +71,7 @@ TEST(StationSettings, ChoiceIndex) {
 }
 
 TEST_F(StationSettingsTest, FolderRule) {
-    SettingsDirInputs in{dir_.string(), "/xdg", "/home/op"};
+    SettingsDirInputs in{std::nullopt, dir_.string(), "/xdg", "/home/op"};
     EXPECT_EQ(ChooseSettingsDir(in), "/xdg/tessil");
     in.xdgDataHome.clear();
     EXPECT_EQ(ChooseSettingsDir(in), "/home/op/.local/share/tessil");
