@@ -7,6 +7,7 @@
 
 #include "common/res_common.h"
 #include "common/utf8.h"
+#include "orvalis/results/class_navigation.h"
 #include "orvalis/results/gather_results.h"
 #include "orvalis/results/html_page.h"
 #include "orvalis/results/placing_pass.h"
@@ -171,15 +172,7 @@ void ResultListBuilder::MeasureRaceTexts() {
 
 void ResultListBuilder::AddNavigation(HtmlPage& page) const {
     if (o_.by != GroupBy::Class || o_.classes.size() <= 1 || o_.mode == ListMode::SplitPages) return;
-    std::string nav = "<div id=\"noprint\">";
-    for (size_t i = 0; i < o_.classes.size(); ++i) {
-        const std::string& k = o_.classes[i];
-        if (i > 0 && (k.empty() ? '\0' : k[0]) != (o_.classes[i - 1].empty() ? '\0' : o_.classes[i - 1][0]))
-            nav += "<br>";
-        nav += "<a href=\"#" + UrlEncode(k) + "\">" + HtmlEscape(k) + "</a>&nbsp;";
-    }
-    nav += "</div><br>";
-    page.Add(nav);
+    page.Add(ClassNavigationBar(o_.classes));
 }
 
 void ResultListBuilder::CloseBlock(HtmlPage& page) {

@@ -7,6 +7,7 @@
 
 #include "common/res_common.h"
 #include "common/utf8.h"
+#include "orvalis/results/class_navigation.h"
 #include "orvalis/results/html_page.h"
 #include "orvalis/results/report_header.h"
 #include "orvalis/results/result_list_writer.h"
@@ -169,16 +170,7 @@ std::string StartListBuilder::Run() {
     texts.info = data_.EventHeaderHtml(r == 0 || r == 3 ? o_.day : 0);
     HtmlPage page = LoadReportHeader(s_.resultHeader, texts);
     header_ = HeaderText();
-    if (r == 0 || r == 1 || r == 7) {
-        std::string nav = "<div id=\"noprint\">";
-        for (size_t i = 0; i < o_.classes.size(); ++i) {
-            const std::string& k = o_.classes[i];
-            if (i > 0 && (k.empty() ? '\0' : k[0]) != (o_.classes[i - 1].empty() ? '\0' : o_.classes[i - 1][0]))
-                nav += "<br>";
-            nav += "<a href=\"#" + UrlEncode(k) + "\">" + HtmlEscape(k) + "</a>&nbsp;";
-        }
-        page.Add(nav + "</div><br>");
-    }
+    if (r == 0 || r == 1 || r == 7) page.Add(ClassNavigationBar(o_.classes));
     const StartQuery query = r == 0   ? StartQuery::DayByClass
                              : r == 1 ? StartQuery::AllDaysByClass
                              : r == 7 ? StartQuery::DayByStart
