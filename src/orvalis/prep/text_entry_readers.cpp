@@ -30,30 +30,41 @@ void Skip(EntryFile& out, const std::string& line, size_t index) {
     if (out.skipped.size() < kSkippedNamed) out.skipped.push_back(LineName(index));
 }
 
-}  // namespace
-
-EntryFile ReadZarnFile(EntryTextStream& lines, const ImportOptions& options, const RunnerRow& base) {
+// The loop of every entry text file: each line split into its fields; a line whose number of
+// fields does not fit is skipped (blank rows silently), any other counted and read.
+template <class Fits, class Read>
+EntryFile ReadLines(EntryTextStream& lines, const char* skipRule, Fits fits, Read read) {
     EntryFile out;
-    out.skipRule = "fewer than 3 fields";
+    out.skipRule = skipRule;
     std::string line;
     while (lines.Next(line)) {
         const size_t i = lines.Index();
         const auto f = LineFields(line);
-        if (f.size() < 3) {
+        if (!fits(f.size())) {
             Skip(out, line, i);
             continue;
         }
         CountRecord(out, LineName(i));
+        read(out, f, i);
+    }
+    return out;
+}
+
+}  // namespace
+
+EntryFile ReadZarnFile(EntryTextStream& lines, const ImportOptions& options, const RunnerRow& base) {
+    const auto fits = [](size_t n) { return n >= 3; };
+    return ReadLines(lines, "fewer than 3 fields", fits, [&](EntryFile& out, const auto& f, size_t i) {
         const int key = LenientInt(f[0]);
         if (options.startTimesOnly) {
-            if (!Has(f, 7)) continue;
+            if (!Has(f, 7)) return;
             const int t = ClockStrToTime(f[6], ',');
             if (t < 0) throw ImportError("Error in " + LineName(i) + ": field 7 \"" + f[6].substr(0, 40) +
                                          "\" is not a time");
             StartTimeRecord s{key, t, std::nullopt, LineName(i)};
             if (Has(f, 8)) s.coursenr = FieldNumber(f, 8, i);
             out.startTimes.push_back(s);
-            continue;
+            return;
         }
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;
@@ -65,22 +76,12 @@ EntryFile ReadZarnFile(EntryTextStream& lines, const ImportOptions& options, con
         if (Has(f, 5)) r.club = f[4];
         if (Has(f, 6)) r.class_ = f[5];
         out.runners.push_back(std::move(e));
-    }
-    return out;
+    });
 }
 
 EntryFile ReadOstrelFile(EntryTextStream& lines, const RunnerRow& base) {
-    EntryFile out;
-    out.skipRule = "fewer than 9 fields";
-    std::string line;
-    while (lines.Next(line)) {
-        const size_t i = lines.Index();
-        const auto f = LineFields(line);
-        if (f.size() < 9) {
-            Skip(out, line, i);
-            continue;
-        }
-        CountRecord(out, LineName(i));
+    const auto fits = [](size_t n) { return n >= 9; };
+    return ReadLines(lines, "fewer than 9 fields", fits, [&](EntryFile& out, const auto& f, size_t i) {
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;
         r.codenr = 0;
@@ -99,22 +100,12 @@ EntryFile ReadOstrelFile(EntryTextStream& lines, const RunnerRow& base) {
             e.starttime = ClockOrNumber(f, 12, i);
         }
         out.runners.push_back(std::move(e));
-    }
-    return out;
+    });
 }
 
 EntryFile ReadCsvEntryFile(EntryTextStream& lines, const RunnerRow& base) {
-    EntryFile out;
-    out.skipRule = "not exactly 9 fields";
-    std::string line;
-    while (lines.Next(line)) {
-        const size_t i = lines.Index();
-        const auto f = LineFields(line);
-        if (f.size() != 9) {
-            Skip(out, line, i);
-            continue;
-        }
-        CountRecord(out, LineName(i));
+    const auto fits = [](size_t n) { return n == 9; };
+    return ReadLines(lines, "not exactly 9 fields", fits, [&](EntryFile& out, const auto& f, size_t i) {
         EntryRecord e{base, LineName(i), std::nullopt, std::nullopt};
         RunnerRow& r = e.runner;
         r.codenr = 0;
@@ -128,8 +119,7 @@ EntryFile ReadCsvEntryFile(EntryTextStream& lines, const RunnerRow& base) {
         r.chipnr = f[7];
         r.group = FieldNumber(f, 9, i);
         out.runners.push_back(std::move(e));
-    }
-    return out;
+    });
 }
 
 }  // namespace orv
