@@ -11,7 +11,8 @@
 //    or out of order, and the server's largest resident size;
 //  - the thread that runs the windows: the data server and the web service started as the
 //    server window starts them, 20 stations at full speed and 20 stream readers; the longest
-//    stall of that thread's event loop (a 1 ms timer's longest late tick);
+//    stall of that thread's event loop (a 1 ms timer's longest late tick) and the processor time
+//    the thread itself took meanwhile (a stall with little of it is the machine's load);
 //  - IOF XML 3.0 of every class, scope "Overall" on race 5 with splits, against gathering
 //    the same totals list (all classes, day places, sorted) from the event database; with
 //    the process's peak resident size during the export.
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +351,13 @@ void BM_WindowThreadStall(benchmark::State& state) {
     std::unique_ptr<orv::WebServiceHost> web;
     std::unique_ptr<QTimer> timer;
     int64_t lastTick = 0, longest = 0;
+    // The thread's own processor time: a stall with little of it was the machine's, not the thread's work.
+    auto threadCpuNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    int64_t cpuAtStart = 0;
     window.Run([&] {
         orv::WebServiceConfig c;
         c.eventDir = ev.dir;
@@ -374,13 +383,18 @@ void BM_WindowThreadStall(benchmark::State& state) {
         window.Run([&] {
             lastTick = 0;
             longest = 0;
+            cpuAtStart = threadCpuNs();
         });
         std::vector<std::atomic<int64_t>> replyNs(static_cast<size_t>(maxNumber) + 1);
         const int accepted = RunStations(window.Port(), ev, replyNs, kLiveReadoutsEach);
         crowd.WaitSettled(1000, 60000);
-        int64_t stall = 0;
-        window.Run([&] { stall = longest; });
+        int64_t stall = 0, cpu = 0;
+        window.Run([&] {
+            stall = longest;
+            cpu = threadCpuNs() - cpuAtStart;
+        });
         state.counters["readouts"] = accepted;
+        state.counters["window_thread_cpu_ms"] = static_cast<double>(cpu) / 1e6;
         state.counters["window_thread_max_stall_ms"] = std::max(0.0, static_cast<double>(stall) / 1e6 - 1.0);
     }
     window.Run([&] {

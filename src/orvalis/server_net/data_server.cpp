@@ -3,6 +3,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -160,12 +161,30 @@ void DataServer::Release(Connection& c) {
     c.worker = nullptr;
 }
 
+void DataServer::Retire(const Connection& c) {
+    ctx_->clients.Remove(c.id);
+    if (!c.thread) return;
+    // Connected before the look, so a thread that ends after it is still seen.
+    connect(c.thread, &QThread::finished, this, &DataServer::FreeFinished, Qt::QueuedConnection);
+    retired_.push_back(c);
+    FreeFinished();
+}
+
+void DataServer::FreeFinished() {
+    std::erase_if(retired_, [](const Connection& c) {
+        if (!c.thread->wait(QDeadlineTimer(0))) return false;  // a look, no wait
+        delete c.worker;
+        delete c.thread;
+        return true;
+    });
+}
+
 void DataServer::OnWorkerEnded(quint64 id) {
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         if (it->id == id) {
-            Connection c = *it;
+            const Connection c = *it;
             connections_.erase(it);
-            Release(c);
+            Retire(c);
             break;
         }
     }
@@ -179,7 +198,7 @@ void DataServer::ReleaseEnded() {
         ended.push_back(c);
         return true;
     });
-    for (Connection& c : ended) Release(c);
+    for (const Connection& c : ended) Retire(c);
 }
 
 bool DataServer::DisconnectClient(int row) {
@@ -199,6 +218,11 @@ void DataServer::Stop() {
         Connection c = connections_.back();
         connections_.pop_back();
         if (c.worker) c.worker->RequestQuit();
+        Release(c);
+    }
+    while (!retired_.empty()) {
+        Connection c = retired_.back();
+        retired_.pop_back();
         Release(c);
     }
     feed_.reset();

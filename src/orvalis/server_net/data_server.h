@@ -73,12 +73,16 @@ private:
     struct Connection {
         uint64_t id = 0;
         QThread* thread = nullptr;
-        SessionWorker* worker = nullptr;  // freed in Release
+        SessionWorker* worker = nullptr;  // freed in Release or FreeFinished
     };
     void OnIncoming(qintptr descriptor);
     void OnWorkerEnded(quint64 id);
-    // Frees the connections whose worker has closed but whose "ended" is still on its way.
+    // Retires the connections whose worker has closed but whose "ended" is still on its way.
     void ReleaseEnded();
+    // Takes a connection whose worker has ended off the list; it is freed once its thread is
+    // done, without this thread waiting for it (FreeFinished).
+    void Retire(const Connection& c);
+    void FreeFinished();
     void Refuse(qintptr descriptor);
     // Closes a connection from an address outside the allowed clients, without a word.
     void TurnAway(qintptr descriptor, const QHostAddress& peer);
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<QTcpServer> listener_;
     std::unique_ptr<ChangeFeed> feed_;  // changes made outside this server, while it listens
     std::vector<Connection> connections_;  // in acceptance order
+    std::vector<Connection> retired_;  // ended, their thread finishing
     uint64_t nextId_ = 1;
 };
 

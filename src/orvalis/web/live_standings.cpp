@@ -15,6 +15,17 @@ namespace {
 
 TimeValue ListTime(int totaltime) { return totaltime < 0 ? kNoResult : totaltime; }
 
+// The runners with their result rows of a race. CROSS JOIN keeps the runners first: each then
+// finds its rows by the runner index, where going through all the race's rows first and looking
+// up each one's runner costs ten times as much for a class.
+constexpr ColumnList kRunnerRows{"v.id", "v.number", "v.firstname", "v.lastname", "v.club", "v.resultlevel",
+                                 "r.totaltime", "v.class"};
+
+std::string RunnerRowsSql() {
+    return "SELECT " + kRunnerRows.Sql() +
+           " FROM \"Runner\" v CROSS JOIN \"Result\" r ON r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 ";
+}
+
 }  // namespace
 
 void LiveStandings::Forget(const std::string& klass, int race) {
@@ -45,23 +56,33 @@ void LiveStandings::Erase(Board& b, int id) {
     b.json.clear();
 }
 
+LiveStandings::Entry LiveStandings::EntryOf(const Statement& s) {
+    return Entry{s.Int(kRunnerRows["id"]),
+                 s.IntOr(kRunnerRows["number"], 0),
+                 s.IntOr(kRunnerRows["resultlevel"], 0),
+                 ListTime(s.IntOr(kRunnerRows["totaltime"], -1)),
+                 s.Text(kRunnerRows["firstname"]) + " " + s.Text(kRunnerRows["lastname"]),
+                 s.Text(kRunnerRows["club"])};
+}
+
+void LiveStandings::LoadRace() {
+    Clear();
+    Statement s = db_.Prepare(RunnerRowsSql() + "ORDER BY v.\"id\", r.\"id\"");
+    s.Bind(2, liveRace_);
+    while (s.Step()) {
+        const std::string klass = s.Text(kRunnerRows["class"]);
+        Board& b = boards_[{klass, liveRace_}];
+        if (!b.entries.count(s.Int(kRunnerRows["id"]))) Insert(b, klass, liveRace_, EntryOf(s));
+    }
+}
+
 LiveStandings::Board& LiveStandings::Load(const std::string& klass, int race) {
     Board& b = boards_[{klass, race}];
     // A runner's first result row of the race counts, as in the result lists.
-    static constexpr ColumnList kCols{"v.id", "v.number", "v.firstname", "v.lastname", "v.club", "v.resultlevel",
-                                      "r.totaltime"};
-    Statement s = db_.Prepare(
-        "SELECT " + kCols.Sql() + " FROM \"Runner\" v JOIN \"Result\" r ON r.\"runner_id\"=v.\"id\" AND r.\"eday\"=?2 WHERE v.\"class\"=?1 "
-        "ORDER BY v.\"id\", r.\"id\"");
+    Statement s = db_.Prepare(RunnerRowsSql() + "WHERE v.\"class\"=?1 ORDER BY v.\"id\", r.\"id\"");
     s.Bind(1, klass).Bind(2, race);
-    while (s.Step()) {
-        const int id = s.Int(kCols["id"]);
-        if (b.entries.count(id)) continue;
-        Insert(b, klass, race,
-               Entry{id, s.IntOr(kCols["number"], 0), s.IntOr(kCols["resultlevel"], 0),
-                     ListTime(s.IntOr(kCols["totaltime"], -1)),
-                     s.Text(kCols["firstname"]) + " " + s.Text(kCols["lastname"]), s.Text(kCols["club"])});
-    }
+    while (s.Step())
+        if (!b.entries.count(s.Int(kRunnerRows["id"]))) Insert(b, klass, race, EntryOf(s));
     return b;
 }
 

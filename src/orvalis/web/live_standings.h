@@ -1,5 +1,6 @@
 // The live standings of the web service: per class and race, the ordered results (place, time,
-// behind, status) kept in memory. A class is read once, on first use; each notification then
+// behind, status) kept in memory. A class is read once, on first use (or all of the live race
+// at once with LoadRace); each notification then
 // re-reads the one runner it names and moves him in place (O(log n)); a change it cannot apply
 // there (the runner now in another class) drops the classes concerned, which are read again
 // when next asked for. The result lists of /api/results and the events of the result stream
@@ -39,6 +40,9 @@ public:
     // Applies a notification of the race and gives the stream event for it: the runner's row
     // with his place now, and his class. Throws DbError.
     std::string Apply(const LiveNotification& n, int race);
+    // Reads every class of the live race in one pass, so that no notification waits for
+    // its class to be read. Throws DbError.
+    void LoadRace();
     // Forgets everything (runners edited at the check-in desk, names or classes changed).
     void Clear() { boards_.clear(); where_.clear(); }
     // Classes held now (for tests and figures).
@@ -65,6 +69,8 @@ private:
     Board* Find(const std::string& klass, int race);
     void Forget(const std::string& klass, int race);
     Board& Load(const std::string& klass, int race);
+    // The entry of a row of the runner query (kRunnerRows).
+    static Entry EntryOf(const Statement& s);
     void Insert(Board& b, const std::string& klass, int race, Entry e);
     void Erase(Board& b, int id);
     int PlaceOf(const Board& b, const Entry& e) const;

@@ -402,5 +402,31 @@ TEST(LiveStandings, InPlaceChangesAgreeWithTheLists) {
     EXPECT_EQ(standings.LoadedClasses(), held);
 }
 
+// The whole race read at once shows what each class read on first use shows, and later
+// notifications change it in place as before.
+TEST(LiveStandings, RaceReadAtOnceAgreesWithTheLists) {
+    test::EventFixture fx;
+    const int a = fx.AddRunner("Ann", "One", "W16", "A", 101);
+    const int b = fx.AddRunner("Bea", "Two", "W16", "B", 102);
+    const int c = fx.AddRunner("Cat", "Three", "M16", "C", 103);
+    fx.AddRunner("Dot", "Four", "M16", "D", 104);  // no result row
+    fx.SetResult(a, 1, 0, 180000, 0);
+    fx.SetResult(b, 1, 0, 175000, 0);
+    fx.SetResult(c, 1, 0, 190000, 3);
+    LiveStandings standings(fx.Data().ResultsDb(), 0, 1);
+    standings.LoadRace();
+    EXPECT_EQ(standings.LoadedClasses(), 2u);
+    auto agree = [&](const char* klass) {
+        ClassResultSource source(fx.Data().ResultsDb());
+        EXPECT_EQ(Shown(standings.Rows(klass, 1)), Shown(ClassResults(source, klass, 1, 0))) << klass;
+    };
+    agree("W16");
+    agree("M16");
+    fx.SetResult(a, 1, 0, 170000, 0);
+    const std::string ev = standings.Apply({101, 170000, -2, 0}, 1);
+    EXPECT_NE(ev.find("\"place\":" + JsonQuote("1.")), std::string::npos) << ev;
+    agree("W16");
+}
+
 }  // namespace
 }  // namespace orv

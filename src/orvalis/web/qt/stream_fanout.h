@@ -24,8 +24,9 @@ namespace orv {
 inline constexpr size_t kStreamReplayEvents = 200;  // events kept for a client that reconnects
 // Bytes a reader may have waiting (not taken by its socket) before it is dropped.
 inline constexpr qint64 kMaxStreamBacklogBytes = 1024 * 1024;
-// Readers written to before the event loop gets a turn.
-inline constexpr size_t kStreamSliceReaders = 128;
+// Readers written to before the event loop gets a turn (each turn polls every open connection,
+// so turns are not made smaller than needed).
+inline constexpr size_t kStreamSliceReaders = 256;
 
 class StreamFanout : public QObject {
     Q_OBJECT

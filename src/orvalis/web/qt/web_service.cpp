@@ -168,6 +168,8 @@ bool WebService::Start(std::string* error) {
         tdm_->SetSettings(config_.dataSettings);
         tdm_->SetCurrentRace(config_.race);
         standings_ = std::make_unique<LiveStandings>(tdm_->ResultsDb(), config_.fracLen, config_.race);
+        // Read now, so that a class's first readout does not wait for the class to be read.
+        standings_->LoadRace();
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;
