@@ -44,10 +44,10 @@ void BackupReplay::Next() {
         Finish();
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
     const size_t index = next_;
-    auto send = [this, alive, index](Answer a) {
-        if (alive.expired() || !running_ || index != next_) return;
+    // Guarded: the operator may answer after the replay is gone.
+    auto send = timer_.Guard([this, index](Answer a) {
+        if (!running_ || index != next_) return;
         if (a == Answer::Stop) {
             Finish();
             return;
@@ -58,7 +58,7 @@ void BackupReplay::Next() {
         }
         ++next_;
         Next();
-    };
+    });
     if (delayMs_ < 0) {
         if (ask_) ask_(records_[index].CardNumber, send);
         else send(Answer::Send);

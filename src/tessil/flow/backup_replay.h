@@ -10,6 +10,7 @@
 
 #include "tessil/flow/backup_file.h"
 #include "tessil/flow/readout_flow.h"
+#include "tessil/station/guarded_timer.h"
 #include "tessil/station/station_port.h"
 
 namespace orv {
@@ -21,8 +22,6 @@ public:
     using Ask = std::function<void(int32_t card, std::function<void(Answer)> answer)>;
 
     BackupReplay(ReadoutFlow& flow, StationTimer& timer) : flow_(flow), timer_(timer) {}
-    ~BackupReplay() { *alive_ = false; }
-
     // The readouts of the lines whose card is in cards (all lines when cards is empty); broken lines are logged.
     std::vector<TResultRecord> Select(const std::vector<BackupLine>& lines, const std::vector<int32_t>& cards);
 
@@ -38,7 +37,7 @@ private:
     void Finish();
 
     ReadoutFlow& flow_;
-    StationTimer& timer_;
+    GuardedTimer timer_;  // dropped with this object, its waits with it
     std::vector<TResultRecord> records_;
     size_t next_ = 0;
     int delayMs_ = 0;
@@ -47,7 +46,6 @@ private:
     std::function<void()> done_;
     bool running_ = false;
     std::string savedDate_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace orv

@@ -34,7 +34,6 @@ ReadoutFlow::ReadoutFlow(FlowSettings settings, LineTransport& transport, Statio
 }
 
 ReadoutFlow::~ReadoutFlow() {
-    *alive_ = false;
     AttachStation(nullptr);
 }
 
@@ -443,9 +442,8 @@ void ReadoutFlow::PortLost(const std::string& reason) {
 }
 
 void ReadoutFlow::RetryPort() {
-    std::weak_ptr<bool> alive = alive_;
-    timer_.After(kPortRetryMs, [this, alive] {
-        if (alive.expired() || !station_ || !status_.portLost) return;
+    timer_.After(kPortRetryMs, [this] {
+        if (!station_ || !status_.portLost) return;
         try {
             station_->SetActive(true);
         } catch (const std::exception&) {

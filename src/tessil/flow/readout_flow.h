@@ -31,6 +31,7 @@
 #include "tessil/flow/outbox.h"
 #include "tessil/flow/result_record.h"
 #include "tessil/flow/server_client.h"
+#include "tessil/station/guarded_timer.h"
 #include "tessil/station/station_port.h"
 
 namespace orv {
@@ -174,7 +175,7 @@ private:
     int32_t Zero() const { return client_.HasEvent() ? client_.Event().zeroTime : 0; }
 
     FlowSettings settings_;
-    StationTimer& timer_;
+    GuardedTimer timer_;  // dropped with this object, its waits with it
     const Clock& clock_;
     ServerClient client_;
     std::unique_ptr<Outbox> outbox_;
@@ -198,7 +199,6 @@ private:
     int recovered_ = 0;
     bool open_ = false;
     bool quietWaiting_ = false;  // resending the outbox at Open: no line per readout
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace orv

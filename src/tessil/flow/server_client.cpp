@@ -27,7 +27,6 @@ ServerClient::ServerClient(LineTransport& transport, StationTimer& timer, int re
 }
 
 ServerClient::~ServerClient() {
-    *alive_ = false;
     transport_.SetListener(nullptr);
 }
 
@@ -101,15 +100,14 @@ void ServerClient::SendWaiting() {
 void ServerClient::ArmReplyWait() {
     const uint64_t token = ++waitToken_;
     if (expect_.empty()) return;
-    std::weak_ptr<bool> alive = alive_;
-    timer_.After(replyMs_, [this, alive, token] {
-        if (alive.expired() || token != waitToken_ || expect_.empty()) return;
+    timer_.After(replyMs_, [this, token] {
+        if (token != waitToken_ || expect_.empty()) return;
         if (expect_.front() == Expect::Readout && !queue_.empty())
             Log("No reply from server for card " + std::to_string(queue_.front().card));
         else
             Log("No reply from server");
-        timer_.After(GiveUpMs(), [this, alive, token] {
-            if (alive.expired() || token != waitToken_ || expect_.empty()) return;
+        timer_.After(GiveUpMs(), [this, token] {
+            if (token != waitToken_ || expect_.empty()) return;
             Drop("Server does not answer, connecting again");
         });
     });
@@ -154,9 +152,8 @@ void ServerClient::OnConnected() {
     // A server that never greets (hung, or another service on the port) is given up like one that does not
     // answer. Anything sent or a close changes the token and ends this wait.
     const uint64_t token = ++waitToken_;
-    std::weak_ptr<bool> alive = alive_;
-    timer_.After(GiveUpMs(), [this, alive, token] {
-        if (alive.expired() || token != waitToken_ || greeting_ != 0 || !transport_.IsConnected()) return;
+    timer_.After(GiveUpMs(), [this, token] {
+        if (token != waitToken_ || greeting_ != 0 || !transport_.IsConnected()) return;
         if (testMode_) {
             EndTest("No Connection to result service!");
             return;
@@ -341,9 +338,7 @@ void ServerClient::OnDisconnected(int errorCode, const std::string& error) {
 void ServerClient::ScheduleReconnect() {
     if (!wanted_ || queue_.empty() || reconnectArmed_) return;
     reconnectArmed_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    timer_.After(kReconnectMs, [this, alive] {
-        if (alive.expired()) return;
+    timer_.After(kReconnectMs, [this] {
         reconnectArmed_ = false;
         if (!wanted_ || queue_.empty() || transport_.IsConnected() || connecting_) return;
         connecting_ = true;

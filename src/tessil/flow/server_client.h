@@ -15,6 +15,7 @@
 
 #include "tessil/flow/line_transport.h"
 #include "tessil/flow/readout_protocol.h"
+#include "tessil/station/guarded_timer.h"
 #include "tessil/station/station_port.h"
 
 namespace orv {
@@ -105,7 +106,7 @@ private:
     void ScheduleReconnect();
 
     LineTransport& transport_;
-    StationTimer& timer_;
+    GuardedTimer timer_;  // dropped with this object, its waits with it
     int replyMs_;
     std::string host_ = "127.0.0.1";
     int port_ = 6001;
@@ -123,7 +124,6 @@ private:
     size_t sent_ = 0;                  // how many of queue_ went out on this connection
     uint64_t waitToken_ = 0;           // changes whenever the awaited reply changes
     std::string lastFailure_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace orv

@@ -10,7 +10,7 @@ namespace orv {
 
 TSportIdentData::TSportIdentData(StationPort& port, StationTimer& timer) : port_(port), timer_(timer) {}
 
-TSportIdentData::~TSportIdentData() { *alive_ = false; }
+TSportIdentData::~TSportIdentData() = default;
 
 bool TSportIdentData::PortOpen() const { return port_.IsOpen(); }
 
@@ -72,9 +72,7 @@ void TSportIdentData::Flush() {
         outbox_.erase(outbox_.begin());
         if (item.pauseMs > 0) {
             waiting_ = true;
-            std::weak_ptr<bool> alive = alive_;
-            timer_.After(item.pauseMs, [this, alive] {
-                if (alive.expired()) return;
+            timer_.After(item.pauseMs, [this] {
                 waiting_ = false;
                 Flush();
             });

@@ -16,6 +16,7 @@
 #include "tessil/link/bytes.h"
 #include "tessil/link/frame_trace.h"
 #include "tessil/link/receive_buffer.h"
+#include "tessil/station/guarded_timer.h"
 #include "tessil/station/station_port.h"
 
 namespace orv {
@@ -139,7 +140,7 @@ private:
     bool Kind6CardOrder() const;
 
     StationPort& port_;
-    StationTimer& timer_;
+    GuardedTimer timer_;  // dropped with this object, its waits with it
     ReceiveBuffer rx_;
     bool active_ = false;
     TReadStatus status_ = TReadStatus::NotActive;
@@ -153,7 +154,6 @@ private:
     struct OutItem { int pauseMs; Bytes bytes; };
     std::vector<OutItem> outbox_;
     bool waiting_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     int detectionKind_ = 0;
     CardImage image_;  // blocks of the card being read

@@ -81,9 +81,8 @@ void StationProbe::Start(std::function<void(const ProbeResult&)> done) {
 
 void StationProbe::Arm() {
     const int step = ++step_;
-    std::weak_ptr<bool> alive = alive_;
-    timer_.After(replyMs_, [this, alive, step] {
-        if (alive.expired() || step != step_ || !done_) return;
+    timer_.After(replyMs_, [this, step] {
+        if (step != step_ || !done_) return;
         Finish();
     });
 }

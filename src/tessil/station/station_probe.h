@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/si_records.h"
+#include "tessil/station/guarded_timer.h"
 #include "tessil/station/sportident_data.h"
 
 namespace orv {
@@ -38,13 +39,12 @@ private:
     void Finish();
 
     TSportIdentData& station_;
-    StationTimer& timer_;
+    GuardedTimer timer_;  // dropped with this object, its waits with it
     const Clock& clock_;
     int replyMs_;
     ProbeResult result_;
     std::function<void(const ProbeResult&)> done_;
     int step_ = 0;  // bumped by every answer, so that a timer of an answered step does nothing
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 struct ProbeReport {
