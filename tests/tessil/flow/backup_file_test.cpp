@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "flow_fakes.h"
+#include "flow_rig.h"
 #include "full_disk.h"
 #include "text_dir.h"
 #include "test_cards.h"
@@ -98,20 +99,10 @@ TEST(SortFile, ByFinishTimeStableWithoutRepeats) {
     EXPECT_THROW(SortBackupFile(dir.File("missing.ssd")), std::runtime_error);
 }
 
-struct ReplayRig {
-    explicit ReplayRig(const TextDir& dir) : clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
-        FlowSettings s;
-        s.workDir = dir.Path();
-        flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
-        flow->observer.log = [this](const std::string& l) { log.push_back(l); };
-        flow->Open();
-        transport.Register();
+struct ReplayRig : ReadoutFlowRig {
+    explicit ReplayRig(const TextDir& dir) : ReadoutFlowRig(dir, LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
+        OpenRegistered();
     }
-    FakeTransport transport;
-    VirtualTimer timer;
-    FixedClock clock;
-    std::unique_ptr<ReadoutFlow> flow;
-    std::vector<std::string> log;
 };
 
 std::string BackupText() {

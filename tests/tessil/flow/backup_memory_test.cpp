@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "flow_fakes.h"
+#include "flow_rig.h"
 #include "station_harness.h"
 #include "text_dir.h"
 #include "tessil/flow/readout_flow.h"
@@ -11,15 +12,12 @@
 namespace orv::test {
 namespace {
 
-struct MemoryRig {
-    MemoryRig(const TextDir& dir, SimConfig cfg) : rig(cfg), clock(LocalDateTime{2026, 6, 5, 9, 0, 0, 0}) {
-        FlowSettings s;
-        s.workDir = dir.Path();
-        flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
-        flow->observer.log = [this](const std::string& l) { log.push_back(l); };
-        flow->Open();
-        transport.Register();
+struct MemoryRig : ReadoutFlowRig {
+    MemoryRig(const TextDir& dir, SimConfig cfg) : ReadoutFlowRig(dir, LocalDateTime{2026, 6, 5, 9, 0, 0, 0}), rig(cfg) {
+        OpenRegistered();
     }
+    // The flow outlives the station rig declared after it: it lets go of the station first.
+    ~MemoryRig() { flow->AttachStation(nullptr); }
     // Cards read live before the flow takes over the station.
     void ReadLive(const std::vector<CardContent>& cards) {
         for (const auto& c : cards) {
@@ -34,16 +32,8 @@ struct MemoryRig {
         rig.station.ReadSystemInfo(rig.sim.Config().extended ? 0 : 1);
         rig.Pump();
     }
-    int Count(const std::string& text) const {
-        return static_cast<int>(std::count(log.begin(), log.end(), text));
-    }
 
     Rig rig;
-    FakeTransport transport;
-    VirtualTimer timer;
-    FixedClock clock;
-    std::unique_ptr<ReadoutFlow> flow;
-    std::vector<std::string> log;
 };
 
 TEST(BackupMemory, ReadoutStationCardsAreSentLikeLiveCards) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "flow_fakes.h"
+#include "flow_rig.h"
 #include "text_dir.h"
 #include "test_cards.h"
 #include "tessil/flow/readout_flow.h"
@@ -13,31 +14,23 @@ namespace {
 
 const char* kSsd = "5_6_2026_si.ssd";
 
-struct FlowRig {
+FlowSettings Settings(bool zarn, bool multiChip) {
+    FlowSettings s;
+    s.zarn = zarn;
+    s.multiChip = multiChip;
+    return s;
+}
+
+// Also keeps the answers, open-course tickets and chip choices the flow shows.
+struct FlowRig : ReadoutFlowRig {
     explicit FlowRig(const TextDir& dir, bool zarn = false, bool multiChip = false)
-        : clock(LocalDateTime{2026, 6, 5, 9, 30, 0, 0}) {
-        FlowSettings s;
-        s.workDir = dir.Path();
-        s.zarn = zarn;
-        s.multiChip = multiChip;
-        flow = std::make_unique<ReadoutFlow>(s, transport, timer, clock);
-        flow->observer.log = [this](const std::string& l) { log.push_back(l); };
+        : ReadoutFlowRig(dir, LocalDateTime{2026, 6, 5, 9, 30, 0, 0}, Settings(zarn, multiChip)) {
         flow->observer.answered = [this](const ResultReply& r) { answered.push_back(r); };
         flow->observer.openCourse = [this](const TResultRecord& r) { openCourse.push_back(r); };
         flow->observer.multiChip = [this](const MultiChipView& v) { chips.push_back(v); };
         flow->Open();
     }
-    bool Logged(const std::string& text) const {
-        for (const auto& l : log)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
 
-    FakeTransport transport;
-    VirtualTimer timer;
-    FixedClock clock;
-    std::unique_ptr<ReadoutFlow> flow;
-    std::vector<std::string> log;
     std::vector<ResultReply> answered;
     std::vector<TResultRecord> openCourse;
     std::vector<MultiChipView> chips;
