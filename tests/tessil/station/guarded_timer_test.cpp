@@ -2,7 +2,7 @@
 // called then, does nothing; while the owner lives both run as armed.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 
 #include "station_harness.h"
 #include "tessil/station/guarded_timer.h"
@@ -15,7 +15,7 @@ TEST(GuardedTimer, DropsWhatComesDueAfterItsOwner) {
     std::vector<int> ran;
     std::function<void(int)> handedOut;
     {
-        std::optional<GuardedTimer> owner(std::in_place, timer);
+        auto owner = std::make_unique<GuardedTimer>(timer);
         owner->After(100, [&] { ran.push_back(1); });
         handedOut = owner->Guard([&](int v) { ran.push_back(v); });
         ASSERT_TRUE(timer.RunOne());
