@@ -17,7 +17,9 @@ struct MemoryRig : ReadoutFlowRig {
         OpenRegistered();
     }
     // The flow outlives the station rig declared after it: it lets go of the station first.
-    ~MemoryRig() { flow->AttachStation(nullptr); }
+    ~MemoryRig() {
+        if (flow) flow->AttachStation(nullptr);
+    }
     // Cards read live before the flow takes over the station.
     void ReadLive(const std::vector<CardContent>& cards) {
         for (const auto& c : cards) {
