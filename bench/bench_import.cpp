@@ -1,19 +1,31 @@
 // Entry import benchmark: an IOF XML 3.0 entry list of 25,000 entries for a 5-race event of
 // 100 classes imported through the record rules, against the event generator writing the same
-// number of runners into the same kind of event; a federation competitor list of 100,000
-// competitors merged into an empty runners database; a last-name search at that size.
+// number of runners into the same kind of event; CSV entry files (20,000 entries for two races,
+// and the largest a reader takes, 100,000 for five) imported beside a running data server that
+// a station keeps sending readouts to, with the import's read, plan and write times and the
+// longest wait of a readout; a federation competitor list of 100,000 competitors merged into
+// an empty runners database; a last-name search at that size.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "../tests/support/server_thread.h"
 #include "bench_folder.h"
 #include "common/clock.h"
+#include "line_client.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/entry_import.h"
+#include "orvalis/prep/entry_plan.h"
 #include "orvalis/prep/runners_db.h"
 
 namespace {
@@ -108,6 +120,125 @@ void BM_ImportIofEntryList(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportIofEntryList)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// ---------------------------------------------------------------- import beside readouts
+
+using SteadyClock = std::chrono::steady_clock;
+
+double SecondsSince(SteadyClock::time_point t) {
+    return std::chrono::duration<double>(SteadyClock::now() - t).count();
+}
+
+std::string CsvEntryFile(int entries) {
+    const std::string path = (Dir().path / ("entries" + std::to_string(entries) + ".csv")).string();
+    if (fs::exists(path)) return path;
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < entries; ++i)
+        out << "E" << i << ";" << kGivens[i % 10] << ";" << kFamilies[i % 20] << ";" << (i % 2 ? "F" : "M") << ";"
+            << ClassName(i % kClasses) << ";EST;Club " << i % 300 << ";" << 2000000 + i << ";1\n";
+    return path;
+}
+
+// One station sending the same readout again and again, each as soon as the last is
+// answered, until stopped; the longest wait for an answer.
+class Station {
+public:
+    explicit Station(int port) : thread_([this, port] { Run(port); }) {}
+    ~Station() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    double LongestMs() const { return longestMs_; }
+    long Answered() const { return answered_; }
+    long Unanswered() const { return unanswered_; }
+
+private:
+    void Run(int port) {
+        orv::test::LineClient client;
+        if (!client.Connect(port) || client.ReadLine().empty()) {
+            unanswered_ = 1;
+            return;
+        }
+        while (!stop_) {
+            const auto sent = SteadyClock::now();
+            client.Send("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300");
+            const std::string reply = client.ReadLine(120000);
+            longestMs_ = std::max(longestMs_, 1000 * SecondsSince(sent));
+            if (reply.rfind("S ", 0) == 0 || reply.rfind("E ", 0) == 0) ++answered_;
+            else ++unanswered_;
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    double longestMs_ = 0;
+    long answered_ = 0, unanswered_ = 0;
+    std::thread thread_;
+};
+
+// The import's read, plan and write (the write lock held) timed apart, while a station sends
+// readouts to a data server on the same event.
+void ImportBesideReadouts(benchmark::State& state, int entries, int races) {
+    const std::string file = CsvEntryFile(entries);
+    const orv::Clock& clock = orv::SystemClock::Instance();
+    double readSeconds = 0, planSeconds = 0, writeSeconds = 0, longestMs = 0;
+    long answered = 0, unanswered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string dir = Fresh("beside");
+        orv::TdmData data = orv::TdmData::Open(dir, "", races, clock);
+        AddClasses(data);
+        orv::RunnerRow card = data.NewRunner();
+        card.firstname = "Card";
+        card.lastname = "Reader";
+        card.chipnr = "1001";
+        card.class_ = ClassName(0);
+        data.InsertRunner(card);
+        orv::test::ServerThread server(dir, orv::test::LoopbackSettings(0, 4));
+        Station station(server.Port());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the station under way
+        state.ResumeTiming();
+        orv::ImportOptions o;
+        o.type = orv::EntryFileType::CsvExcel;
+        o.test = false;
+        const orv::RunnerRow base = data.NewRunner();
+        data.CancelRunnerInsert();
+        auto t = SteadyClock::now();
+        const orv::EntryFile entries = orv::ReadEntryFile(file, o, base, orv::Date{2026, 12, 14});
+        readSeconds = SecondsSince(t);
+        t = SteadyClock::now();
+        const orv::EntryPlan plan = orv::PlanEntries(data, entries, o);
+        planSeconds = SecondsSince(t);
+        t = SteadyClock::now();
+        orv::StoreEntryPlan(data, plan);
+        writeSeconds = SecondsSince(t);
+        state.PauseTiming();
+        station.Stop();
+        longestMs = station.LongestMs();
+        answered = station.Answered();
+        unanswered = station.Unanswered();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = entries;
+    state.counters["races"] = races;
+    state.counters["read_s"] = readSeconds;
+    state.counters["plan_s"] = planSeconds;
+    state.counters["write_s"] = writeSeconds;
+    state.counters["import_s"] = readSeconds + planSeconds + writeSeconds;
+    state.counters["readouts_answered"] = static_cast<double>(answered);
+    state.counters["readouts_unanswered"] = static_cast<double>(unanswered);
+    state.counters["longest_readout_wait_ms"] = longestMs;
+}
+
+// The file of the data server test: 20,000 entries, two races.
+void BM_ImportBesideReadouts(benchmark::State& state) { ImportBesideReadouts(state, 20000, 2); }
+BENCHMARK(BM_ImportBesideReadouts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The most entries a file may give, five races: 600,000 rows written under the lock.
+void BM_LargestImportBesideReadouts(benchmark::State& state) {
+    ImportBesideReadouts(state, orv::kMaxEntryRecords, kRaces);
+}
+BENCHMARK(BM_LargestImportBesideReadouts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 std::string CompetitorListText() {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CompetitorList>\n";
     s.reserve(static_cast<size_t>(kCompetitors) * 330);
@@ -157,4 +288,10 @@ BENCHMARK(BM_SearchLastName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the data server's sockets
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
-// orvalis-cli runner: one runner as the check-in desk sees it. "show" prints the runner and
-// its result rows; "change" sets chip, class, club or bib through the record rules, and a
+// orvalis-cli runner: one runner as the check-in desk sees it. "show" prints the runner, its
+// result rows and the newest readout of its card in each race (refused ones too, with the
+// punches the station sent); "change" sets chip, class, club or bib through the record rules, and a
 // status of one race as a manual result entry does (logged in the race's timelog.txt). Each
 // action is one function in the table below, so another view of the runner is one more line.
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "orvalis/cli/cli_command.h"
 #include "orvalis/cli/prep_event.h"
 #include "orvalis/prep/runner_edit.h"
+#include "orvalis/server/journal_view.h"
 #include "orvalis/server/manual_entry.h"
 #include "orvalis/server/time_log.h"
 
@@ -33,8 +35,21 @@ RunnerRow Found(const ParsedArgs& a, TdmData& data) {
     throw RunnerEditError("no runner with bib " + std::to_string(number));
 }
 
+// "  race 1: Last readout 12 at ...: refused: No Finish Time" and its punches indented under
+// it, for each race in which the card was read.
+void PrintLastReadouts(PrepContext& ctx, const RunnerRow& runner) {
+    ReadoutJournal journal(ctx.data.ResultsDb());
+    for (int race = 1; race <= ctx.event.races; ++race) {
+        std::string text = LastReadoutText(journal, race, runner.chipnr);
+        if (text.empty()) continue;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) text.insert(at + 1, "    ");
+        std::cout << "  race " << race << ": " << text << "\n";
+    }
+}
+
 int Show(const ParsedArgs&, PrepContext& ctx, const RunnerRow& runner) {
     for (const std::string& line : RunnerLines(ctx.data, runner)) std::cout << line << "\n";
+    PrintLastReadouts(ctx, runner);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// Matching the class names of entries to the event's classes, creating the missing ones.
+// Matching the class names of entries to the event's classes; creating the missing ones.
 #include "orvalis/prep/entry_classes.h"
 
 #include "common/text_case.h"
@@ -7,8 +7,8 @@
 
 namespace orv {
 
-EntryClasses::EntryClasses(TdmData& data) : data_(data) {
-    for (const ClassRow& c : data_.ReadClasses()) Remember(c);
+EntryClasses::EntryClasses(TdmData& data) {
+    for (const ClassRow& c : data.ReadClasses()) Remember(c);
 }
 
 void EntryClasses::Remember(const ClassRow& c) {
@@ -30,11 +30,16 @@ std::string EntryClasses::Resolve(const std::string& name) {
         return it->second;
     }
     c.sex.push_back('-');  // neither men's nor women's
-    data_.InsertClass(c);
     Remember(c);
     byKey_.emplace(Utf8ToUpper(wanted), c.shortname);
     created_.push_back(c.shortname);
+    toCreate_.push_back(c);
     return c.shortname;
+}
+
+void EntryClasses::Create(TdmData& data, const std::vector<ClassRow>& classes) {
+    for (ClassRow c : classes)
+        if (!data.FindClass(c.shortname)) data.InsertClass(c);
 }
 
 }  // namespace orv

@@ -1,11 +1,14 @@
-// Storing entries: one transaction, record rules for every row, trial runs rolled back.
+// Storing entries: the plan worked out before the write, then one short transaction through
+// the record rules.
 #include "orvalis/prep/entry_store.h"
 
 #include <algorithm>
 
 #include "common/text_case.h"
+#include "orvalis/db/runner_staging.h"
 #include "orvalis/db/transaction.h"
 #include "orvalis/prep/entry_classes.h"
+#include "orvalis/prep/entry_plan.h"
 
 namespace orv {
 
@@ -14,54 +17,30 @@ namespace {
 bool UsableCodeStr(const std::string& s) { return !s.empty() && s != "0"; }
 bool UsableChip(const std::string& s) { return !s.empty() && !EqualsNoCase(s, "RENT"); }
 
-std::string Describe(const RunnerRow& r) {
-    std::string s = r.firstname + " " + r.lastname;
-    if (!r.class_.empty()) s += ", " + r.class_;
-    if (r.codenr != 0) s += ", code " + std::to_string(r.codenr);
-    if (!r.chipnr.empty()) s += ", chip " + r.chipnr;
-    return s;
-}
-
 template <class T>
 void Overlay(RunnerRow& out, const RunnerRow& entry, const RunnerRow& defaults, T RunnerRow::*field) {
     if (!(entry.*field == defaults.*field)) out.*field = entry.*field;
 }
 
-// The runner ids by the key the number field chooses.
-std::unordered_map<int, int> RunnerIdsByKey(const std::vector<RunnerRow>& runners, NumberField field) {
-    std::unordered_map<int, int> idByKey;
-    for (const RunnerRow& r : runners) {
-        const int key = field == NumberField::Number ? r.number : field == NumberField::CodeNr ? r.codenr : r.id;
-        idByKey.emplace(key, r.id);
-    }
-    return idByKey;
-}
-
-void StoreStartTimes(TdmData& data, const EntryFile& file, const ImportOptions& options,
-                     const std::unordered_map<int, int>& idByKey, ImportReport& report) {
-    const int race = data.CurrentRace();
-    const int64_t offset = options.localTime ? data.ZeroTime(race, true) : 0;
-    for (const StartTimeRecord& s : file.startTimes) {
-        const auto it = idByKey.find(s.key);
-        if (it == idByKey.end()) continue;
-        auto result = data.FindResult(it->second, race);
-        if (!result) continue;
-        ResultRow after = *result;
-        after.starttime = s.clockTime - offset;
-        if (s.coursenr) after.coursenr = *s.coursenr;
-        data.UpdateResult(*result, after);
-        ++report.startTimes;
-    }
-}
-
-void SetResultOfRace(TdmData& data, const EntryRecord& e, int runnerId) {
-    if (!e.starttime && !e.coursenr) return;
-    auto result = data.FindResult(runnerId, data.CurrentRace());
+// Start time and course of the runner's result of the race (read inside the write, so a
+// readout stored meanwhile is kept); a runner without a row of the race is left out.
+void SetResultOfRace(TdmData& data, int runnerId, int race, std::optional<int64_t> starttime,
+                     std::optional<int> coursenr) {
+    auto result = data.FindResult(runnerId, race);
     if (!result) return;
     ResultRow after = *result;
-    if (e.starttime) after.starttime = *e.starttime;
-    if (e.coursenr) after.coursenr = *e.coursenr;
+    if (starttime) after.starttime = *starttime;
+    if (coursenr) after.coursenr = *coursenr;
     data.UpdateResult(*result, after);
+}
+
+template <class F>
+void Named(const std::string& where, F&& write) {
+    try {
+        write();
+    } catch (const std::exception& ex) {
+        throw ImportError("Error in " + where + ": " + ex.what());
+    }
 }
 
 }  // namespace
@@ -103,61 +82,34 @@ RunnerRow MergeEntry(const RunnerRow& existing, const RunnerRow& entry, const Ru
     return out;
 }
 
-ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options) {
-    ImportReport report;
-    report.count = file.count;
-    // What the writes need from the event is read before the write lock is taken, so the lock
-    // is held for the writes alone. A runner changed in between refuses the update (the
-    // record rules compare the stored row), and the import can run again.
-    std::vector<RunnerRow> existing;
-    if (options.update || !file.startTimes.empty()) existing = data.ReadRunners();
-    const auto idByKey = file.startTimes.empty() ? std::unordered_map<int, int>{}
-                                                 : RunnerIdsByKey(existing, options.numberField);
-    if (!options.update) existing.clear();
-    RunnerMatcher matcher(existing);
-    const RunnerRow defaults = data.NewRunner();
-    data.CancelRunnerInsert();
+void StoreEntryPlan(TdmData& data, const EntryPlan& plan) {
+    const int race = data.CurrentRace();
+    // The new runners are written ahead into the connection's temporary database, which takes
+    // no lock on the event; inside the write they are saved with one statement per table.
+    RunnerStaging staged(data.ResultsDb());
+    for (const PlannedAdd& a : plan.adds)
+        Named(a.where, [&] { staged.Add(a.runner, a.result.starttime, a.result.coursenr); });
     Transaction tx(data.ResultsDb(), true);  // all or nothing: no savepoint per record
-    if (!file.startTimes.empty()) StoreStartTimes(data, file, options, idByKey, report);
-    EntryClasses classes(data);
-    for (const EntryRecord& e : file.runners) {
-        try {
-            RunnerRow entry = e.runner;
-            entry.class_ = classes.Resolve(entry.class_);
-            const int found = options.update ? matcher.Find(entry) : -1;
-            if (found >= 0) {
-                RunnerRow& before = existing[static_cast<size_t>(found)];
-                const RunnerRow after = MergeEntry(before, entry, defaults);
-                if (ValuesOf(after) == ValuesOf(before)) {
-                    ++report.unchanged;
-                    report.lines.push_back("unchanged: " + Describe(before));
-                } else {
-                    data.UpdateRunner(before, after);
-                    ++report.changed;
-                    report.lines.push_back("changed: " + Describe(after));
-                    before = after;
-                }
-                SetResultOfRace(data, e, before.id);
-                continue;
-            }
-            RunnerRow r = entry;
-            data.InsertRunner(r);
-            SetResultOfRace(data, e, r.id);
-            ++report.added;
-            report.lines.push_back("added: " + Describe(r));
-            if (options.update) {
-                existing.push_back(r);
-                matcher.Add(r, static_cast<int>(existing.size() - 1));
-            }
-        } catch (const ImportError&) {
-            throw;
-        } catch (const std::exception& ex) {
-            throw ImportError("Error in " + e.where + ": " + ex.what());
-        }
+    for (const PlannedStartTime& s : plan.startTimes)
+        Named(s.where, [&] { SetResultOfRace(data, s.runnerId, race, s.starttime, s.coursenr); });
+    EntryClasses::Create(data, plan.newClasses);
+    staged.Store(data.Races(), race, data.TimeSource().Now());
+    for (const PlannedChange& c : plan.changes) {
+        Named(c.where, [&] {
+            if (!(ValuesOf(c.after) == ValuesOf(c.before))) data.UpdateRunner(c.before, c.after);
+            if (c.result.Any()) SetResultOfRace(data, c.before.id, race, c.result.starttime, c.result.coursenr);
+        });
     }
-    report.classesCreated = classes.Created();
-    if (!options.test) tx.Commit();
-    return report;
+    tx.Commit();
+}
+
+ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options) {
+    // Everything is worked out and checked from the event as read, without the write lock;
+    // the lock is held for the writes alone. A runner changed in between refuses the update
+    // (the record rules compare the stored row), and the import can run again.
+    EntryPlan plan = PlanEntries(data, file, options);
+    if (!options.test) StoreEntryPlan(data, plan);
+    return std::move(plan.report);
 }
 
 std::string CreatedClassesText(const ImportReport& report) {

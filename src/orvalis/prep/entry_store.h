@@ -2,8 +2,10 @@
 // new runners (with the result values of the current race some files carry), changed runners
 // when the update choice matches runners already in the event, or start times of runners
 // already entered. The classes the entries name are matched to the event's classes by code or
-// name; those the event lacks are created. An error stores nothing. A trial run does all of it and rolls back, and
-// lists what would be added, changed and left alone.
+// name; those the event lacks are created. All of it is worked out and checked first
+// (entry_plan), so the write lock is held only while the rows are written. An error stores
+// nothing. A trial run only works it out, and lists what would be added, changed and left
+// alone.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -34,6 +36,11 @@ std::string SkippedLinesText(const ImportReport& report);
 
 // Stores the file's records. Throws ImportError (naming the line or element) or DbError.
 ImportReport StoreEntries(TdmData& data, const EntryFile& file, const ImportOptions& options);
+
+struct EntryPlan;
+// The write alone: stores a plan in one transaction, the only time the import holds the
+// event's write lock. Throws ImportError (naming the entry) or DbError.
+void StoreEntryPlan(TdmData& data, const EntryPlan& plan);
 
 // The runner of the event that an entry matches for an update: by codenr (when not 0), else
 // by codestr (when not empty or "0"), else by chip number (when not empty or "RENT").

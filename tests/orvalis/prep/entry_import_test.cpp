@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "orvalis/db/event_database.h"
+#include "orvalis/db/row_values.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/prep/xml_entry_readers.h"
 #include "competitors_fixture.h"
@@ -591,6 +593,86 @@ TEST(UpdateImport, MatchesByCodeThenChip) {
     EXPECT_EQ(again.added, 0);
     EXPECT_EQ(again.changed, 0);
     EXPECT_EQ(again.unchanged, 3);
+}
+
+// A runner named twice takes both entries: one already entered is changed once with the
+// later values laid over the earlier, and one the file added takes the later entry too.
+TEST(UpdateImport, ARunnerNamedTwiceTakesBothEntries) {
+    PrepEvent ev;
+    const RunnerRow ann = ev.AddRunner("Ann", "W21", 5, "8001");
+    ImportOptions o = Opt(EntryFileType::Zarn);
+    o.update = true;
+    const std::string file = "0;8001;Ann;Tamm;Club A;W21\n0;8003;Cid;Mets;;M21\n0;8001;Ann;Tamm;;M21\n"
+                             "0;8003;Cid;Mets;Club C;M21\n";
+    const auto rep = Import(ev, file, o);
+    EXPECT_EQ(rep.lines, (std::vector<std::string>{"changed: Ann Tamm, W21, chip 8001", "added: Cid Mets, M21, chip 8003",
+                                                   "changed: Ann Tamm, M21, chip 8001",
+                                                   "changed: Cid Mets, M21, chip 8003"}));
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 2u);
+    const RunnerRow a = *ev.Data().ReadRunner(ann.id);
+    EXPECT_EQ(a.club, "Club A");
+    EXPECT_EQ(a.class_, "M21");
+    EXPECT_EQ(ev.Data().FindResult(ann.id, 2)->class_, "M21");  // the class change moved the results
+    EXPECT_EQ(rs[0].id == ann.id ? rs[1].club : rs[0].club, "Club C");
+}
+
+// The runners an import adds get the rows a runner entered by hand gets: one result row per
+// race with the course of the class in that race (none for a class the import created), in
+// file order with ids one after another; a start time and course the file gives go into the
+// current race's row only.
+TEST(EntryStore, AddedRunnersGetTheRowsOfARunnerEnteredByHand) {
+    PrepEvent ev;
+    const ClassRow w21 = *ev.Data().FindClass("W21");
+    for (int race = 1; race <= 2; ++race) {
+        const ClassDayRow d = *ev.Data().FindClassDay(w21.id, race);
+        ClassDayRow after = d;
+        after.course_id = 10 + race;
+        ev.Data().UpdateClassDay(d, after);
+    }
+    const RunnerRow byHand = ev.AddRunner("Eve", "W21", 4);
+    ev.Data().SetCurrentRace(2);
+    const std::string file = "E1;Ann;Kask;111;F;W21;Club;EST;True\n"
+                             "E2;Bea;Saar;222;F;W21;Club;FIN;0;5;3;123400\n"
+                             "E3;Cid;Mets;333;M;H35;Club;FIN;0;6;0;00:20:34\n";
+    ASSERT_EQ(Import(ev, file, Opt(EntryFileType::Ostrel)).count, 3);
+    const auto rs = ev.Runners();
+    ASSERT_EQ(rs.size(), 4u);
+    const int first = byHand.id + 1;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ev.Data().ReadRunner(first + i)->codestr, "E" + std::to_string(i + 1));
+    // Everything but the keys, the bib and the file's start and course as for the runner by hand.
+    auto shape = [&](int runnerId, int race) {
+        ResultRow r = *ev.Data().FindResult(runnerId, race);
+        r.id = r.runner_id = r.number = 0;
+        return ValuesOf(r);
+    };
+    EXPECT_EQ(ev.Data().ReadResults(first).size(), 2u);
+    for (int race = 1; race <= 2; ++race) {
+        SCOPED_TRACE(race);
+        EXPECT_EQ(shape(first, race), shape(byHand.id, race));
+        ResultRow bea = *ev.Data().FindResult(first + 1, race);
+        EXPECT_EQ(bea.number, 5);
+        EXPECT_EQ(bea.starttime, race == 2 ? 123400 : -1);
+        EXPECT_EQ(bea.coursenr, race == 2 ? 3 : 10 + race);
+        const ResultRow cid = *ev.Data().FindResult(first + 2, race);
+        EXPECT_EQ(cid.class_, "H35");
+        EXPECT_EQ(cid.coursenr, 0);
+        EXPECT_EQ(cid.starttime, race == 2 ? 123400 : -1);
+    }
+}
+
+// A trial run reads the event and writes nothing, so it takes no write lock: it answers while
+// another program holds one.
+TEST(TextImport, TrialRunWhileAnotherProgramWrites) {
+    PrepEvent ev;
+    Database other = ConnectResultsDatabase(ev.Dir());
+    other.Exec("BEGIN IMMEDIATE");
+    const auto rep = Import(ev, "S1;Ann;Kask;F;W35;EST;Club;5001;3\n", Opt(EntryFileType::CsvExcel, true));
+    EXPECT_EQ(rep.added, 1);
+    EXPECT_EQ(CreatedClassesText(rep), "created 1 class: W35");
+    other.Exec("ROLLBACK");
+    EXPECT_TRUE(ev.Runners().empty());
+    EXPECT_FALSE(ev.Data().FindClass("W35"));
 }
 
 TEST(DecimalAmount, Forms) {

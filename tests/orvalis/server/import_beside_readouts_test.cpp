@@ -1,7 +1,8 @@
-// An entry import beside a running data server, both as real processes: the import reads and
-// checks its file before it takes the event's write lock and holds it for its writes only, so
-// readouts sent all through the import are answered, none refused as busy, and the import
-// still stores everything.
+// An entry import beside a running data server, both as real processes: the import reads,
+// checks and stages its file before it takes the event's write lock and holds it for two
+// statements and the commit, so readouts sent all through the import are answered within a
+// second, none refused as busy, and the import still stores everything. (Writing every entry
+// under the lock kept a readout waiting 1.1 to 4.3 s with this file.)
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -113,6 +114,7 @@ TEST(ImportBesideReadouts, ReadoutsAreAnsweredWhileALargeImportRuns) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "import exit status " << status;
     EXPECT_EQ(fx.QueryInt("SELECT COUNT(*) FROM Runner"), runnersBefore + kEntries);
     EXPECT_GT(answered, 0);
+    EXPECT_LT(Seconds(longest), 1.0) << "a readout waited that long behind the import";
     std::printf("%d readouts answered during an import of %d entries in %.2f s; the longest waited %.2f s\n", answered,
                 kEntries, Seconds(took), Seconds(longest));
 }

@@ -1,8 +1,9 @@
 // The readout journal over the real data server on loopback: a card read again with the same
 // data (the reply's note and the station's ticket), with other data (nothing overwritten, the
 // conflict listed), a card without finish whose punches the secretariat sees, an unknown card
-// assigned afterwards and the assignment undone with orvalis-cli; and a station storm with
-// the server killed (kill -9), after which the journal holds the answered readouts.
+// assigned afterwards and the assignment undone with orvalis-cli, the refused card's punches
+// in orvalis-cli runner show; and a station storm with the server killed (kill -9), after
+// which the journal holds the answered readouts.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -132,6 +133,20 @@ TEST_F(JournalServerTest, RefusedCardsKeepTheirPunchesAndAnUnknownCardCanBeAssig
     EXPECT_EQ(Col(4, "status"), 4);
     const test::CommandResult list = Cli("'" + fx_.Dir() + "' --number 4");
     EXPECT_NE(list.output.find("undo (readout " + assigned + ")  orvalis-cli"), std::string::npos) << list.output;
+}
+
+// The desk looks the runner up rather than the journal: the refused card's punches are there.
+TEST_F(JournalServerTest, RunnerShowHasTheRefusedCardsPunches) {
+    if (!HaveCli()) GTEST_SKIP() << "orvalis-cli not built";
+    EXPECT_EQ(station_.Ask("s 1002;-1;0;-1;8;2;31;36100;32;36200"), "E \"No Finish Time\";1002");
+    const test::CommandResult shown =
+        test::RunCli("runner show '" + fx_.Dir() + "' --number 2 --program-dir '" + fx_.Dir() + "/program'");
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    EXPECT_TRUE(std::regex_search(shown.output, std::regex(R"(\n  race 1: Last readout \d+ at [-0-9]+ [:0-9]+: )"
+                                                           R"(refused: No Finish Time\n    Finish -  Punches )"
+                                                           R"(31 10:01:40, 32 10:03:20\n)")))
+        << shown.output;
+    EXPECT_EQ(shown.output.find("race 2: Last readout"), std::string::npos) << shown.output;
 }
 
 // ---------------------------------------------------------------- kill -9 during a storm
