@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Saves PNG pictures of the Orvalis windows into screenshots/: starts the program under a
-# virtual X server on a freshly generated demo event with results, with a throw-away program
-# directory.
+# Saves PNG pictures of the Orvalis, Tessil and Vocamo windows into screenshots/: starts the
+# programs under a virtual X server on a freshly generated demo event with results, with a
+# throw-away program directory.
 #   tools/screenshots.sh BUILD_DIR
 set -euo pipefail
 BUILD_DIR=${1:?usage: tools/screenshots.sh BUILD_DIR}
@@ -52,9 +52,9 @@ wait_listening() {  # LOG: prints the port once the server says "listening on ..
   done
   return 1
 }
-speaker_ini() {  # DIR PORT
+speaker_ini() {  # DIR PORT: English captions (VormiKeel=1), where an untranslated one stands out
   mkdir -p "$1"
-  printf '[Seaded]\r\nServerIP=127.0.0.1\r\nPort=%s\r\nPush=1\r\nAjaKontrolliMeeldetuletus=0\r\nUuendaTabelit=1\r\n' "$2" >"$1/speaker.ini"
+  printf '[Seaded]\r\nServerIP=127.0.0.1\r\nPort=%s\r\nPush=1\r\nAjaKontrolliMeeldetuletus=0\r\nUuendaTabelit=1\r\nVormiKeel=1\r\n' "$2" >"$1/speaker.ini"
 }
 "$BUILD_DIR/bin/orvalis-cli" generate "$WORK/vocamo-event" --runners 150 --races 1 --classes 6 --seed 2 --results >/dev/null
 "$ROOT/tools/shift_race_clock.sh" "$WORK/vocamo-event" 80

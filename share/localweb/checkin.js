@@ -14,7 +14,9 @@
     el.className = "msg" + (kind ? " " + kind : "");
   }
 
-  async function search(field, value) {
+  // keepId: after a save, the runner just saved stays in the editor (with what the search now says
+  // of it), whatever else the search finds.
+  async function search(field, value, keepId) {
     lastSearch = { field: field, value: value };
     const body = $("hits").tBodies[0];
     body.textContent = "";
@@ -50,7 +52,12 @@
       });
       tr.addEventListener("click", () => edit(r));
     }
-    if (runners.length === 1) edit(runners[0]);
+    if (keepId !== undefined) {
+      const saved = runners.find((r) => String(r.id) === String(keepId));
+      if (saved) edit(saved);
+    } else if (runners.length === 1) {
+      edit(runners[0]);
+    }
   }
 
   function edit(r) {
@@ -83,8 +90,9 @@
       message($("editMsg"), "Not saved: " + text.substring(0, 200) + " (HTTP " + answer.status + ")", "err");
       return;
     }
+    $("editTitle").textContent = $("e_firstname").value.trim() + " " + $("e_lastname").value.trim();
     message($("editMsg"), "Saved.", "ok");
-    if (lastSearch) await search(lastSearch.field, lastSearch.value);
+    if (lastSearch) await search(lastSearch.field, lastSearch.value, current.id);
     message($("editMsg"), "Saved.", "ok");
   }
 

@@ -2,9 +2,16 @@
 // and the class chooser, classes open once each (at most nine), a class without runners
 // gives the message and no window, a push marks the runner's row, a push during a load is
 // kept (class and relay windows), a slow server never freezes the window, the push
-// connection keeps alive, and an unreachable server gives the message.
+// connection keeps alive, and an unreachable server gives the message. A class window opens wide
+// enough for its board and lists; with English chosen every caption is English.
+#include <QAbstractButton>
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QtCharts/QChartView>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +26,7 @@
 #include "vocamo/ui/class_window.h"
 #include "vocamo/ui/main_window.h"
 #include "vocamo/ui/relay_window.h"
+#include "vocamo/ui/runner_window.h"
 
 using namespace orv::vocamo;
 using orv::tools::ScriptServer;
@@ -76,6 +84,14 @@ private:
             return s.SendLine("L 1");
         }
         if (line == "c 1;X") return s.SendLine("L 0");
+        // Names and clubs as long as real ones get.
+        if (line == "c 1;LONG") {
+            s.SendLine("C 31;1;LONG;Christopher-Alexander;Vanaveskimäe;Orienteerumisklubi Kobras;0;412345;412345;"
+                       "101;0;");
+            s.SendLine("C 32;1;LONG;Maria-Magdaleena;Kõrvemaa-Põldsaar;Tallinna OK Ilves;60000;-1;-1;101;0;");
+            s.SendLine("C 33;1;LONG;Bartholomew;Featherstonehaugh;Spordiklubi Saue;120000;-1;-1;101;0;");
+            return s.SendLine("L 3");
+        }
         if (line == "c 1;SLOW") {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             s.SendLine("C 21;1;SLOW;Sue;Slow;Club;0;-1;-1;104;0;");
@@ -98,6 +114,48 @@ SpeakerSettings SettingsFor(int port) {
 }
 
 QMessageBox* Message(TfSpiiker& w) { return w.findChild<QMessageBox*>("speakerMessage"); }
+
+// Every caption a window shows: titles, menus, buttons, labels, tabs, column headers, hints,
+// chart axes.
+QStringList Captions(QWidget& root) {
+    QStringList out{root.windowTitle()};
+    for (auto* m : root.findChildren<QMenu*>()) out << m->title();
+    for (auto* a : root.findChildren<QAction*>()) out << a->text();
+    for (auto* b : root.findChildren<QAbstractButton*>()) out << b->text() << b->toolTip();
+    for (auto* l : root.findChildren<QLabel*>()) out << l->text() << l->toolTip();
+    for (auto* e : root.findChildren<QLineEdit*>()) out << e->placeholderText() << e->toolTip();
+    for (auto* c : root.findChildren<QComboBox*>()) out << c->toolTip();
+    for (auto* d : root.findChildren<QDockWidget*>()) out << d->windowTitle();
+    for (auto* t : root.findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i) out << t->tabText(i);
+    for (auto* g : root.findChildren<QTableWidget*>())
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->horizontalHeaderItem(c)) out << g->horizontalHeaderItem(c)->text();
+    for (auto* v : root.findChildren<QChartView*>())
+        for (auto* axis : v->chart()->axes()) out << axis->titleText();
+    for (auto* sub : root.findChildren<QMdiSubWindow*>()) out << sub->windowTitle();
+    return out;
+}
+
+// Captions that still carry an Estonian word.
+QStringList EstonianCaptions(QWidget& root) {
+    static const QStringList words{"Sulg",    "Uuenda",  "Klass",   "Rada",    "meetrit", "Metsas",  "Stardi",
+                                   "Jooksva", "Tulemus", "Summa",   "Kaotus",  "henda",   "Kaskaad", "Kõrvuti",
+                                   "Loobu",   "Vahetus", "Tänane",  "Ava ",    "Klubi",   "etapp",   "Võistk",
+                                   "Koht",    "Aeg",     "Nimi",    "Logi",    "Otsi",    "Vali",    "Graafik",
+                                   "Seaded",  "Kaugus",  "Kohalik", "Ootan",   "Paiguta", "Avab",    "Serveri",
+                                   "Spiiker", "Päev"};
+    QStringList out;
+    for (const QString& caption : Captions(root)) {
+        const bool estonian = caption == "KP" || caption == "Nr" ||
+                              std::any_of(words.begin(), words.end(), [&](const QString& w) { return caption.contains(w); });
+        if (estonian) out << caption;
+    }
+    return out;
+}
+
+// The page scrolls sideways: something is cut at the right edge.
+bool ScrollsSideways(QAbstractScrollArea* page) { return page->horizontalScrollBar()->maximum() > 0; }
 
 }  // namespace
 
@@ -302,6 +360,78 @@ private slots:
         QTRY_COMPARE(done.count(), 2);
         QCOMPARE(done.at(1).at(0).toBool(), true);
         QCOMPARE(w.ClassChooser()->count(), 4);
+    }
+
+    // Long names and clubs in large fonts: the board's columns and the lines of the lists fit the window as it
+    // opens.
+    void ClassWindowOpensWideEnoughForItsColumns() {
+        FakeDataServer server;
+        SpeakerSettings s = SettingsFor(server.Port());
+        s.fontSize = 16;  // fonts a speaker reads from a distance
+        s.gridFontSize = 16;
+        TfSpiiker w(s);
+        w.show();
+        w.ConnectSequence();
+        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        w.ClassChooser()->setCurrentText("LONG");
+        w.OpenClass();
+        QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
+        TfKlass* k = w.ClassWindows().front();
+        QTRY_VERIFY(!k->Loading());
+        QTRY_VERIFY(k->parentWidget()->isVisible());
+        QVERIFY(k->width() <= w.Area()->viewport()->width());
+        for (const int page : {TfKlass::kStartPage, TfKlass::kCurrentPage, TfKlass::kResultsPage}) {
+            k->SelectPage(page);
+            auto* view = page == TfKlass::kCurrentPage ? k->Grid()
+                                                       : qobject_cast<QAbstractScrollArea*>(k->Tabs()->widget(page));
+            QVERIFY(view);
+            QTest::qWait(50);
+            QVERIFY2(!ScrollsSideways(view), qPrintable(QString("page %1, window %2 wide").arg(page).arg(k->width())));
+        }
+    }
+
+    void EnglishCaptionsEverywhere() {
+        FakeDataServer server;
+        SpeakerSettings s = SettingsFor(server.Port());
+        s.language = 1;
+        s.debug = true;
+        TfSpiiker w(s);
+        w.show();
+        w.ConnectSequence();
+        QTRY_VERIFY(w.ClassButton()->isEnabled());
+        w.ClassChooser()->setCurrentText("H21");
+        w.OpenClass();
+        QTRY_COMPARE(w.ClassWindows().size(), size_t(1));
+        TfKlass* k = w.ClassWindows().front();
+        QTRY_VERIFY(!k->Loading());
+        k->SelectChartMode(ChartMode::Running);
+        QTRY_VERIFY(!k->ChartView()->chart()->axes().isEmpty());
+        QCOMPARE(EstonianCaptions(w), QStringList());
+        QVERIFY(!w.LogPane()->toPlainText().contains("Seaded"));
+
+        tIndivTulemus runner;
+        runner.number = 2;
+        runner.name = "Bob Kask";
+        runner.className = "H21";
+        runner.outOfCompetition = true;
+        TfAndmed card(runner, "123456", 1);
+        QCOMPARE(EstonianCaptions(card), QStringList());
+        QVERIFY2(!card.InfoText().contains("Klubi") && !card.InfoText().contains("Tulemus") &&
+                     !card.InfoText().contains("Väljaspool"),
+                 qPrintable(card.InfoText()));
+
+        FakeDataServer relayServer(true);
+        SpeakerSettings relaySettings = SettingsFor(relayServer.Port());
+        relaySettings.language = 1;
+        TfSpiiker relay(relaySettings);
+        relay.show();
+        relay.ConnectSequence();
+        QTRY_VERIFY(relay.ClassButton()->isEnabled());
+        relay.ClassChooser()->setCurrentText("REL");
+        relay.OpenClass();
+        QTRY_COMPARE(relay.RelayWindows().size(), size_t(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!relay.RelayWindows().front()->Loading(), 5000);
+        QCOMPARE(EstonianCaptions(relay), QStringList());
     }
 
     void NumberSearchIgnoresWhatIsNotANumber() {

@@ -1,6 +1,7 @@
 // Browser test of the web service's pages in headless Chromium: the live results page shows a
 // card readout sent through the data server's protocol, and the check-in desk finds and
-// edits a runner. Usage: node live_test.mjs WEB_PORT DATA_PORT [SCREENSHOT_DIR]
+// edits a runner and keeps showing the runner it saved.
+// Usage: node live_test.mjs WEB_PORT DATA_PORT [SCREENSHOT_DIR]
 // Exits 0 when every step passed; prints the failed step otherwise.
 import fs from "node:fs";
 import net from "node:net";
@@ -138,6 +139,34 @@ try {
   await step("a search the service cannot take says so", async () => {
     await page.$eval("#value", (e) => { e.value = "x".repeat(70000); });
     await expectMessage("#searchButton", "searchMsg", "The search failed");
+  });
+
+  await step("after a save the desk keeps showing the runner just saved", async () => {
+    await page.goto(base + "/", { waitUntil: "load" });
+    await page.select("#field", "5");
+    await page.type("#value", "D21");
+    await page.click("#searchButton");
+    await page.waitForFunction(() => document.getElementById("editTitle").textContent === "First2 Last2");
+    await page.$eval("#e_class", (e) => { e.value = "M35"; });
+    await expectMessage("#saveButton", "editMsg", "Saved.");
+    // M35 now has two runners: runner 2 is picked among them and moved back to D21, which leaves
+    // another runner as the only hit of the search.
+    await page.$eval("#value", (e) => { e.value = "M35"; });
+    await page.click("#searchButton");
+    await page.waitForFunction(() => document.querySelectorAll("#hits tbody tr").length === 2);
+    await page.evaluate(() => Array.from(document.querySelectorAll("#hits tbody tr"))
+      .find((r) => r.cells[0].textContent === "2").click());
+    await page.waitForFunction(() => document.getElementById("editTitle").textContent === "First2 Last2");
+    await page.$eval("#e_class", (e) => { e.value = "D21"; });
+    await page.$eval("#editMsg", (e) => { e.textContent = ""; });
+    await page.click("#saveButton");
+    await page.waitForFunction(() => document.querySelectorAll("#hits tbody tr").length === 1 &&
+      document.getElementById("editMsg").textContent === "Saved.");
+    const shown = await page.evaluate(() => ["editTitle", "e_number", "e_class"].map((id) => {
+      const e = document.getElementById(id);
+      return id === "editTitle" ? e.textContent : e.value;
+    }));
+    if (shown.join("|") !== "First2 Last2|2|D21") throw new Error("shown: " + shown.join(", "));
   });
 } catch (e) {
   failed = true;

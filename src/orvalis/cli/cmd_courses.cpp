@@ -2,6 +2,7 @@
 // edits and class assignment of the course window.
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 #include "common/clock.h"
 #include "orvalis/cli/cli_command.h"
@@ -92,6 +93,11 @@ int RunCourses(const std::vector<std::string>& args) {
                              {"--assign-classes"});
     if (a.positional.size() < 2) throw UsageError{"courses needs an action and EVENT_DIR"};
     const std::string action = a.positional[0];
+    static const std::set<std::string> actions{"import", "export", "list", "change-control", "distance-to-start",
+                                               "assign"};
+    if (!actions.count(action)) throw UsageError{"unknown action \"" + action + "\""};
+    const size_t wanted = action == "import" || action == "export" ? 3 : 2;
+    if (a.positional.size() > wanted) throw UsageError{"unexpected argument " + a.positional[wanted]};
     OpenedEvent ev = OpenExistingEvent(a.positional[1], a.Value("--program-dir"));
     const int race = static_cast<int>(a.Number("--race", 1, 1, ev.races));
     TdmData data = OpenEventData(ev, SystemClock::Instance());
@@ -112,8 +118,7 @@ int RunCourses(const std::vector<std::string>& args) {
                   << " courses changed\n";
         return 0;
     }
-    if (action == "assign") return Assign(a, data, race, ev.eventDir);
-    throw UsageError{"unknown action \"" + action + "\""};
+    return Assign(a, data, race, ev.eventDir);
 }
 
 }  // namespace orv::cli

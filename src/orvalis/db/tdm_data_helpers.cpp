@@ -69,17 +69,26 @@ int TdmData::MaxTime(int race) {
     return *e->maxtime;
 }
 
+namespace {
+
+// The course setter in brackets after the place; nothing without one.
+std::string SetterText(const EventRow& e) {
+    return e.coursemaster.empty() ? std::string() : " (" + HtmlEscape(e.coursemaster) + ")";
+}
+
+}  // namespace
+
 std::string TdmData::EventHeaderHtml(int race) {
     if (race > 0) {
         auto e = ReadEvent(race);
         if (!e) return {};
-        return "<b>" + HtmlEscape(e->name) + "</b><br />" + DateText(e->edate) + " " + HtmlEscape(e->place) + " (" +
-               HtmlEscape(e->coursemaster) + ")";
+        return "<b>" + HtmlEscape(e->name) + "</b><br />" + DateText(e->edate) + " " + HtmlEscape(e->place) +
+               SetterText(*e);
     }
     std::string out;
     for (const EventRow& e : ReadEvents())
         out += std::to_string(e.eday) + ". " + DateText(e.edate) + " <b>" + HtmlEscape(e.name) + "</b> <br />" +
-               HtmlEscape(e.place) + " (" + HtmlEscape(e.coursemaster) + ")<br />";
+               HtmlEscape(e.place) + SetterText(e) + "<br />";
     return out;
 }
 

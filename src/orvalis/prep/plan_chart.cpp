@@ -5,6 +5,27 @@
 
 namespace orv {
 
+namespace {
+
+// "1:20" for 80 minutes.
+std::string HoursMinutes(int minutes) {
+    const int m = minutes % 60;
+    return std::to_string(minutes / 60) + ":" + (m < 10 ? "0" : "") + std::to_string(m);
+}
+
+// The time axis: the time from the zero time at every black line (ten minutes apart), above the
+// rows and again below them.
+void AddTimeAxis(PlanChart& chart) {
+    chart.texts.push_back({1, 1, "h:mm from zero", kPlanBlack});
+    const int bottom = chart.height - 13;
+    for (int x = 131, minutes = 0; x < chart.width - 20; x += 60, minutes += 10) {
+        chart.texts.push_back({x + 2, 1, HoursMinutes(minutes), kPlanBlack});
+        chart.texts.push_back({x + 2, bottom, HoursMinutes(minutes), kPlanBlack});
+    }
+}
+
+}  // namespace
+
 PlanChart LayoutPlanChart(const std::vector<TStartPlan>& plan) {
     PlanChart chart;
     int64_t end = 10;
@@ -45,6 +66,7 @@ PlanChart LayoutPlanChart(const std::vector<TStartPlan>& plan) {
     }
     for (int x = 130; x < chart.width; x += 6) chart.lines.push_back({x, 0, x, chart.height, 1, kPlanSilver});
     for (int x = 131; x < chart.width; x += 60) chart.lines.push_back({x, 0, x, chart.height, 1, kPlanBlack});
+    AddTimeAxis(chart);
     for (size_t i = 0; i < plan.size(); ++i) {
         const TStartPlan& p = plan[i];
         for (int k = 0; k < p.starters; ++k) {

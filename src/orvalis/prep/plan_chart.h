@@ -1,6 +1,7 @@
 // The layout of the start-plan chart as plain drawing steps, one pixel per 10 seconds: the
 // group lines per course, start place and first control, the class labels, the minute grid
-// and one tick per start slot. A painter (on screen, into a file) only replays the steps.
+// with its time axis (the time from the zero time every ten minutes, above and below the
+// rows) and one tick per start slot. A painter (on screen, into a file) only replays the steps.
 #pragma once
 #include <cstdint>
 #include <string>

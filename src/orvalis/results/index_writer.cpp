@@ -1,6 +1,8 @@
 // Writing of the HTML index and its pages.
 #include "orvalis/results/index_writer.h"
 
+#include <algorithm>
+
 #include "orvalis/results/html_page.h"
 #include "orvalis/results/report_header.h"
 
@@ -18,8 +20,11 @@ std::vector<std::string> WriteIndexPages(ReportData& data, const ReportSettings&
     HtmlPage page = LoadReportHeader(s.resultHeader, texts);
     const bool total = n > 1 && !s.noTotal;
     page.Add("<br><table style=\"border-style:none;\" >");
-    for (size_t i = 0; i < options.classes.size(); ++i) {
-        const std::string& k = options.classes[i];
+    // The classes in the order of the class blocks on the pages (by name).
+    std::vector<std::string> classes = options.classes;
+    std::sort(classes.begin(), classes.end());
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const std::string& k = classes[i];
         const std::string anchor = UrlEncode(k);
         const std::string file = UrlEncode(SafeFileName(k));
         std::string row = "<tr class=\"r" + std::to_string(i % 2) + "\"><td><b>" + HtmlEscape(k) + "</b></td>";

@@ -88,7 +88,7 @@ private:
 
     HtmlPage StartPage() const { return LoadReportHeader(s_.resultHeader, header_); }
     void BuildColumnHeader();
-    void AddNavigation(HtmlPage& page) const;
+    void AddNavigation(HtmlPage& page, const std::vector<tVahemikud>& ranges) const;
     void CloseBlock(HtmlPage& page);
     void ClassBlock(HtmlPage& page, const tVahemikud& range);
     std::string Row(const tResult& rec, const RunnerInfo& runner, const Placing& p, bool leader) const;
@@ -170,9 +170,11 @@ void ResultListBuilder::MeasureRaceTexts() {
     }
 }
 
-void ResultListBuilder::AddNavigation(HtmlPage& page) const {
-    if (o_.by != GroupBy::Class || o_.classes.size() <= 1 || o_.mode == ListMode::SplitPages) return;
-    page.Add(ClassNavigationBar(o_.classes));
+void ResultListBuilder::AddNavigation(HtmlPage& page, const std::vector<tVahemikud>& ranges) const {
+    if (o_.by != GroupBy::Class || ranges.size() <= 1 || o_.mode == ListMode::SplitPages) return;
+    std::vector<std::string> keys;
+    for (const tVahemikud& r : ranges) keys.push_back(r.key);
+    page.Add(ClassNavigationBar(keys));
 }
 
 void ResultListBuilder::CloseBlock(HtmlPage& page) {
@@ -376,8 +378,18 @@ void ResultListBuilder::Finish(HtmlPage& page, const std::string& path) {
     written_.push_back(path);
 }
 
+// The page's title names the kind of list.
+std::string ListTitle(ListMode mode, const ReportSettings& s) {
+    switch (mode) {
+        case ListMode::Splits:
+        case ListMode::SplitPages: return s.transSplits;
+        case ListMode::Total: return s.transTotal;
+        default: return s.transResults;
+    }
+}
+
 std::vector<std::string> ResultListBuilder::Run() {
-    header_.title = "Results";
+    header_.title = ListTitle(o_.mode, s_);
     header_.eventName = s_.eventName;
     header_.eventDate = s_.eventDate;
     if (Total()) {
@@ -389,7 +401,6 @@ std::vector<std::string> ResultListBuilder::Run() {
     const int level = o_.subResult ? o_.level : -1;
     const std::string exportPath = PathJoin(place_.eventDir, "webexport.txt");
     if (Details()) webexport_.Load(exportPath);
-    AddNavigation(page);
 
     zero_ = data_.ZeroTime(o_.day);
     size_t runners = 0;
@@ -404,6 +415,7 @@ std::vector<std::string> ResultListBuilder::Run() {
     }
     if (Total()) MeasureRaceTexts();
     BuildColumnHeader();
+    AddNavigation(page, ranges);
 
     const std::string dir = o_.web ? place_.WebDir() : place_.ResultsDir();
     place_.EnsureFolder(dir);

@@ -170,13 +170,21 @@ std::string StartListBuilder::Run() {
     texts.info = data_.EventHeaderHtml(r == 0 || r == 3 ? o_.day : 0);
     HtmlPage page = LoadReportHeader(s_.resultHeader, texts);
     header_ = HeaderText();
-    if (r == 0 || r == 1 || r == 7) page.Add(ClassNavigationBar(o_.classes));
     const StartQuery query = r == 0   ? StartQuery::DayByClass
                              : r == 1 ? StartQuery::AllDaysByClass
                              : r == 7 ? StartQuery::DayByStart
                              : r == 2 ? StartQuery::AllDaysByClub
                                       : StartQuery::DayByCourse;
     const std::vector<StartRow> rows = data_.StartRows(query, o_.day);
+    if (r == 0 || r == 1) {
+        // The links in the order of the class blocks below.
+        std::vector<std::string> blocks;
+        for (const StartRow& row : rows)
+            if (classSet_.count(row.klass) && (blocks.empty() || blocks.back() != row.klass)) blocks.push_back(row.klass);
+        page.Add(ClassNavigationBar(blocks));
+    } else if (r == 7) {
+        page.Add(ClassNavigationBar(o_.classes));
+    }
     if (r == 7)
         page.Add("<div class=\"classinfo\"><a id=\"\"><span class=\"classheader\"></span></a></div><pre><span "
                  "class=\"resultheader\">" + header_ + "</span>");

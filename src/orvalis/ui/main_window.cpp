@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
 
 #include "orvalis/db/read_started.h"
@@ -202,6 +203,19 @@ void TfResMain::AddChild(QWidget* child) {
     sub->setAttribute(Qt::WA_DeleteOnClose, child->testAttribute(Qt::WA_DeleteOnClose));
     sub->resize(child->size());
     child->show();
+    FitIntoArea(*sub);
+}
+
+// A window opened further down and right than the last one (or larger than the area) would reach
+// past the area's lower edge, with its buttons out of sight: it is moved up and left, and made
+// smaller only when it is larger than the area itself.
+void TfResMain::FitIntoArea(QMdiSubWindow& sub) {
+    if (!mdi_.isVisible()) return;
+    const QSize area = mdi_.viewport()->size();
+    const QSize size = sub.size().boundedTo(area).expandedTo(sub.minimumSizeHint());
+    sub.resize(size);
+    sub.move(std::clamp(sub.x(), 0, std::max(0, area.width() - size.width())),
+             std::clamp(sub.y(), 0, std::max(0, area.height() - size.height())));
 }
 
 void TfResMain::ShowText(const QString& caption, const QString& text) {

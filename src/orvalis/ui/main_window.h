@@ -62,7 +62,7 @@ public:
     void SetEventDirText(const QString& text);
 
     QMdiArea& MdiArea() { return mdi_; }
-    // Adds a child window to the work area and shows it.
+    // Adds a child window to the work area and shows it, at its own size as far as the area allows.
     void AddChild(QWidget* child);
     void ShowText(const QString& caption, const QString& text);
 
@@ -109,6 +109,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FitIntoArea(QMdiSubWindow& sub);
     void BuildMenus();
     void OnDayChanged(int day);
     void UpdateRaceName();

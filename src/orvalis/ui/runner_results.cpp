@@ -105,7 +105,7 @@ void TfRunnerResults::Fill() {
                      std::to_string(r.eday) + "\n" + "Start " + text("starttime", r.starttime) + "  Finish " +
                      text("finishtime", r.finishtime) + "  Time " + text("time", r.time) + "\n" + "Penalty " +
                      text("penalty", r.penalty) + "  Status " + status + "  Points " + std::to_string(r.points) +
-                     "\n" + "Place " + std::to_string(r.place) + "  Total " + text("totaltime", r.totaltime) +
+                     "\n" + "Place " + (r.place > 0 ? std::to_string(r.place) : std::string("-")) + "  Total " + text("totaltime", r.totaltime) +
                      "  OOB " + (r.oob ? "yes" : "no") + LastReadoutLines(r.runner_id)));
     for (int n = 1; n <= kMaxSplits; ++n) {
         const SplitEntry& e = r.splits[static_cast<size_t>(n)];

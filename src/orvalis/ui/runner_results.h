@@ -32,6 +32,8 @@ public:
     bool HasRow() const { return row_.has_value(); }
     const ResultRow& Row() const { return *row_; }
     QTableWidget& Splits() { return grid_; }
+    // The lines above the splits: runner, times, status, place, total.
+    QString InfoText() const { return lInfo_.text(); }
 
     // The split column last clicked: "c_<n>_nr", "c_<n>_time" or "c_<n>_status".
     QString CurrentColumn() const;

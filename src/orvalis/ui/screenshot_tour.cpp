@@ -27,6 +27,7 @@
 #include "orvalis/ui/iof_export_dialog.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/prep_menus.h"
+#include "orvalis/ui/readouts_window.h"
 #include "orvalis/ui/report_list.h"
 #include "orvalis/ui/report_viewer.h"
 #include "orvalis/ui/runner_results.h"
@@ -127,6 +128,11 @@ int SecretariatWindows(TfResMain& main, const QString& dir) {
         n += Save(*viewer, dir, "report_viewer") ? 1 : 0;
         viewer->hide();
     }
+    if (TfReadouts* readouts = main.OpenReadouts()) {
+        readouts->Reload();
+        n += Save(*readouts->parentWidget(), dir, "readouts") ? 1 : 0;
+        readouts->parentWidget()->close();
+    }
     main.ShowAutoResults();
     if (TfAutoResults* autoResults = main.AutoResults()) {
         autoResults->SetPdfFolder(QDir::temp().filePath("orvalis_screenshot_autoprint"));
@@ -150,7 +156,8 @@ int SaveCompetitorWindows(TfResMain& main, const QString& dir) {
                                                  main.Setup()->Settings()},
                                           SystemClock::Instance());
     main.AddChild(competitors);
-    if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) sub->setGeometry(10, 10, 980, 680);
+    // At the size it opens with: what is cut there is cut for everyone.
+    if (QMdiSubWindow* sub = main.MdiArea().activeSubWindow()) sub->move(10, 10);
     competitors->Grid().selectRow(3);
     if (auto* tabs = competitors->findChild<QTabWidget*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -226,6 +233,10 @@ int RunScreenshotTour(TfResMain& main, const QString& dir) {
         client.connectToHost(QHostAddress::LocalHost, server->Server()->Port());
         if (client.waitForConnected(3000)) {
             client.write("n Finish 1\r\n");
+            // Two readouts of cards no runner carries, for the readout journal.
+            client.write("si\r\n");
+            client.write("s 9990001;-1;0;3650000;8;3;31;36100;32;36200;33;36300\r\n");
+            client.write("s 9990002;-1;0;3700000;8;2;31;36400;32;36500\r\n");
             client.flush();
             Settle(700);
             server->RefreshClients();

@@ -54,14 +54,33 @@ void ReadoutFlow::AttachStation(TSportIdentData* station) {
     station_ = station;
     if (!station_) return;
     station_->OnActiveState = [this](bool active) {
-        if (active) station_->SetDirectMode();
+        ++activation_;
+        if (!active) {
+            status_.stationSilent = false;
+            return;
+        }
+        station_->SetDirectMode();
+        WatchForStation();
     };
-    station_->OnChangeMode = [this](uint8_t) { station_->ReadBSMSysData(); };
-    station_->OnBSMSysData = [this](const TBSMSystemData& d) { station_->ReadSystemInfo(d.ModelNibble < 7 ? 1 : 0); };
-    station_->OnStationInfo = [this](const TStationInfo& info) { OnStationInfo(info); };
+    station_->OnChangeMode = [this](uint8_t) {
+        StationAnswered();
+        station_->ReadBSMSysData();
+    };
+    station_->OnBSMSysData = [this](const TBSMSystemData& d) {
+        StationAnswered();
+        station_->ReadSystemInfo(d.ModelNibble < 7 ? 1 : 0);
+    };
+    station_->OnStationInfo = [this](const TStationInfo& info) {
+        StationAnswered();
+        OnStationInfo(info);
+    };
     station_->OnSIMessage = [this](const std::string& m) { AddLog(m); };
-    station_->OnSICardData = [this](const TSIKaart& card) { HandleCard(card); };
+    station_->OnSICardData = [this](const TSIKaart& card) {
+        StationAnswered();
+        HandleCard(card);
+    };
     station_->OnSIPunch = [this](const TPunchOut& p, bool) {
+        StationAnswered();
         AddLog(PrintfText("%7d %4d %s", p.CardNumber, int(p.Code), FormatClock(-1, p.Time).c_str()));
     };
     station_->OnAllPunches = [this] {
@@ -74,6 +93,28 @@ void ReadoutFlow::AttachStation(TSportIdentData* station) {
         }
         if (observer.stationStatus) observer.stationStatus(s);
     };
+}
+
+// A port with nothing on it (the wrong port, the station unplugged or switched off) stays silent: the
+// station is asked for its mode when it is switched on, and no answer in time is said in the log and the status.
+void ReadoutFlow::WatchForStation() {
+    stationAnswered_ = false;
+    const int activation = activation_;
+    timer_.After(kStationAnswerMs, [this, activation] {
+        if (activation != activation_ || stationAnswered_ || !station_ || !station_->Active()) return;
+        status_.stationSilent = true;
+        AddLog("No station answers on " + station_->ComPort +
+               ": check that the station is connected and switched on, and that this is its port");
+        if (observer.status) observer.status(status_);
+    });
+}
+
+void ReadoutFlow::StationAnswered() {
+    stationAnswered_ = true;
+    if (!status_.stationSilent) return;
+    status_.stationSilent = false;
+    AddLog("The station on " + station_->ComPort + " answers");
+    if (observer.status) observer.status(status_);
 }
 
 void ReadoutFlow::OnStationInfo(const TStationInfo& info) {

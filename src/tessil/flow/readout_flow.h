@@ -57,6 +57,7 @@ struct FlowStatus {
     std::string eventTitle = "-";
     bool readingMemory = false;     // the station's backup memory is being read
     bool portLost = false;          // the station's port went away and is being reopened
+    bool stationSilent = false;     // the port is open but no station answered on it
 
     bool operator==(const FlowStatus&) const = default;
 };
@@ -72,6 +73,8 @@ struct MultiChipView {
 class ReadoutFlow {
 public:
     static constexpr int kPortRetryMs = 2000;
+    // How long a station switched on may take to answer before the log says that none does.
+    static constexpr int kStationAnswerMs = 2000;
 
     struct Observer {
         std::function<void(const std::string&)> log;                     // one new log line
@@ -172,6 +175,8 @@ private:
     bool MemoryReadout() const;
     void NotifyMultiChip(const std::string& message);
     void RetryPort();
+    void WatchForStation();
+    void StationAnswered();
     int32_t Zero() const { return client_.HasEvent() ? client_.Event().zeroTime : 0; }
 
     FlowSettings settings_;
@@ -199,6 +204,8 @@ private:
     int recovered_ = 0;
     bool open_ = false;
     bool quietWaiting_ = false;  // resending the outbox at Open: no line per readout
+    int activation_ = 0;         // bumped each time the station is switched on or off
+    bool stationAnswered_ = false;
 };
 
 }  // namespace orv

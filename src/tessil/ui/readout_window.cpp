@@ -251,6 +251,7 @@ void TfLugemine::ShowStatus() {
     waiting_->setStyleSheet(s.waiting > 0 ? "color: #b00000; font-weight: bold" : "");
     if (s.readingMemory) status_->showMessage("Reading from station backup-memory");
     else if (s.portLost) status_->showMessage("Station port lost - reopening");
+    else if (s.stationSilent) status_->showMessage(QString("No station answers on %1").arg(Q(setup_.device)));
     else if (s.serverFull && !s.registered) status_->showMessage("server full: the result service has no free client place");
     else if (!s.connected) status_->showMessage("No connection to the result service");
     else status_->clearMessage();

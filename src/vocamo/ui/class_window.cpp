@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
 #include <QtCharts/QChart>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
@@ -282,6 +284,40 @@ void TfKlass::ShowBoard() {
 
 int TfKlass::InForest() const { return board_.InForest(Now()); }
 
+namespace {
+
+// The width a text page needs to show its longest line without scrolling sideways.
+int TextPageWidth(const QPlainTextEdit& page) {
+    const QFontMetrics metrics(page.font());
+    int widest = 0;
+    for (QTextBlock b = page.document()->begin(); b.isValid(); b = b.next())
+        widest = std::max(widest, metrics.horizontalAdvance(b.text()));
+    return widest + 2 * static_cast<int>(page.document()->documentMargin()) + 2 * page.frameWidth() +
+           page.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+}
+
+}  // namespace
+
+// The widest page: every visible column of the running board side by side, or the longest line.
+int TfKlass::ContentWidth() const {
+    const QAbstractItemView& view = *grid_;  // the column size hint is public there
+    // The frame, a vertical scroll bar and some room: a pixel short scrolls the whole board sideways.
+    int columns = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        if (!grid_->isColumnHidden(c))
+            columns += std::max(view.sizeHintForColumn(c), grid_->horizontalHeader()->sectionSizeHint(c));
+    int width = columns;
+    for (const QPlainTextEdit* page : {startList_, best_, results_, totals_}) width = std::max(width, TextPageWidth(*page));
+    return width;
+}
+
+QSize TfKlass::sizeHint() const {
+    const QSize base = QWidget::sizeHint();
+    const QMargins outer = layout()->contentsMargins();
+    const int tabFrame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_) + 4;
+    return {std::max(base.width(), ContentWidth() + outer.left() + outer.right() + tabFrame), base.height()};
+}
+
 void TfKlass::FetchSplits() {
     auto entries = std::make_shared<std::vector<tIndivTulemus>>();
     for (const auto& e : board_.Entries())
@@ -324,8 +360,9 @@ void TfKlass::ShowChart() {
         x = byControl;
     }
     auto* y = new QValueAxis;
-    x->setTitleText(distance ? TextsFor(settings_.language).byDistance : QString("KP"));
-    y->setTitleText("min");
+    const SpeakerTexts& t = TextsFor(settings_.language);
+    x->setTitleText(distance ? t.byDistance : t.controlsAxis);
+    y->setTitleText(t.minutesAxis);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     double maxX = 1, minY = 0, maxY = 1;

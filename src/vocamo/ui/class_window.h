@@ -50,6 +50,8 @@ public:
     void SelectPage(int page);
     void SelectChartMode(ChartMode mode);
     int InForest() const;
+    // Wide enough for every column of the running board and the longest line of the text pages.
+    QSize sizeHint() const override;
 
     ClassBoard& Board() { return board_; }
     QTabWidget* Tabs() { return tabs_; }
@@ -72,6 +74,7 @@ private:
     void OnTick();
     void ShowText(QPlainTextEdit* edit, const std::vector<std::string>& lines);
     void StampUpdate();
+    int ContentWidth() const;
 
     RequestRunner& runner_;
     SpeakerSettings settings_;

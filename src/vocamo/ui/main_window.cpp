@@ -57,7 +57,7 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     classButton_->setEnabled(false);
     search_ = new QLineEdit;
     search_->setMaximumWidth(90);
-    search_->setPlaceholderText("Nr");
+    search_->setPlaceholderText(t.numberHint);
     search_->setToolTip(t.searchTip);
     // The server is chosen here; speaker.ini only gives the first values.
     serverEdit_ = new QLineEdit(Q(settings_.serverIp));
@@ -141,7 +141,8 @@ TfSpiiker::TfSpiiker(SpeakerSettings settings, QWidget* parent) : QMainWindow(pa
     connect(&clock_, &QTimer::timeout, this, &TfSpiiker::OnClockTick);
     clock_.start(1000);
     OnClockTick();
-    if (settings_.debug) AddLog(QString("Seaded: server %1:%2").arg(Q(settings_.serverIp), Q(settings_.port)));
+    push_.SetLanguage(settings_.language);
+    if (settings_.debug) AddLog(t.settingsLog.arg(Q(settings_.serverIp + ":" + settings_.port)));
 }
 
 TfSpiiker::~TfSpiiker() { push_.Stop(); }
@@ -321,6 +322,9 @@ void TfSpiiker::OpenClass() {
     connect(w, &TfKlass::opened, this, [this, sub, w](bool ok) {
         if (ok) {
             w->SetHighlight(highlight_);
+            // Wide enough for the board's columns now that they are filled, as far as the frame allows.
+            const int wide = std::min(sub->sizeHint().width(), area_->viewport()->width());
+            sub->resize(std::max(sub->width(), wide), sub->height());
             sub->show();
             return;
         }
@@ -367,7 +371,7 @@ void TfSpiiker::SearchNumber(const QString& text) {
             TfSpiiker& w = *self;
             w.highlight_ = r->runner.number;
             for (auto* k : w.ClassWindows()) k->SetHighlight(w.highlight_);
-            auto* dialog = new TfAndmed(r->runner, QString::fromStdString(r->chip), &w);
+            auto* dialog = new TfAndmed(r->runner, QString::fromStdString(r->chip), w.settings_.language, &w);
             QPointer<TfSpiiker> owner(&w);
             connect(dialog, &TfAndmed::openClass, &w, [owner](const QString& className) {
                 if (!owner) return;

@@ -2,6 +2,7 @@
 #include "vocamo/ui/push_client.h"
 
 #include "common/keep_alive.h"
+#include "vocamo/ui/speaker_texts.h"
 
 namespace orv::vocamo {
 
@@ -54,7 +55,7 @@ void PushClient::OnDisconnected() {
     if (!wanted_) return;
     if (was) {
         dropped_ = true;
-        emit logLine("Push ühendus katkes, ühendan uuesti");
+        emit logLine(TextsFor(language_).pushLost);
     }
     if (!retry_.isActive()) retry_.start();
 }
@@ -78,7 +79,7 @@ void PushClient::OnReadyRead() {
             emit registeredWith(!p.pushOff);
             if (dropped_) {
                 dropped_ = false;
-                emit logLine("Push ühendus taastatud, klassid laaditakse uuesti");
+                emit logLine(TextsFor(language_).pushBack);
                 emit reopened();
             }
             continue;

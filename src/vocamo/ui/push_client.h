@@ -16,6 +16,8 @@ class PushClient : public QObject {
     Q_OBJECT
 public:
     explicit PushClient(QObject* parent = nullptr);
+    // The language of the log lines (0 Estonian, 1 English).
+    void SetLanguage(int language) { language_ = language; }
     void Start(const QString& host, quint16 port);
     // Says "quit" and closes; no reopening afterwards.
     void Stop();
@@ -46,6 +48,7 @@ private:
     bool wanted_ = false;
     bool registered_ = false;
     bool dropped_ = false;
+    int language_ = 0;
 };
 
 }  // namespace orv::vocamo

@@ -46,15 +46,10 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
     currentLayout->setContentsMargins(0, 0, 0, 0);
     auto* modeRow = new QHBoxLayout;
     modes_ = new QButtonGroup(this);
-    const struct {
-        const char* text;
-        const char* hint;
-    } modes[] = {{"Summa", "Vahetuse aeg = võistkonna koguaeg vahetuse järel"},
-                 {"Vahetus", "Näidata vahetuse aega"},
-                 {"Tänane", "Vahetuse aeg = võistkonna tänane koguaeg vahetuse järel"}};
+    const SpeakerTexts& t = TextsFor(settings.language);
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(modes[i].text);
-        b->setToolTip(modes[i].hint);
+        auto* b = new QRadioButton(t.relayModes.at(i));
+        b->setToolTip(t.relayModeTips.at(i));
         b->setVisible(i < 2 || board_.Event().totalsMode);
         modes_->addButton(b, i);
         modeRow->addWidget(b);
@@ -70,15 +65,15 @@ TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const t
     panel_ = new QWidget;
     auto* panelLayout = new QVBoxLayout(panel_);
     panelText_ = FixedTextPage(settings.fontSize);
-    auto* hide = new QPushButton("&Loobu");
+    auto* hide = new QPushButton(t.hidePanel);
     panelLayout->addWidget(panelText_);
     panelLayout->addWidget(hide, 0, Qt::AlignRight);
     panel_->setMaximumWidth(420);
     panel_->hide();
 
-    tabs_->addTab(startList_, "&Stardiprotokoll");
-    tabs_->addTab(current, "&Jooksvad");
-    tabs_->addTab(totals_, "&Summa tulemused");
+    tabs_->addTab(startList_, t.relayPages.at(0));
+    tabs_->addTab(current, t.relayPages.at(1));
+    tabs_->addTab(totals_, t.relayPages.at(2));
     auto* body = new QHBoxLayout;
     body->addWidget(tabs_, 1);
     body->addWidget(panel_);
@@ -156,7 +151,7 @@ void TfTeade::ShowGrid() {
     grid_->clear();
     grid_->setColumnCount(static_cast<int>(headers.size()));
     QStringList h;
-    for (const auto& s : headers) h << Q(s);
+    for (const auto& s : headers) h << RelayHeader(Q(s), settings_.language);
     grid_->setHorizontalHeaderLabels(h);
     grid_->setRowCount(static_cast<int>(rows.size()));
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

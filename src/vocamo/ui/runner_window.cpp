@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "vocamo/ui/speaker_texts.h"
+
 namespace orv::vocamo {
 
-TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, QWidget* parent) : QDialog(parent) {
+TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, int language, QWidget* parent) : QDialog(parent) {
+    const SpeakerTexts& t = TextsFor(language);
     setObjectName("TfAndmed");
-    setWindowTitle("Võistleja andmed");
+    setWindowTitle(t.runnerTitle);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -21,18 +24,18 @@ TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, QWidget* parent)
     auto* klass = new QLabel(QString::fromStdString(r.className));
     klass->setObjectName("classLabel");
     auto* number = new QLabel("(" + QString::number(r.number) + ")");
-    info_ = "Klubi: " + QString::fromStdString(r.club) + "\n\nSI: " + chip + "\n\nStart: " +
-            QString::fromStdString(r.startText) + "\nFinish: " + QString::fromStdString(r.finishText) +
-            "\n\nTulemus: " + QString::fromStdString(r.totalText);
-    if (r.outOfCompetition) info_ += "\n\n-Väljaspool arvestust-";
+    info_ = t.clubLabel + ": " + QString::fromStdString(r.club) + "\n\nSI: " + chip + "\n\nStart: " +
+            QString::fromStdString(r.startText) + "\nFinish: " + QString::fromStdString(r.finishText) + "\n\n" +
+            t.resultLabel + ": " + QString::fromStdString(r.totalText);
+    if (r.outOfCompetition) info_ += "\n\n" + t.notCompeting;
     auto* info = new QLabel(info_);
     auto* row = new QHBoxLayout;
     row->addWidget(klass);
     row->addWidget(number);
     row->addStretch();
-    auto* open = new QPushButton("&Ava klassi tulemuste aken");
+    auto* open = new QPushButton(t.openClass);
     open->setDefault(true);
-    auto* closeButton = new QPushButton("&Sulge");
+    auto* closeButton = new QPushButton(t.closeMenu);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(open);
     buttons->addWidget(closeButton);

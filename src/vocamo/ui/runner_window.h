@@ -1,4 +1,4 @@
-// `TfAndmed`, the runner window ("Võistleja andmed") shown by the number search: name, class,
+// `TfAndmed`, the runner window shown by the number search: name, class,
 // number, club, chip, start, finish and result, and a button that opens the runner's class.
 #pragma once
 #include <QDialog>
@@ -10,12 +10,13 @@ namespace orv::vocamo {
 class TfAndmed : public QDialog {
     Q_OBJECT
 public:
-    // chip: the runner's SI card number ("" when the server did not give it).
-    TfAndmed(const tIndivTulemus& runner, const QString& chip, QWidget* parent = nullptr);
+    // chip: the runner's SI card number ("" when the server did not give it); language as in
+    // the settings (0 Estonian, 1 English).
+    TfAndmed(const tIndivTulemus& runner, const QString& chip, int language, QWidget* parent = nullptr);
     QString InfoText() const { return info_; }
 
 signals:
-    // "&Ava klassi tulemuste aken": open the runner's class.
+    // The button under the data: open the runner's class.
     void openClass(const QString& className);
 
 private:

@@ -69,6 +69,9 @@ int RunScreenshotTour(TfSpiiker& main, const QString& dir, const QString& prefix
         if (main.ClassWindows().size() > before) opened.push_back(main.ClassWindows().back());
     }
     if (opened.empty()) return n;
+    // The class windows as they open, on the running board.
+    for (TfKlass* k : opened) k->SelectPage(TfKlass::kCurrentPage);
+    n += Save(main, dir, prefix + "class_opened") ? 1 : 0;
     main.Area()->tileSubWindows();
     opened[0]->SelectPage(TfKlass::kCurrentPage);
     if (opened.size() > 1) opened[1]->SelectPage(TfKlass::kChartPage);

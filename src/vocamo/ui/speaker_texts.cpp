@@ -1,6 +1,8 @@
 // Captions in Estonian and English.
 #include "vocamo/ui/speaker_texts.h"
 
+#include <QHash>
+
 namespace orv::vocamo {
 
 const SpeakerTexts& TextsFor(int language) {
@@ -45,6 +47,22 @@ const SpeakerTexts& TextsFor(int language) {
         "Klassi %1 stardiprotokoll on loosimata! Ei saa midagi näidata.",
         "Server ei saada reaalajas uuendusi (push on serveris väljas)",
         "server full",
+        "Nr",
+        "Seaded: server %1",
+        "Push ühendus katkes, ühendan uuesti",
+        "Push ühendus taastatud, klassid laaditakse uuesti",
+        "KP",
+        "min",
+        "Võistleja andmed",
+        "Klubi",
+        "Tulemus",
+        "-Väljaspool arvestust-",
+        "&Ava klassi tulemuste aken",
+        {"&Stardiprotokoll", "&Jooksvad", "&Summa tulemused"},
+        {"Summa", "Vahetus", "Tänane"},
+        {"Vahetuse aeg = võistkonna koguaeg vahetuse järel", "Näidata vahetuse aega",
+         "Vahetuse aeg = võistkonna tänane koguaeg vahetuse järel"},
+        "&Loobu",
     };
     static const SpeakerTexts english{
         {"&Start List", "&Current", "&Results", "&Graph", "Total"},
@@ -87,8 +105,36 @@ const SpeakerTexts& TextsFor(int language) {
         "The start list of class %1 has not been drawn! Nothing to show.",
         "The server sends no live updates (push is off at the server)",
         "server full",
+        "No.",
+        "Settings: server %1",
+        "Push connection lost, connecting again",
+        "Push connection back, the classes are loaded again",
+        "Control",
+        "min",
+        "Runner",
+        "Club",
+        "Result",
+        "-Not competing-",
+        "&Open the class's results",
+        {"&Start list", "&Current", "&Total results"},
+        {"Total", "Leg", "Today"},
+        {"Time at the changeover = the team's total time after the leg", "Show the leg time",
+         "Time at the changeover = the team's total time of today after the leg"},
+        "&Hide",
     };
     return language == 1 ? english : estonian;
+}
+
+QString RelayHeader(const QString& header, int language) {
+    if (language != 1) return header;
+    static const QHash<QString, QString> english{{"SLTunnus", "Mark"},         {"Nr", "No."},
+                                                 {"Koht", "Place"},            {"Võistkond/Klubi", "Team/Club"},
+                                                 {"Aeg", "Time"},              {"Täna", "Today"},
+                                                 {"Kaotus", "Behind"}};
+    if (auto it = english.find(header); it != english.end()) return *it;
+    static const QString leg = ". etapp";  // "3. etapp"
+    if (header.endsWith(leg)) return "Leg " + header.chopped(leg.size());
+    return header;
 }
 
 }  // namespace orv::vocamo

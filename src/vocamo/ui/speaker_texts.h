@@ -30,8 +30,23 @@ struct SpeakerTexts {
     QString notDrawn;           // "%1" class
     QString noLiveUpdates;      // the server does not push
     QString serverFullShort;    // the push connection was turned away
+    QString numberHint;         // the number search's placeholder
+    QString settingsLog;        // "%1" the server address and port read from speaker.ini
+    QString pushLost, pushBack; // the push connection dropped, and is registered again
+    // The class chart's axes.
+    QString controlsAxis, minutesAxis;
+    // Runner window.
+    QString runnerTitle, clubLabel, resultLabel, notCompeting, openClass;
+    // Relay window.
+    QStringList relayPages;     // start list, current, totals
+    QStringList relayModes;     // total, leg, today
+    QStringList relayModeTips;
+    QString hidePanel;
 };
 
 const SpeakerTexts& TextsFor(int language);
+
+// A column header of the relay board (given in Estonian by the board) in the language.
+QString RelayHeader(const QString& header, int language);
 
 }  // namespace orv::vocamo

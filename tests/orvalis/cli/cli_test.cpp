@@ -114,5 +114,114 @@ TEST(OrvalisCli, UsageErrors) {
     EXPECT_EQ(Cli("help").status, 0);
 }
 
+// Every command turns away a command line it cannot take (arguments swapped, an unknown action, a
+// missing or extra argument, a value it does not know) with its usage and a non-zero status, and
+// changes nothing.
+TEST(OrvalisCli, BadCommandLinesOfEveryCommandGiveTheUsage) {
+    test::TempDir dir;
+    const std::string ev = dir.File("ev"), prog = dir.File("prog");
+    ASSERT_EQ(Cli("new " + ev + " --program-dir " + prog).status, 0);
+    const std::string p = " --program-dir " + prog;
+    const std::string cases[] = {
+        "new",
+        "new " + ev + " " + ev,
+        "event",
+        "event " + ev + " extra",
+        "event " + ev + " --zero-time 25:00:00",
+        "classes " + ev + " list",
+        "classes /nonexistent list",
+        "classes list",
+        "classes rename " + ev,
+        "classes list " + ev + " extra",
+        "classes add " + ev,
+        "runner " + ev + " show --number 1",
+        "runner show " + ev,
+        "runner show " + ev + " --number x",
+        "generate " + ev,
+        "report " + ev + " results",
+        "report bogus " + ev,
+        "report results " + ev + " --race x",
+        "calc-places",
+        "calc-places " + ev + " extra",
+        "serve",
+        "serve " + ev + " extra",
+        "serve " + ev + " --push maybe",
+        "courses " + ev + " list",
+        "courses bogus " + ev,
+        "courses list " + ev + " extra",
+        "courses import " + ev,
+        "startplan",
+        "startplan " + ev + " extra",
+        "draw " + ev + " extra --race 1 --method mass",
+        "draw " + ev + " --race 1 --method bogus",
+        "check-starts",
+        "check-starts " + ev + " extra",
+        "result",
+        "result " + ev + " extra",
+        "readouts " + ev + " list",
+        "readouts undo " + ev,
+        "readouts list " + ev + " extra",
+        "autoprint",
+        "autoprint " + ev + " extra",
+        "import " + ev,
+        "import " + ev + " a b",
+        "numbers",
+        "numbers " + ev + " extra",
+        "chips " + ev,
+        "vacants",
+        "vacants " + ev + " extra",
+        "check",
+        "check " + ev + " extra",
+        "runnersdb bogus x",
+        "runnersdb search",
+        "runnersdb search a b",
+        "export " + ev + " iof " + dir.File("file.xml"),
+        "export bogus " + ev + " " + dir.File("file.xml"),
+        "analyse",
+        "analyse " + ev + " extra",
+        "rehearse",
+        "rehearse " + ev + " extra",
+    };
+    for (const std::string& args : cases) {
+        const RunResult r = test::RunCommand("timeout 20 " + test::BinProgram("orvalis-cli") + " " + args + p);
+        EXPECT_NE(r.status, 0) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("usage: orvalis-cli"), std::string::npos) << args << ": " << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("file.xml")));
+}
+
+// The station's and the speaker's command lines alike.
+TEST(OrvalisCli, BadCommandLinesOfTheStationAndSpeakerToolsGiveTheUsage) {
+    test::TempDir dir;
+    const struct {
+        const char* program;
+        std::string args;
+    } cases[] = {
+        {"tessil-cli", ""},
+        {"tessil-cli", "bogus"},
+        {"tessil-cli", "decode"},
+        {"tessil-cli", "decode a b"},
+        {"tessil-cli", "probe"},
+        {"tessil-cli", "probe extra --port /dev/null"},
+        {"tessil-cli", "sort a b"},
+        {"tessil-cli", "replay"},
+        {"tessil-cli", "test-print extra --print pdf:" + dir.File("pdf")},
+        {"tessil-cli", "read extra --port /dev/null --server 127.0.0.1:9"},
+        {"vocamo-cli", ""},
+        {"vocamo-cli", "bogus"},
+        {"vocamo-cli", "board"},
+        {"vocamo-cli", "board extra --server 127.0.0.1:9 --class H21"},
+        {"vocamo-cli", "board --server nohostport --class H21"},
+        {"vocamo-cli", "board --server 127.0.0.1:9 --class H21 --language fr"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = test::RunCommand("timeout 20 " + test::BinProgram(c.program) + " " + c.args);
+        EXPECT_NE(r.status, 0) << c.program << " " << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(std::string("usage: ") + c.program), std::string::npos)
+            << c.program << " " << c.args << ": " << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pdf")));
+}
+
 }  // namespace
 }  // namespace orv

@@ -104,11 +104,14 @@ TEST(PlanChart, LayoutFollowsTheTimeScale) {
     // End: A's last slot 60000 + 2*60*100 = 72000; B 72000 + 6000 = 78000.
     EXPECT_EQ(chart.width, 78000 / 1000 + 150);
     EXPECT_EQ(chart.height, 12 * 3 + 12 + 10 * 2 + 30);
-    ASSERT_EQ(chart.texts.size(), 3u);
-    EXPECT_EQ(chart.texts[0].text, "A/3kp:0");
-    EXPECT_EQ(chart.texts[0].color, kPlanGreen);
-    EXPECT_EQ(chart.texts[2].color, kPlanMaroon);
-    EXPECT_EQ(chart.texts[2].y, 12 * 2 + 15 + 10 * 2);
+    std::vector<ChartText> labels;  // the class labels, left of the chart
+    for (const ChartText& t : chart.texts)
+        if (t.x == 1 && t.y > 20) labels.push_back(t);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, "A/3kp:0");
+    EXPECT_EQ(labels[0].color, kPlanGreen);
+    EXPECT_EQ(labels[2].color, kPlanMaroon);
+    EXPECT_EQ(labels[2].y, 12 * 2 + 15 + 10 * 2);
     std::vector<ChartLine> ticks;
     for (const ChartLine& l : chart.lines)
         if (l.width == 3) ticks.push_back(l);
@@ -127,6 +130,29 @@ TEST(PlanChart, LayoutFollowsTheTimeScale) {
     }
     EXPECT_EQ(grey, 2);
     EXPECT_EQ(blue, 2);
+}
+
+// Every black line of the grid (ten minutes apart) is named by its time from the zero time, above
+// the rows and below them, and no name is cut at the right edge.
+TEST(PlanChart, TimeAxisNamesTheTenMinuteLines) {
+    // One class of 40 starters a minute apart from 0:05:00: the last slot at 0:44:00.
+    const PlanChart chart = LayoutPlanChart(Ordered({Entry("A", 3, 40, 60, 30000)}));
+    std::vector<int> blackLines;
+    for (const ChartLine& l : chart.lines)
+        if (l.color == kPlanBlack && l.x1 == l.x2) blackLines.push_back(l.x1);
+    std::vector<std::string> top, bottom;
+    for (const ChartText& t : chart.texts) {
+        if (t.x <= 130) continue;
+        EXPECT_NE(std::find(blackLines.begin(), blackLines.end(), t.x - 2), blackLines.end()) << t.text;
+        EXPECT_LT(t.x + 20, chart.width) << t.text;
+        (t.y < 12 ? top : bottom).push_back(t.text);
+    }
+    const std::vector<std::string> expected{"0:00", "0:10", "0:20", "0:30", "0:40"};
+    EXPECT_EQ(top, expected);
+    EXPECT_EQ(bottom, expected);
+    // Past the hour: 20 starters from 1:15:00.
+    const PlanChart late = LayoutPlanChart(Ordered({Entry("A", 3, 20, 60, 75 * 6000)}));
+    EXPECT_TRUE(std::any_of(late.texts.begin(), late.texts.end(), [](const ChartText& t) { return t.text == "1:20"; }));
 }
 
 TEST(PlanChart, GifKeepsTheChartColours) {

@@ -297,6 +297,89 @@ TEST_F(ListPages, MinuteList) {
     ExpectSameAsFile(path, "minute4.htm");
 }
 
+// The texts of a pattern's first capture, in page order.
+std::vector<std::string> AllMatches(const std::string& page, const std::string& before, const std::string& after) {
+    std::vector<std::string> out;
+    for (size_t at = page.find(before); at != std::string::npos; at = page.find(before, at)) {
+        at += before.size();
+        const size_t end = page.find(after, at);
+        if (end == std::string::npos) break;
+        out.push_back(page.substr(at, end - at));
+    }
+    return out;
+}
+
+// The page's title, without the line breaks around it.
+std::string Title(const std::string& page) {
+    const auto titles = AllMatches(page, "<title>", "</title>");
+    if (titles.empty()) return {};
+    const std::string& t = titles.front();
+    const size_t first = t.find_first_not_of("\r\n ");
+    const size_t last = t.find_last_not_of("\r\n ");
+    return first == std::string::npos ? std::string() : t.substr(first, last - first + 1);
+}
+
+// The class links lead through the classes in the order their blocks come (the classes were
+// chosen H21 first; the blocks come D21 first), and each page is titled by its kind.
+TEST_F(ListPages, LinksFollowTheBlocksAndTitlesNameTheList) {
+    DbReportData data(fx_.Data());
+    const struct {
+        ListMode mode;
+        const char* title;
+    } cases[] = {{ListMode::Results, "Results"}, {ListMode::Splits, "Splits"}, {ListMode::Total, "Total"}};
+    for (const auto& c : cases) {
+        ResultListOptions o = Options(c.mode, "Pos.,Name,Result,Splits");
+        o.day = c.mode == ListMode::Total ? 2 : 1;
+        const std::string page = test::FileText(WriteResultList(data, settings_, place_, o)[0]);
+        const auto blocks = AllMatches(page, "<a id=\"", "\"");
+        EXPECT_EQ(blocks, (std::vector<std::string>{"D21", "H21"})) << c.title;
+        EXPECT_EQ(AllMatches(page, "<a href=\"#", "\""), blocks) << c.title;
+        EXPECT_EQ(Title(page), c.title);
+    }
+    StartListOptions so;
+    so.report = 0;
+    so.classes = {"H21", "D21"};
+    so.columns = DefaultStartColumns(false);
+    so.day = 1;
+    const std::string start = test::FileText(WriteStartList(data, settings_, place_, so));
+    const auto blocks = AllMatches(start, "<a id=\"", "\"");
+    EXPECT_EQ(blocks, (std::vector<std::string>{"D21", "H21"}));
+    EXPECT_EQ(AllMatches(start, "<a href=\"#", "\""), blocks);
+    // The index lists the classes in the order of the blocks of its pages too.
+    const auto written = WriteIndexPages(data, settings_, place_, Options(ListMode::Results, "Pos.,Name,Result"));
+    EXPECT_EQ(AllMatches(test::FileText(written[0]), "<td><b>", "</b>"), blocks);
+    EXPECT_EQ(AllMatches(test::FileText(written[1]), "<a id=\"", "\""), blocks);
+}
+
+// A race without a course setter: the place stands alone in every list's heading.
+TEST_F(ListPages, NoEmptyBracketsAfterThePlace) {
+    for (int race = 1; race <= 2; ++race) {
+        EventRow before = *fx_.Data().ReadEvent(race);
+        EventRow after = before;
+        after.coursemaster.clear();
+        fx_.Data().UpdateEvent(before, after);
+    }
+    DbReportData data(fx_.Data());
+    std::vector<std::string> pages;
+    for (ListMode mode : {ListMode::Results, ListMode::Splits, ListMode::Total}) {
+        ResultListOptions o = Options(mode, "Pos.,Name,Result");
+        o.day = 2;
+        pages.push_back(test::FileText(WriteResultList(data, settings_, place_, o)[0]));
+    }
+    StartListOptions so;
+    so.classes = {"H21", "D21"};
+    so.columns = DefaultStartColumns(false);
+    so.days = 2;
+    for (int report : {0, 1}) {
+        so.report = report;
+        pages.push_back(test::FileText(WriteStartList(data, settings_, place_, so)));
+    }
+    for (const std::string& page : pages) {
+        EXPECT_NE(page.find("Pine Forest"), std::string::npos);
+        EXPECT_EQ(page.find("()"), std::string::npos) << page.substr(0, 1500);
+    }
+}
+
 TEST_F(ListPages, HeaderTemplateRules) {
     const std::string tpl = fx_.Dir() + "/tpl.htm";
     std::ofstream(tpl, std::ios::binary) << "\xEF\xBB\xBF<html>\r\n<%TITLE%>\r\n<%TITLE%> \r\n<%EVENT%>\r\n<%INFO%>\r\n";

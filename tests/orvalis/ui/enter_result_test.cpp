@@ -201,6 +201,13 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.SetQuiet(true);
         QVERIFY(w.HasRow());
+        QVERIFY2(w.InfoText().contains("Place 1  "), qPrintable(w.InfoText()));
+        // No place yet (or none for the status): no made-up number.
+        fx.Exec("UPDATE Result SET place=-1 WHERE number=1 AND eday=1");
+        w.Reload();
+        QVERIFY2(w.InfoText().contains("Place -  "), qPrintable(w.InfoText()));
+        fx.Exec("UPDATE Result SET place=1 WHERE number=1 AND eday=1");
+        w.Reload();
         w.SetSplitDialog([](const SplitEntry& e) { return std::optional<SplitEntry>(SplitEntry{99, e.time + 1, 2}); });
         // Used entries show their control and status; the slots after them are empty.
         QCOMPARE(w.Splits().item(6, 0)->text(), QString("37"));

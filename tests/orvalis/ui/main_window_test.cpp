@@ -1,6 +1,9 @@
 // Main window: race selector clamped and naming the race, the current race stored on
-// close, the selector locked while the server runs, Read Started through the window.
+// close, the selector locked while the server runs, Read Started through the window; a window
+// opened after others lies inside the work area with its buttons in sight.
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,6 +11,7 @@
 #include "common/ini_file.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
+#include "orvalis/ui/competitors_window.h"
 #include "orvalis/ui/main_window.h"
 #include "orvalis/ui/server_window.h"
 #include "orvalis/ui/setup_dialog.h"
@@ -85,6 +89,45 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->toPlainText(), QString("777 7 OK\nNo chip in DB :: 123 10:01:00"));
         list->close();
+    }
+
+    // The competitors window opened after two others (each opens further down and right) at the
+    // main window's own size: Save and Cancel lie inside the window and inside the work area.
+    void competitorsWindowButtonsAreInSight() {
+        QTemporaryDir event, program;
+        TdmData::Open(event.path().toStdString(), {}, 1, clock_);
+        TfResMain w(clock_);
+        w.OpenEvent(Paths(event, program, 1, 1));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ShowText("One", "1");
+        w.ShowText("Two", "2");
+        QAction* open = nullptr;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == "&Competitors") open = a;
+        QVERIFY(open);
+        open->trigger();
+        auto* competitors = w.findChild<TfCompetitors*>();
+        QVERIFY(competitors);
+        QTest::qWait(50);
+        QWidget* area = w.MdiArea().viewport();
+        auto* sub = qobject_cast<QMdiSubWindow*>(competitors->parentWidget());
+        QVERIFY(sub);
+        const QRect inArea(sub->mapTo(area, QPoint(0, 0)), sub->size());
+        QVERIFY2(area->rect().contains(inArea), qPrintable(QString("window %1,%2 %3x%4 in an area of %5x%6")
+                                                               .arg(inArea.x()).arg(inArea.y())
+                                                               .arg(inArea.width()).arg(inArea.height())
+                                                               .arg(area->width()).arg(area->height())));
+        for (const QString& caption : {QString("Save"), QString("Cancel")}) {
+            QPushButton* button = nullptr;
+            for (QPushButton* b : competitors->findChildren<QPushButton*>())
+                if (b->text() == caption) button = b;
+            QVERIFY(button);
+            QVERIFY(button->isVisible());
+            const QRect inSub(button->mapTo(sub, QPoint(0, 0)), button->size());
+            QVERIFY2(sub->rect().contains(inSub), qPrintable(caption));
+            QVERIFY2(area->rect().contains(QRect(button->mapTo(area, QPoint(0, 0)), button->size())), qPrintable(caption));
+        }
     }
 };
 

@@ -1,7 +1,9 @@
 // The tools for a real station, over real processes: `tessil-cli probe` against sisim on a pseudo-terminal, a
 // frame trace written by `tessil-cli read --trace` and played back by `sisim --replay`, the traces shipped with
-// the sources (one per card kind) replayed, and damaged traces refused by sisim with a message.
+// the sources (one per card kind) replayed, and damaged traces refused by sisim with a message; reading on a port
+// where no station answers says so within 3 seconds.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -170,6 +172,25 @@ TEST_F(StationTools, ProbeWithoutAStationFailsWithAMessage) {
     sim.Kill(SIGKILL);  // the device goes away with it
     const auto [status, out] = Probe(device, {"--reply-ms", "200"});
     EXPECT_EQ(status, 1);
+}
+
+// A pseudo-terminal nobody answers on (the wrong port, a station switched off): switching the station on
+// opens the port without an error, and the log says within 3 seconds that no station answers there.
+TEST_F(StationTools, ReadOnAPortWithNoStationSaysSo) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    ChildProcess read;
+    const auto started = std::chrono::steady_clock::now();
+    StartRead(read, device, root_ / "silent");
+    const std::string said = read.WaitForText("No station answers", 5000);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::close(master);
+    ASSERT_FALSE(said.empty()) << "no word about the silent port";
+    EXPECT_NE(said.find(device), std::string::npos) << said;
+    EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST_F(StationTools, ATraceWrittenByReadIsPlayedBackBySisim) {

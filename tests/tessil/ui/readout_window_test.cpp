@@ -1,11 +1,18 @@
 // TfLugemine through the real flow: sisim on a pseudo-terminal, the data server on a small event on a port the
 // system chooses, cards inserted into the simulator. The window shows the answer, prints the ticket (PDF), and
-// a printer that holds its tickets (slower than two seconds a ticket) holds up none of ten readouts.
+// a printer that holds its tickets (slower than two seconds a ticket) holds up none of ten readouts; "Start" on a
+// port where no station answers says so within 3 seconds.
 #include <QLabel>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -83,6 +90,7 @@ private slots:
     void cleanup();
     void cardIsAnsweredShownAndPrinted();
     void slowPrinterHoldsUpNoReadout();
+    void startOnASilentPortSaysSo();
 
 private:
     ReadoutSetup Setup(const std::string& device, const QString& work) const;
@@ -168,6 +176,32 @@ void ReadoutWindowTest::slowPrinterHoldsUpNoReadout() {
     w.Desk().WaitIdle();
     QCOMPARE(printed->load(), 10);
     w.close();
+}
+
+// A pseudo-terminal nobody answers on: "Start" opens it without an error, and within 3 seconds the log and the
+// status bar say that no station answers there.
+void ReadoutWindowTest::startOnASilentPortSaysSo() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const std::string device = ::ptsname(master);
+    QTemporaryDir work;
+    ReadoutSetup setup = Setup(device, work.path());
+    setup.settings.autoStart = false;
+    TfLugemine w(setup);
+    w.show();
+    auto* start = w.findChild<QPushButton*>("btnStation");
+    QVERIFY(start);
+    QElapsedTimer t;
+    t.start();
+    start->click();
+    const bool said = WaitFor(5000, [&] { return w.LogText().contains("No station answers on " + QString::fromStdString(device)); });
+    const qint64 took = t.elapsed();
+    QVERIFY2(said, qPrintable(w.LogText()));
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QVERIFY(w.findChild<QStatusBar*>()->currentMessage().startsWith("No station answers"));
+    w.close();
+    ::close(master);
 }
 
 QTEST_MAIN(ReadoutWindowTest)
