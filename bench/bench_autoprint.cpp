@@ -26,7 +26,7 @@
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/results/qt/auto_print_runner.h"
 #include "orvalis/server/manual_entry.h"
-#include "orvalis/server_net/data_server.h"
+#include "orvalis/server/qt/data_server.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using orv::TimeValue;
-using namespace orv::vocamo;
+using namespace orv;
 
 constexpr TimeValue H(int h, int m = 0) { return (h * 3600 + m * 60) * 100; }
 
@@ -131,9 +131,9 @@ void BM_PushToBoard(benchmark::State& state) {
     for (auto _ : state) {
         std::thread reader([&] {
             std::string z;
-            while (!stop || push.ReadLine(z, 0) == LineTransport::Read::Line) {
-                if (push.ReadLine(z, 100) != LineTransport::Read::Line) continue;
-                const PushLine p = ReadPushLine(z);
+            while (!stop || push.ReadLine(z, 0) == BlockingLineTransport::Read::Line) {
+                if (push.ReadLine(z, 100) != BlockingLineTransport::Read::Line) continue;
+                const PushLineReading p = ReadPushLine(z);
                 if (!p.message) continue;
                 const TimeValue now = ServerNow(orv::SystemClock::Instance(), 0);
                 for (auto& b : boards)

@@ -4,5 +4,5 @@
 # 100,000-competitor list merged into the runners database; a last-name search at that size.
 orv_bench(bench_import
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_import.cpp ${PROJECT_SOURCE_DIR}/tests/orvalis/server/line_client.cpp
-  LIBS orvalis_prep orvalis_server_net benchmark::benchmark)
+  LIBS orvalis_prep orvalis_server_qt benchmark::benchmark)
 target_include_directories(bench_import PRIVATE ${PROJECT_SOURCE_DIR}/tests/orvalis/server)

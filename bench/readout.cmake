@@ -2,7 +2,7 @@
 # from card-in to the handled "S" reply, the same without a server, and how fast the outbox drains.
 orv_bench(bench_readout
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_readout.cpp ${PROJECT_SOURCE_DIR}/tests/orvalis/server/line_client.cpp
-  LIBS tessil_flow_qt orvalis_server_net orvalis_db benchmark::benchmark)
+  LIBS tessil_flow_qt orvalis_server_qt orvalis_db benchmark::benchmark)
 target_include_directories(bench_readout PRIVATE ${PROJECT_SOURCE_DIR}/tests/orvalis/server)
 if(TARGET sisim)
   add_dependencies(bench_readout sisim)

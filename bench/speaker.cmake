@@ -3,5 +3,5 @@
 # stations reading at full speed over loopback.
 orv_bench(bench_speaker
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_speaker.cpp ${PROJECT_SOURCE_DIR}/tests/orvalis/server/line_client.cpp
-  LIBS vocamo_client orvalis_server_net orvalis_db benchmark::benchmark)
+  LIBS vocamo_client orvalis_server_qt orvalis_db benchmark::benchmark)
 target_include_directories(bench_speaker PRIVATE ${PROJECT_SOURCE_DIR}/tests/orvalis/server)

@@ -16,7 +16,7 @@
 #include "orvalis/server/client_list.h"
 #include "orvalis/server/server_log.h"
 #include "orvalis/server/server_settings.h"
-#include "orvalis/server_net/data_server.h"
+#include "orvalis/server/qt/data_server.h"
 
 namespace orv::test {
 

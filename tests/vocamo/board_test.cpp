@@ -8,7 +8,7 @@
 #include "vocamo/model/speaker_order.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 constexpr TimeValue H(int h, int m = 0, int s = 0) { return (h * 3600 + m * 60 + s) * 100; }
@@ -305,9 +305,9 @@ TEST(ClassBoardChart, BestFiveLinesInEachMode) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 // The keyed sort makes exactly the swaps of the plain exchange sort, ties and keys of 0 included.
@@ -325,4 +325,4 @@ TEST(Ordering, KeyedSortMatchesTheExchangeSort) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv

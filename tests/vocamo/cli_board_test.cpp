@@ -7,7 +7,7 @@
 #include "script_server.h"
 #include "vocamo/cli/vocamo_cli.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 using tools::ScriptServer;
@@ -68,4 +68,4 @@ TEST(CliBoard, FailuresAndExitStatus) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv

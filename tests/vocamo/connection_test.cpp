@@ -10,7 +10,7 @@
 #include "vocamo/client/speaker_connection.h"
 #include "vocamo/client/tcp_line_transport.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 using tools::ScriptServer;
@@ -97,19 +97,20 @@ TEST_F(ConnectionTest, SendRequestResults) {
         char letter;
         std::string argument, sent;
         std::vector<std::string> reply;
-        std::string result;
+        RequestResult result;
         size_t lines;  // reply lines kept
     } cases[] = {
-        {"count_matches", 'c', "1;H21", "c 1;H21", {"C 1", "C 2", "C 3", "L 3"}, "L ", 3},
-        {"count_too_high", 'c', "1;H22", "c 1;H22", {"C 1", "C 2", "C 3", "L 4"}, "ERR", 4},
-        {"count_not_a_number", 'c', "1;H23", "c 1;H23", {"C 1", "L x1"}, "ERR", 2},
-        {"empty_class", 'c', "1;X", "c 1;X", {"L 0"}, "L ", 0},
-        {"several_lines_ok", 'r', "1", "r 1", {"R 1", "OK"}, "OK", 2},
-        {"error_reply", 'p', "9;1", "p 9;1", {"E \"Wrong Number\""}, "ERR", 1},
-        {"plain_err", 'd', "1", "d 1", {"ERR"}, "ERR", 1},
-        {"one_line", 'i', "0", "i 0", {"I 1;x"}, "OK", 1},
-        {"argument_ignored_for_a", 'a', "zzz", "a 0", {"A 4320000"}, "OK", 1},
-        {"argument_ignored_for_k", 'k', "zzz", "k 0", {"K H21;1;2;3;4", "L 1"}, "L ", 1},
+        {"count_matches", 'c', "1;H21", "c 1;H21", {"C 1", "C 2", "C 3", "L 3"}, RequestResult::List, 3},
+        {"count_too_high", 'c', "1;H22", "c 1;H22", {"C 1", "C 2", "C 3", "L 4"}, RequestResult::Error, 4},
+        {"count_not_a_number", 'c', "1;H23", "c 1;H23", {"C 1", "L x1"}, RequestResult::Error, 2},
+        {"empty_class", 'c', "1;X", "c 1;X", {"L 0"}, RequestResult::List, 0},
+        {"several_lines_ok", 'r', "1", "r 1", {"R 1", "OK"}, RequestResult::Ok, 2},
+        {"error_reply", 'p', "9;1", "p 9;1", {"E \"Wrong Number\""}, RequestResult::Error, 1},
+        {"plain_err", 'd', "1", "d 1", {"ERR"}, RequestResult::Error, 1},
+        {"one_line", 'i', "0", "i 0", {"I 1;x"}, RequestResult::Ok, 1},
+        {"argument_ignored_for_a", 'a', "zzz", "a 0", {"A 4320000"}, RequestResult::Ok, 1},
+        {"a_data_line_reading_TIMEOUT", 'i', "1", "i 1", {"TIMEOUT"}, RequestResult::Ok, 1},
+        {"argument_ignored_for_k", 'k', "zzz", "k 0", {"K H21;1;2;3;4", "L 1"}, RequestResult::List, 1},
     };
     Connect();
     for (const auto& c : cases) {
@@ -121,9 +122,9 @@ TEST_F(ConnectionTest, SendRequestResults) {
 
 TEST_F(ConnectionTest, LettersWithoutReplyRulesAreNotSent) {
     Connect();
-    for (char letter : {'l', 's', 't', 'w', 'Z'}) EXPECT_EQ(conn_.SendRequest(letter, "1"), "ERR") << letter;
+    for (char letter : {'l', 's', 't', 'w', 'Z'}) EXPECT_EQ(conn_.SendRequest(letter, "1"), RequestResult::Error) << letter;
     server_.On("a 0", {"A 1"});
-    EXPECT_EQ(conn_.SendRequest('a', ""), "OK");
+    EXPECT_EQ(conn_.SendRequest('a', ""), RequestResult::Ok);
     EXPECT_EQ(server_.Server().Received(), (std::vector<std::string>{"n Vocamo", "a 0"}));
 }
 
@@ -132,10 +133,10 @@ TEST_F(ConnectionTest, SilenceIsATimeoutAndTheLateReplyDoesNotAnswerTheNextReque
     Connect();
     conn_.SetReplyTimeoutMs(300);
     server_.On("i 0", {"I 1;late"}, 500);
-    EXPECT_EQ(conn_.SendRequest('i', "0"), "TIMEOUT");
+    EXPECT_EQ(conn_.SendRequest('i', "0"), RequestResult::Timeout);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late "I" line arrives now
     server_.On("p 1;1", {"P 1;1;H21;Ann;Ox;Club;0;1;1;1;0;"});
-    EXPECT_EQ(conn_.SendRequest('p', "1;1"), "OK");
+    EXPECT_EQ(conn_.SendRequest('p', "1;1"), RequestResult::Ok);
     EXPECT_EQ(conn_.ReplyLines().front().substr(0, 3), "P 1");
 }
 
@@ -176,7 +177,7 @@ TEST(Connection, TricklingReplyEndsAtTheRequestDeadline) {
     EXPECT_EQ(kRequestDeadlineMs, 30000);
     conn.SetReplyTimeoutMs(3000);
     conn.SetRequestDeadlineMs(1000);
-    EXPECT_EQ(conn.SendRequest('k', ""), "TIMEOUT");
+    EXPECT_EQ(conn.SendRequest('k', ""), RequestResult::Timeout);
     EXPECT_LT(conn.ReplyLines().size(), 40u);
     EXPECT_FALSE(conn.Connected());  // the rest of that reply must not answer the next request
 }
@@ -200,7 +201,7 @@ TEST_F(ConnectionTest, ARequestAfterTheServerDroppedTheConnectionLogsInAgain) {
     EXPECT_EQ(conn_.ClockOffset(), 90);
     // After the operator's own Disconnect nothing is reopened.
     conn_.Disconnect();
-    EXPECT_EQ(conn_.SendRequest('i', "0"), "ERR");
+    EXPECT_EQ(conn_.SendRequest('i', "0"), RequestResult::Error);
     EXPECT_FALSE(conn_.Connected());
 }
 
@@ -208,7 +209,7 @@ TEST(Connection, NotConnectedSendsNothing) {
     FixedClock clock;
     TcpLineTransport transport;
     TdmYhendus2006 conn(transport, clock);
-    EXPECT_EQ(conn.SendRequest('a', "0"), "ERR");
+    EXPECT_EQ(conn.SendRequest('a', "0"), RequestResult::Error);
     EXPECT_EQ(conn.ReadClockOffset(), 0);
 }
 
@@ -403,4 +404,4 @@ TEST_F(ConnectionTest, CourseLegsAddTheFinishLeg) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv

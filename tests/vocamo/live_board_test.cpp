@@ -12,7 +12,7 @@
 #include "event_fixture.h"
 #include "line_client.h"
 #include "../support/server_thread.h"
-#include "orvalis/server_net/data_server.h"
+#include "orvalis/server/qt/data_server.h"
 #include "vocamo/client/push_messages.h"
 #include "vocamo/client/speaker_connection.h"
 #include "vocamo/client/tcp_line_transport.h"
@@ -20,7 +20,7 @@
 #include "vocamo/model/class_board.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 // The data server on its own thread with an event loop, as in the server window.
@@ -48,10 +48,10 @@ TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {
     TcpLineTransport push;
     ASSERT_TRUE(push.Open("127.0.0.1", server.Port()));
     std::string line;
-    ASSERT_EQ(push.ReadLine(line, 3000), LineTransport::Read::Line);
+    ASSERT_EQ(push.ReadLine(line, 3000), BlockingLineTransport::Read::Line);
     ASSERT_TRUE(ReadPushLine(line).answerPush);
     push.SendLine("push");
-    ASSERT_EQ(push.ReadLine(line, 3000), LineTransport::Read::Line);
+    ASSERT_EQ(push.ReadLine(line, 3000), BlockingLineTransport::Read::Line);
     EXPECT_EQ(line, "OK");
 
     std::vector<tIndivTulemus> entries;
@@ -73,8 +73,8 @@ TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {
     EXPECT_EQ(station.Ask("si"), "OK");
     EXPECT_EQ(station.Ask("s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;36300").substr(0, 7), "S 1001;");
 
-    ASSERT_EQ(push.ReadLine(line, 3000), LineTransport::Read::Line);
-    const PushLine pushed = ReadPushLine(line);
+    ASSERT_EQ(push.ReadLine(line, 3000), BlockingLineTransport::Read::Line);
+    const PushLineReading pushed = ReadPushLine(line);
     ASSERT_TRUE(pushed.message) << line;
     EXPECT_EQ(pushed.message->kind, -2);
     ASSERT_TRUE(board.ApplyPush(pushed.message->kind, pushed.message->number, pushed.message->time,
@@ -120,7 +120,7 @@ TEST(LiveBoard, StoredLineBreakInANameLocksNobodyOut) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -13,7 +13,7 @@
 #include "vocamo/ui/main_window.h"
 #include "vocamo/ui/speaker_texts.h"
 
-using namespace orv::vocamo;
+using namespace orv;
 
 namespace {
 

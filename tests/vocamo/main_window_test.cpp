@@ -28,7 +28,7 @@
 #include "vocamo/ui/relay_window.h"
 #include "vocamo/ui/runner_window.h"
 
-using namespace orv::vocamo;
+using namespace orv;
 using orv::tools::ScriptServer;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "vocamo/client/push_messages.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 TEST(PushMessages, TwoNotificationsInOnePieceAreTwoMessages) {
@@ -57,7 +57,7 @@ TEST(PushMessages, LinesAndWhatTheyAskFor) {
         {"", false, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const PushLine p = ReadPushLine(c.line);
+        const PushLineReading p = ReadPushLine(c.line);
         EXPECT_EQ(p.answerPush, c.answerPush) << c.line;
         ASSERT_EQ(p.message.has_value(), c.message) << c.line;
         if (!c.message) continue;
@@ -82,7 +82,7 @@ TEST(PushMessages, RegistrationAndRefusal) {
         {"Z 105;3600000;-2;0", false, false, false},
     };
     for (const auto& c : cases) {
-        const PushLine p = ReadPushLine(c.line);
+        const PushLineReading p = ReadPushLine(c.line);
         EXPECT_EQ(p.registered, c.registered) << c.line;
         EXPECT_EQ(p.pushOff, c.pushOff) << c.line;
         EXPECT_EQ(p.serverFull, c.serverFull) << c.line;
@@ -90,4 +90,4 @@ TEST(PushMessages, RegistrationAndRefusal) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -4,7 +4,7 @@
 #include "vocamo/model/relay_board.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 constexpr TimeValue M(int minutes) { return minutes * 6000; }
@@ -92,4 +92,4 @@ TEST(RelayBoard, ListsStopAtAStatusWithoutTime) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -6,7 +6,7 @@
 
 #include "vocamo/model/speaker_settings.h"
 
-namespace orv::vocamo {
+namespace orv {
 namespace {
 
 TEST(SpeakerSettings, DefaultsWithoutTheSection) {
@@ -47,4 +47,4 @@ TEST(SpeakerSettings, WhereTheFileIsLookedFor) {
 }
 
 }  // namespace
-}  // namespace orv::vocamo
+}  // namespace orv

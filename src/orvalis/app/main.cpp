@@ -12,10 +12,10 @@
 #include "common/status_text.h"
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/shell/event_start.h"
-#include "orvalis/ui/main_window.h"
-#include "orvalis/ui/report_viewer.h"
-#include "orvalis/ui/screenshot_tour.h"
-#include "orvalis/ui/start_dialog.h"
+#include "orvalis/ui/main/main_window.h"
+#include "orvalis/ui/results/report_viewer.h"
+#include "orvalis/ui/main/screenshot_tour.h"
+#include "orvalis/ui/main/start_dialog.h"
 
 namespace {
 

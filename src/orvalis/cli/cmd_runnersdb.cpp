@@ -9,7 +9,7 @@
 #include "orvalis/cli/cli_command.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/prep/runners_db.h"
-#include "orvalis/prep_net/competitor_download.h"
+#include "orvalis/prep/qt/competitor_download.h"
 #include "orvalis/shell/program_dir.h"
 
 namespace orv::cli {

@@ -7,8 +7,8 @@
 
 #include "common/clock.h"
 #include "orvalis/cli/cli_command.h"
-#include "orvalis/server_net/data_server.h"
-#include "orvalis/server_net/headless_server.h"
+#include "orvalis/server/qt/data_server.h"
+#include "orvalis/server/qt/headless_server.h"
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/web/qt/web_service_start.h"
 

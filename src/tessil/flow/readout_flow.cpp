@@ -16,7 +16,7 @@
 
 namespace orv {
 
-ReadoutFlow::ReadoutFlow(FlowSettings settings, LineTransport& transport, StationTimer& timer, const Clock& clock)
+ReadoutFlow::ReadoutFlow(FlowSettings settings, AsyncLineTransport& transport, StationTimer& timer, const Clock& clock)
     : settings_(std::move(settings)),
       timer_(timer),
       clock_(clock),

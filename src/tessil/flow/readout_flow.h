@@ -26,7 +26,7 @@
 #include "common/clock.h"
 #include "common/si_records.h"
 #include "tessil/flow/day_files.h"
-#include "tessil/flow/line_transport.h"
+#include "tessil/flow/async_line_transport.h"
 #include "tessil/flow/multi_chip.h"
 #include "tessil/flow/outbox.h"
 #include "tessil/flow/result_record.h"
@@ -93,7 +93,7 @@ public:
         std::function<void(TReadStatus)> stationStatus;      // the station component's status changed
     };
 
-    ReadoutFlow(FlowSettings settings, LineTransport& transport, StationTimer& timer, const Clock& clock);
+    ReadoutFlow(FlowSettings settings, AsyncLineTransport& transport, StationTimer& timer, const Clock& clock);
     ~ReadoutFlow();
     ReadoutFlow(const ReadoutFlow&) = delete;
     ReadoutFlow& operator=(const ReadoutFlow&) = delete;

@@ -21,7 +21,7 @@ bool IsBusyReply(const std::string& line) { return line.rfind("E \"Database busy
 
 }  // namespace
 
-ServerClient::ServerClient(LineTransport& transport, StationTimer& timer, int replyMs)
+ServerClient::ServerClient(AsyncLineTransport& transport, StationTimer& timer, int replyMs)
     : transport_(transport), timer_(timer), replyMs_(replyMs) {
     transport_.SetListener(this);
 }

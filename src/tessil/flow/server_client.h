@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "tessil/flow/line_transport.h"
+#include "tessil/flow/async_line_transport.h"
 #include "tessil/flow/readout_protocol.h"
 #include "tessil/station/guarded_timer.h"
 #include "tessil/station/station_port.h"
@@ -30,7 +30,7 @@ struct PendingReadout {
     std::string line;
 };
 
-class ServerClient final : public LineTransportListener {
+class ServerClient final : public AsyncLineListener {
 public:
     static constexpr int kReconnectMs = 3000;   // pause between connection attempts while readouts wait
     static constexpr int kMaxInFlight = 8;      // readouts sent ahead of their replies
@@ -48,7 +48,7 @@ public:
 
     // replyMs: the reply wait (ReadTime); after it a missing reply is logged, after a longer wait the connection
     // is dropped and the readouts are sent again.
-    ServerClient(LineTransport& transport, StationTimer& timer, int replyMs = 2000);
+    ServerClient(AsyncLineTransport& transport, StationTimer& timer, int replyMs = 2000);
     ~ServerClient() override;
 
     Events events;
@@ -81,7 +81,7 @@ public:
     const EventInfo& Event() const { return event_; }
     bool HasEvent() const { return hasEvent_; }
 
-    // LineTransportListener
+    // AsyncLineListener
     void OnConnected() override;
     void OnLine(const std::string& line) override;
     void OnDisconnected(int errorCode, const std::string& error) override;
@@ -105,7 +105,7 @@ private:
     void EndTest(const std::string& text);
     void ScheduleReconnect();
 
-    LineTransport& transport_;
+    AsyncLineTransport& transport_;
     GuardedTimer timer_;  // dropped with this object, its waits with it
     int replyMs_;
     std::string host_ = "127.0.0.1";

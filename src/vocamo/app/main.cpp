@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    using namespace orv::vocamo;
+    using namespace orv;
     const std::string dir = ChooseSpeakerDir(ProcessSpeakerDirInputs(programDir));
     SpeakerSettings settings;
     try {

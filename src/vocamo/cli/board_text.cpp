@@ -3,7 +3,7 @@
 
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string BoardText(const ClassBoard& board, const std::string& heading, TimeV
     return out;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -5,7 +5,7 @@
 
 #include "vocamo/model/class_board.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 // The words of the board and of vocamo-cli's messages in one interface language.
 struct BoardWords {
@@ -28,4 +28,4 @@ std::string NotDrawnText(const BoardWords& w, const std::string& className);
 std::string BoardText(const ClassBoard& board, const std::string& heading, TimeValue now,
                       const BoardWords& words = BoardWordsFor(0));
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -12,7 +12,7 @@
 #include "vocamo/client/tcp_line_transport.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -24,14 +24,14 @@ enum class PushOpen { Pushing, PushOff, ServerFull, Failed };
 // Opens the push connection: greeting, "push", "OK" (or "OK push off").
 PushOpen OpenPush(TcpLineTransport& push, const std::string& host, const std::string& port) {
     std::string line;
-    if (!push.Open(host, port) || push.ReadLine(line, kReplyTimeoutMs) != LineTransport::Read::Line)
+    if (!push.Open(host, port) || push.ReadLine(line, kReplyTimeoutMs) != BlockingLineTransport::Read::Line)
         return PushOpen::Failed;
-    const PushLine greeting = ReadPushLine(line);
+    const PushLineReading greeting = ReadPushLine(line);
     if (greeting.serverFull) return PushOpen::ServerFull;
     if (!greeting.answerPush || !push.SendLine("push") ||
-        push.ReadLine(line, kReplyTimeoutMs) != LineTransport::Read::Line)
+        push.ReadLine(line, kReplyTimeoutMs) != BlockingLineTransport::Read::Line)
         return PushOpen::Failed;
-    const PushLine answer = ReadPushLine(line);
+    const PushLineReading answer = ReadPushLine(line);
     if (!answer.registered) return PushOpen::Failed;
     return answer.pushOff ? PushOpen::PushOff : PushOpen::Pushing;
 }
@@ -161,13 +161,13 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         std::string line;
         const auto read = push.ReadLine(line, 500);
-        if (read == LineTransport::Read::Closed) {
+        if (read == BlockingLineTransport::Read::Closed) {
             err << "vocamo-cli: push connection lost\n";
             pushUp = false;
             continue;
         }
-        if (read != LineTransport::Read::Line) continue;
-        const PushLine p = ReadPushLine(line);
+        if (read != BlockingLineTransport::Read::Line) continue;
+        const PushLineReading p = ReadPushLine(line);
         if (!p.message || !board.HasEntry(p.message->number)) continue;
         const TimeValue now = ServerNow(clock, conn.ClockOffset());
         board.ApplyPush(p.message->kind, p.message->number, p.message->time, p.message->status, now);
@@ -178,4 +178,4 @@ int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -7,7 +7,7 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
     out << "vocamo-cli COMMAND ...\n  board   a class board as text (start list, on course, results)\n  "
-        << orv::vocamo::kBoardUsage << "\n";
+        << orv::kBoardUsage << "\n";
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         PrintUsage(std::cout);
         return 0;
     }
-    if (args[0] == "board") return orv::vocamo::RunBoard({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "board") return orv::RunBoard({args.begin() + 1, args.end()}, std::cout, std::cerr);
     std::cerr << "vocamo-cli: unknown command " << args[0] << "\n";
     PrintUsage(std::cerr);
     return 2;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace orv::vocamo {
+namespace orv {
 
 inline constexpr const char* kBoardUsage =
     "usage: vocamo-cli board --server HOST:PORT --class NAME [--race R] [--language et|en (default et)] [--follow]";
@@ -12,4 +12,4 @@ inline constexpr const char* kBoardUsage =
 // Prints one class board; with --follow stays on push and reprints when a runner of the class finishes.
 int RunBoard(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace orv::vocamo
+}  // namespace orv

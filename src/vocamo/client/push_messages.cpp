@@ -6,7 +6,7 @@
 #include "common/lenient_int.h"
 #include "common/line_split.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 constexpr size_t kMaxLineBytes = 65536;
@@ -37,8 +37,8 @@ bool LineBuffer::Next(std::string& line) {
     return true;
 }
 
-PushLine ReadPushLine(std::string_view line) {
-    PushLine out;
+PushLineReading ReadPushLine(std::string_view line) {
+    PushLineReading out;
     if (line.substr(0, 3) == "O*V") {
         out.answerPush = true;
         return out;
@@ -66,4 +66,4 @@ PushLine ReadPushLine(std::string_view line) {
     return out;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

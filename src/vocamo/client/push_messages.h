@@ -8,7 +8,7 @@
 
 #include "common/time_value.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 // A notification: what changed (-1 time or penalty entered by hand, -2 card readout, -3 start
 // entered by hand), for which runner, the value and the result's status.
@@ -46,7 +46,7 @@ inline constexpr const char* kServerFullText = "server full";
 inline constexpr const char* kNoLiveUpdatesText = "The server sends no live updates (push is off at the server)";
 
 // What one push line asks for.
-struct PushLine {
+struct PushLineReading {
     bool answerPush = false;            // the greeting: answer "push"
     std::optional<PushMessage> message; // a notification for the windows
     bool registered = false;            // the answer to "push": the connection is a push client
@@ -56,6 +56,6 @@ struct PushLine {
 
 // Reads one line of the push connection. A "Z" line needs exactly four fields; kinds above 30
 // are not for the windows.
-PushLine ReadPushLine(std::string_view line);
+PushLineReading ReadPushLine(std::string_view line);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -7,7 +7,7 @@
 
 #include "vocamo/client/push_messages.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 class PushesDuringLoad {
 public:
@@ -29,4 +29,4 @@ private:
     std::vector<PushMessage> held_;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -10,7 +10,7 @@
 #include "common/line_split.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -74,7 +74,7 @@ bool ParseCountLine(const std::string& line, size_t& n) {
     return true;
 }
 
-TdmYhendus2006::TdmYhendus2006(LineTransport& transport, const Clock& clock, LogFn log)
+TdmYhendus2006::TdmYhendus2006(BlockingLineTransport& transport, const Clock& clock, LogFn log)
     : transport_(transport), clock_(clock), log_(std::move(log)) {}
 
 void TdmYhendus2006::Log(const std::string& line) const {
@@ -83,14 +83,15 @@ void TdmYhendus2006::Log(const std::string& line) const {
 
 bool TdmYhendus2006::ConnectToServer(const std::string& address, const std::string& port) {
     if (!transport_.Open(address, port)) return false;
-    const std::string greeting = ReadReplyLine();
+    std::string greeting;
+    const BlockingLineTransport::Read read = ReadReplyLine(greeting);
     // "Sorry, too many clients" (or silence) instead of the banner: the server refused us.
-    if (!StartsWith(greeting, "O*V")) {
-        lastError_ = greeting;
+    if (read != BlockingLineTransport::Read::Line || !StartsWith(greeting, "O*V")) {
+        lastError_ = read == BlockingLineTransport::Read::Timeout ? "TIMEOUT" : greeting;
         transport_.Close();
         return false;
     }
-    if (SendRequest('n', kClientName) == "OK") {
+    if (SendRequest('n', kClientName) == RequestResult::Ok) {
         address_ = address;
         port_ = port;
         return true;
@@ -120,39 +121,34 @@ void TdmYhendus2006::Disconnect() {
     transport_.Close();
 }
 
-std::string TdmYhendus2006::ReadReplyLine() {
+BlockingLineTransport::Read TdmYhendus2006::ReadReplyLine(std::string& line) {
     int waitMs = replyTimeoutMs_;
     if (replyDeadline_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*replyDeadline_ -
                                                                                 std::chrono::steady_clock::now());
-        if (left.count() <= 0) return "TIMEOUT";
+        if (left.count() <= 0) return BlockingLineTransport::Read::Timeout;
         waitMs = static_cast<int>(std::min<int64_t>(waitMs, left.count()));
     }
-    std::string line;
-    switch (transport_.ReadLine(line, waitMs)) {
-        case LineTransport::Read::Line: return line;
-        case LineTransport::Read::Timeout: return "TIMEOUT";
-        case LineTransport::Read::Closed: break;
-    }
-    Log("TCP error nr: connection closed");
-    return "ERR";
+    const BlockingLineTransport::Read read = transport_.ReadLine(line, waitMs);
+    if (read == BlockingLineTransport::Read::Closed) Log("TCP error nr: connection closed");
+    return read;
 }
 
-std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument) {
+RequestResult TdmYhendus2006::SendRequest(char letter, const std::string& argument) {
     const ReplyKind kind = KindOf(letter);
     replyLines_.clear();
     lastError_.clear();
-    auto fail = [&](std::string result, std::string why) {
+    auto fail = [&](RequestResult result, std::string why) {
         lastError_ = std::move(why);
         return result;
     };
-    if (kind == ReplyKind::None) return fail("ERR", std::string("request \"") + letter + "\" is not sent");
+    if (kind == ReplyKind::None) return fail(RequestResult::Error, std::string("request \"") + letter + "\" is not sent");
     transport_.DiscardPending();  // notices a connection the server has closed meanwhile
-    if (!transport_.IsOpen() && !Reopen()) return fail("ERR", "not connected");
+    if (!transport_.IsOpen() && !Reopen()) return fail(RequestResult::Error, "not connected");
     const std::string line = (letter == 'a' || letter == 'k') ? std::string(1, letter) + " 0"
                                                               : std::string(1, letter) + " " + argument;
     replyLines_.clear();  // logging in again has used the list
-    if (!transport_.SendLine(line)) return fail("ERR", "connection lost");
+    if (!transport_.SendLine(line)) return fail(RequestResult::Error, "connection lost");
     // The reply as a whole has a deadline, not only each of its lines.
     replyDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestDeadlineMs_);
     struct EndOfReply {
@@ -161,30 +157,34 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
     } endOfReply{replyDeadline_};
     size_t bytes = 0;
     for (;;) {
-        std::string reply = ReadReplyLine();
-        bytes += reply.size();
-        replyLines_.push_back(reply);
-        if (StartsWith(reply, "E ")) return fail("ERR", reply.substr(2));
-        if (reply == "ERR" || StartsWith(reply, "ERR\"")) return fail("ERR", reply);
-        if (reply == "TIMEOUT") {
+        std::string reply;
+        const BlockingLineTransport::Read read = ReadReplyLine(reply);
+        if (read == BlockingLineTransport::Read::Timeout) {
             // The rest of this reply may still come, after the next request has been sent.
             transport_.Close();
-            return fail("TIMEOUT", "TIMEOUT");
+            return fail(RequestResult::Timeout, "TIMEOUT");
         }
-        if (kind == ReplyKind::OneLine) return "OK";
-        if (reply == "OK") return "OK";
+        if (read == BlockingLineTransport::Read::Closed) {
+            return fail(RequestResult::Error, "connection closed");
+        }
+        bytes += reply.size();
+        replyLines_.push_back(reply);
+        if (StartsWith(reply, "E ")) return fail(RequestResult::Error, reply.substr(2));
+        if (reply == "ERR" || StartsWith(reply, "ERR\"")) return fail(RequestResult::Error, reply);
+        if (kind == ReplyKind::OneLine) return RequestResult::Ok;
+        if (reply == "OK") return RequestResult::Ok;
         if (StartsWith(reply, "L")) {
             size_t n = 0;
-            if (!ParseCountLine(reply, n)) return fail("ERR", "bad count line \"" + reply + "\"");
+            if (!ParseCountLine(reply, n)) return fail(RequestResult::Error, "bad count line \"" + reply + "\"");
             if (replyLines_.size() != n + 1)
-                return fail("ERR", "count line says " + std::to_string(n) + ", " +
+                return fail(RequestResult::Error, "count line says " + std::to_string(n) + ", " +
                                        std::to_string(replyLines_.size() - 1) + " lines came");
             replyLines_.pop_back();
-            return "L ";
+            return RequestResult::List;
         }
         if (replyLines_.size() > kMaxReplyLines || bytes > kMaxReplyBytes) {
             transport_.Close();  // the rest of this reply would answer the next request
-            return fail("ERR", "reply too long");
+            return fail(RequestResult::Error, "reply too long");
         }
     }
 }
@@ -192,7 +192,7 @@ std::string TdmYhendus2006::SendRequest(char letter, const std::string& argument
 int TdmYhendus2006::ReadClockOffset() { return MeasureClockOffset().value_or(0); }
 
 std::optional<int> TdmYhendus2006::MeasureClockOffset() {
-    if (SendRequest('a', "0") != "OK" || replyLines_.empty()) return std::nullopt;
+    if (SendRequest('a', "0") != RequestResult::Ok || replyLines_.empty()) return std::nullopt;
     const std::string& line = replyLines_.front();
     const size_t blank = line.find_last_of(' ');
     const int t = LenientInt(blank == std::string::npos ? std::string_view(line) : std::string_view(line).substr(blank + 1));
@@ -201,7 +201,7 @@ std::optional<int> TdmYhendus2006::MeasureClockOffset() {
 }
 
 bool TdmYhendus2006::LoadEventInfo(tVoistlus& event) {
-    if (SendRequest('i', "0") != "OK" || replyLines_.empty()) return false;
+    if (SendRequest('i', "0") != RequestResult::Ok || replyLines_.empty()) return false;
     const std::string& line = replyLines_.front();
     if (!StartsWith(line, "I ")) {
         lastError_ = "unexpected reply \"" + line + "\"";
@@ -233,7 +233,7 @@ std::vector<std::string> TdmYhendus2006::DataLines(char prefix) const {
 
 std::vector<tKlass> TdmYhendus2006::LoadClassList() {
     std::vector<tKlass> table;
-    if (SendRequest('k', "0") != "L ") return table;
+    if (SendRequest('k', "0") != RequestResult::List) return table;
     for (const auto& data : DataLines('K')) {
         if (table.size() >= static_cast<size_t>(kMaxClasses)) break;
         const auto f = Fields(data);
@@ -250,7 +250,7 @@ std::vector<tKlass> TdmYhendus2006::LoadClassList() {
 
 bool TdmYhendus2006::LoadClassResults(int day, const std::string& className, int digits, TimeValue zeroTime,
                                       std::vector<tIndivTulemus>& entries) {
-    if (SendRequest('c', std::to_string(day) + ";" + className) != "L ") return false;
+    if (SendRequest('c', std::to_string(day) + ";" + className) != RequestResult::List) return false;
     if (replyLines_.empty()) return true;
     std::vector<tIndivTulemus> loaded;
     for (const auto& data : DataLines('C')) {
@@ -280,7 +280,7 @@ bool TdmYhendus2006::LoadEarlierTotals(int day, const std::string& className, st
     if (day < 2) return true;
     std::vector<tSummaTulemus> sums;
     for (int d = 1; d < day; ++d) {
-        if (SendRequest('c', std::to_string(d) + ";" + className) != "L ") return false;
+        if (SendRequest('c', std::to_string(d) + ";" + className) != RequestResult::List) return false;
         for (const auto& data : DataLines('C')) {
             const auto f = Fields(data);
             if (f.size() < 9) continue;
@@ -309,14 +309,14 @@ bool TdmYhendus2006::LoadEarlierTotals(int day, const std::string& className, st
 void TdmYhendus2006::LoadSplitTimes(int day, std::vector<tIndivTulemus>& entries, TimeValue zeroTime) {
     for (auto& e : entries) {
         if (!e.splitFlag) continue;
-        if (SendRequest('d', std::to_string(e.number) + ";" + std::to_string(day)) != "OK" || replyLines_.empty()) {
+        if (SendRequest('d', std::to_string(e.number) + ";" + std::to_string(day)) != RequestResult::Ok || replyLines_.empty()) {
             if (!transport_.IsOpen()) break;  // the server is gone: do not try to log in again for every runner
             continue;
         }
         const auto f = Fields(replyLines_.front());
         if (!StartsWith(replyLines_.front(), "D ")) continue;
         int n = 0;
-        for (size_t i = 10; i < f.size() && n < kMaxSplits - 1; ++i) {
+        for (size_t i = 10; i < f.size() && n < kMaxSpeakerSplits - 1; ++i) {
             const int t = LenientInt(f[i]);
             e.splits[static_cast<size_t>(++n)] = t < 0 ? -1 : t / 100;
         }
@@ -330,7 +330,7 @@ void TdmYhendus2006::LoadSplitTimes(int day, std::vector<tIndivTulemus>& entries
 tIndivTulemus TdmYhendus2006::FindRunner(int day, const std::string& typedNumber) {
     tIndivTulemus e;
     e.number = 0;
-    if (SendRequest('p', typedNumber + ";" + std::to_string(day)) != "OK" || replyLines_.empty()) return e;
+    if (SendRequest('p', typedNumber + ";" + std::to_string(day)) != RequestResult::Ok || replyLines_.empty()) return e;
     const std::string& line = replyLines_.front();
     if (!StartsWith(line, "P ")) return e;
     const auto f = Fields(std::string_view(line).substr(2));
@@ -350,7 +350,7 @@ tIndivTulemus TdmYhendus2006::FindRunner(int day, const std::string& typedNumber
 }
 
 bool TdmYhendus2006::LoadRelayResults(int day, const std::string& className, TimeValue zeroTime, RelayLoad& out) {
-    if (SendRequest('v', std::to_string(day) + ";" + className) != "L ") return false;
+    if (SendRequest('v', std::to_string(day) + ";" + className) != RequestResult::List) return false;
     RelayLoad load;
     for (const auto& data : DataLines('V')) {
         if (load.teams.size() >= static_cast<size_t>(kMaxTeams)) break;
@@ -400,7 +400,7 @@ bool TdmYhendus2006::LoadRelayResults(int day, const std::string& className, Tim
 }
 
 bool TdmYhendus2006::LoadCourseLegs(int day, int courseId, CourseLegs& out) {
-    if (SendRequest('r', std::to_string(day)) != "L ") return false;
+    if (SendRequest('r', std::to_string(day)) != RequestResult::List) return false;
     for (const auto& data : DataLines('R')) {
         const auto f = Fields(data);
         if (f.size() < 4 || Num(f, 1) != courseId) continue;
@@ -422,4 +422,4 @@ bool TdmYhendus2006::LoadCourseLegs(int day, int courseId, CourseLegs& out) {
     return false;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "vocamo/client/line_transport.h"
+#include "vocamo/client/blocking_line_transport.h"
 #include "vocamo/model/speaker_records.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 inline constexpr int kReplyTimeoutMs = 5000;
 // The whole reply of one request must have come within this, however steadily its lines
@@ -42,11 +42,15 @@ struct RelayLoad {
     int maxLegs = 0;
 };
 
+// How a request ended: a one-line or "OK"-ended reply, a counted list ("L n"), an error reply or a
+// broken connection, or no whole reply in time.
+enum class RequestResult { Ok, List, Error, Timeout };
+
 class TdmYhendus2006 {
 public:
     using LogFn = std::function<void(const std::string&)>;
 
-    TdmYhendus2006(LineTransport& transport, const Clock& clock, LogFn log = {});
+    TdmYhendus2006(BlockingLineTransport& transport, const Clock& clock, LogFn log = {});
 
     // Opens the request connection, reads the greeting and logs in as "Vocamo". The address is
     // kept for logging in again when the connection is lost.
@@ -55,10 +59,8 @@ public:
     void Disconnect();
     bool Connected() const { return transport_.IsOpen(); }
 
-    // Sends one request and collects its reply lines; result "OK", "L ", "ERR" or "TIMEOUT".
-    std::string SendRequest(char letter, const std::string& argument);
-    // One line of the reply, or "TIMEOUT" (the connection gone counts as "ERR").
-    std::string ReadReplyLine();
+    // Sends one request and collects its reply lines.
+    RequestResult SendRequest(char letter, const std::string& argument);
     const std::vector<std::string>& ReplyLines() const { return replyLines_; }
 
     // Seconds to add to the local clock to get the server's; 0 on failure.
@@ -91,6 +93,8 @@ public:
 
 private:
     void Log(const std::string& line) const;
+    // Reads one line of a reply within the reply's time limits.
+    BlockingLineTransport::Read ReadReplyLine(std::string& line);
     // Logs in again at the last address after the connection was lost; false when that fails.
     bool Reopen();
     // The server's clock minus the local clock in seconds; nothing when the server did not say.
@@ -98,7 +102,7 @@ private:
     // The data lines of a several-line reply beginning with prefix + " ", prefix stripped.
     std::vector<std::string> DataLines(char prefix) const;
 
-    LineTransport& transport_;
+    BlockingLineTransport& transport_;
     const Clock& clock_;
     LogFn log_;
     std::vector<std::string> replyLines_;
@@ -115,4 +119,4 @@ private:
 // Parses a count line "L n"; false when n is not a decimal integer.
 bool ParseCountLine(const std::string& line, size_t& n);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -13,7 +13,7 @@
 
 #include "common/keep_alive.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -96,7 +96,7 @@ bool TcpLineTransport::Fill(int timeoutMs, bool& timedOut) {
     return true;
 }
 
-LineTransport::Read TcpLineTransport::ReadLine(std::string& line, int timeoutMs) {
+BlockingLineTransport::Read TcpLineTransport::ReadLine(std::string& line, int timeoutMs) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     while (!buffer_.Next(line)) {
         if (fd_ < 0) return Read::Closed;
@@ -133,4 +133,4 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
     return !host.empty() && !port.empty();
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

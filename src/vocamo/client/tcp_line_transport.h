@@ -3,12 +3,12 @@
 #pragma once
 #include <string>
 
-#include "vocamo/client/line_transport.h"
+#include "vocamo/client/blocking_line_transport.h"
 #include "vocamo/client/push_messages.h"
 
-namespace orv::vocamo {
+namespace orv {
 
-class TcpLineTransport final : public LineTransport {
+class TcpLineTransport final : public BlockingLineTransport {
 public:
     explicit TcpLineTransport(int connectTimeoutMs = 5000) : connectTimeoutMs_(connectTimeoutMs) {}
     ~TcpLineTransport() override;
@@ -34,4 +34,4 @@ private:
 // Splits "HOST:PORT" (the last ":" separates); false when either part is empty.
 bool SplitHostPort(const std::string& text, std::string& host, std::string& port);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -7,7 +7,7 @@
 #include "vocamo/model/speaker_order.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -314,14 +314,14 @@ bool ClassBoard::ApplyPush(int kind, int number, TimeValue time, int status, Tim
     return true;
 }
 
-std::vector<ChartLine> ClassBoard::Chart(ChartMode mode, const std::vector<int>& legMetres) const {
+std::vector<SplitChartLine> ClassBoard::Chart(ChartMode mode, const std::vector<int>& legMetres) const {
     std::vector<tIndivTulemus> sorted = entries_;
     SortByTotal(sorted);
-    std::vector<ChartLine> lines;
+    std::vector<SplitChartLine> lines;
     for (size_t j = 0; j < sorted.size() && j < 5 && sorted[j].total <= kStatusUnit; ++j) {
         const tIndivTulemus& e = sorted[j];
         if (e.splitCount <= 0) continue;
-        ChartLine line;
+        SplitChartLine line;
         line.title = e.name;
         line.place = static_cast<int>(j + 1);
         line.x.push_back(0);
@@ -356,4 +356,4 @@ std::vector<ChartLine> ClassBoard::Chart(ChartMode mode, const std::vector<int>&
     return lines;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -8,7 +8,7 @@
 
 #include "vocamo/model/speaker_records.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 struct BoardEvent {
     int day = 1;
@@ -39,7 +39,7 @@ std::vector<std::string> RowCells(const BoardRow& row, int digits, bool totalsMo
 enum class ChartMode { Running, Legs, Behind };
 
 // One line of the split chart: points (x, y minutes) with their labels.
-struct ChartLine {
+struct SplitChartLine {
     std::string title;
     int place = 0;  // 1..5, chooses the colour
     std::vector<double> x, y;
@@ -85,7 +85,7 @@ public:
 
     // Lines of the best five with split times; legs (metres) put distance on the x-axis when
     // they match the number of points.
-    std::vector<ChartLine> Chart(ChartMode mode, const std::vector<int>& legMetres = {}) const;
+    std::vector<SplitChartLine> Chart(ChartMode mode, const std::vector<int>& legMetres = {}) const;
 
 private:
     TimeValue Key(const tIndivTulemus& e) const;
@@ -111,4 +111,4 @@ private:
 // that start late (so that a morning event's board stays still at night).
 bool BoardMayRun(TimeValue now, TimeValue zeroTime);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -7,7 +7,7 @@
 #include "vocamo/model/speaker_order.h"
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::vector<std::string> RelayBoard::TeamInfo(int teamNumber) const {
     return lines;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -7,7 +7,7 @@
 
 #include "vocamo/model/speaker_records.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 enum class RelayMode { Sum, Leg, Today };  // "Summa", "Vahetus", "Tänane"
 
@@ -56,4 +56,4 @@ private:
     int legs_ = 0;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

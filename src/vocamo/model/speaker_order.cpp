@@ -5,7 +5,7 @@
 
 #include "vocamo/model/speaker_time.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -58,4 +58,4 @@ void ComputeTotalsOverDays(std::vector<tIndivTulemus>& entries, std::vector<tSum
     }
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

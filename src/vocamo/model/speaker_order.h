@@ -8,7 +8,7 @@
 
 #include "vocamo/model/speaker_records.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 // The exchange sort: for i, then j from i on, swap entries i and j when before(j, i) holds.
 // Equal keys are never swapped against each other; there is no secondary key. The swaps are
@@ -73,4 +73,4 @@ TimeValue EarlierTotal(const std::vector<tSummaTulemus>& sums, int number);
 void ComputeTotalsOverDays(std::vector<tIndivTulemus>& entries, std::vector<tSummaTulemus>& sums, int day,
                            int digits);
 
-}  // namespace orv::vocamo
+}  // namespace orv

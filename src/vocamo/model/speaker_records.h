@@ -9,11 +9,11 @@
 
 #include "common/time_value.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 inline constexpr int kMaxClasses = 100;      // class table entries
 inline constexpr int kMaxRunners = 204;      // runner entries of one class window
-inline constexpr int kMaxSplits = 64;        // split times kept per runner
+inline constexpr int kMaxSpeakerSplits = 64;        // split times kept per runner
 inline constexpr int kMaxTeams = 199;        // teams of one relay window
 inline constexpr int kMaxLegs = 20;          // legs kept per team
 
@@ -51,7 +51,7 @@ struct tIndivTulemus {
     std::string finishText;
     TimeValue total = kNoResult;
     std::string totalText;
-    std::array<int, kMaxSplits + 1> splits{};  // clock time at each control, whole seconds; [0] unused
+    std::array<int, kMaxSpeakerSplits + 1> splits{};  // clock time at each control, whole seconds; [0] unused
     int splitCount = 0;
     TimeValue totalOverDays = 0;
     std::string totalOverDaysText;
@@ -102,4 +102,4 @@ struct tVoistkTulemus {
 // Cuts a text to its first n characters.
 std::string Cut(const std::string& text, size_t n);
 
-}  // namespace orv::vocamo
+}  // namespace orv

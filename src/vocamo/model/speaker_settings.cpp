@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace orv::vocamo {
+namespace orv {
 
 SpeakerSettings ReadSpeakerSettings(const IniFile& ini) {
     const char* s = kSettingsSection;
@@ -43,4 +43,4 @@ std::string ChooseSpeakerDir(const SpeakerDirInputs& in) {
     });
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

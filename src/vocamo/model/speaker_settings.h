@@ -9,7 +9,7 @@
 #include "common/ini_file.h"
 #include "common/program_folder.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 inline constexpr const char* kSettingsFile = "speaker.ini";
 inline constexpr const char* kSettingsSection = "Seaded";
@@ -39,4 +39,4 @@ using SpeakerDirInputs = ProgramFolderInputs;
 SpeakerDirInputs ProcessSpeakerDirInputs(const std::optional<std::string>& override_);
 std::string ChooseSpeakerDir(const SpeakerDirInputs& in);
 
-}  // namespace orv::vocamo
+}  // namespace orv

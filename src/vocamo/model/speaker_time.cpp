@@ -9,7 +9,7 @@
 #include "common/utf8.h"
 #include "vocamo/model/speaker_records.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 std::string Cut(const std::string& text, size_t n) { return Utf8Left(text, n); }
 
@@ -61,4 +61,4 @@ std::string Right(std::string_view text, int width) {
 
 std::string RightNum(long long value, int width) { return Right(std::to_string(value), width); }
 
-}  // namespace orv::vocamo
+}  // namespace orv

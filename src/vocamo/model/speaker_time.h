@@ -8,7 +8,7 @@
 #include "common/clock.h"
 #include "common/time_value.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 // -1 when either is negative; the larger when either is above 100000000; else a + b.
 TimeValue CappedAdd(TimeValue a, TimeValue b);
@@ -37,4 +37,4 @@ std::string Right(std::string_view text, int width);
 // "%wd".
 std::string RightNum(long long value, int width);
 
-}  // namespace orv::vocamo
+}  // namespace orv

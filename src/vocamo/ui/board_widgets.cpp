@@ -9,7 +9,7 @@
 
 #include "vocamo/ui/speaker_texts.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 QPlainTextEdit* FixedTextPage(int pointSize) {
     auto* edit = new QPlainTextEdit;
@@ -69,4 +69,4 @@ QColor RowColour(const std::string& mark) {
     return Qt::white;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -13,7 +13,7 @@
 class QHBoxLayout;
 class QTableWidget;
 
-namespace orv::vocamo {
+namespace orv {
 
 QPlainTextEdit* FixedTextPage(int pointSize);
 void SetLines(QPlainTextEdit* page, const std::vector<std::string>& lines);
@@ -36,4 +36,4 @@ void SetUpBoardGrid(QTableWidget* grid, int pointSize);
 // entered by hand ("F").
 QColor RowColour(const std::string& mark);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -23,7 +23,7 @@
 #include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/speaker_texts.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -428,4 +428,4 @@ void TfKlass::SelectChartMode(ChartMode mode) {
     ShowChart();
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -26,7 +26,7 @@ class QChartView;
 class QButtonGroup;
 class QCheckBox;
 
-namespace orv::vocamo {
+namespace orv {
 
 class TfKlass : public QWidget {
     Q_OBJECT
@@ -101,4 +101,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

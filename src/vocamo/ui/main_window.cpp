@@ -20,7 +20,7 @@
 #include "vocamo/ui/runner_window.h"
 #include "vocamo/ui/speaker_texts.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -359,7 +359,7 @@ void TfSpiiker::SearchNumber(const QString& text) {
             r->runner = c.FindRunner(day, typed);
             if (r->runner.number == 0) return;
             // The lookup reply has no chip number; the class list with "forSM" has.
-            if (c.SendRequest('c', std::to_string(day) + ";" + r->runner.className + ";forSM") != "L ") return;
+            if (c.SendRequest('c', std::to_string(day) + ";" + r->runner.className + ";forSM") != RequestResult::List) return;
             for (const auto& line : c.ReplyLines()) {
                 std::vector<std::string> f;
                 SplitFields(line.size() > 2 ? std::string_view(line).substr(2) : std::string_view(), f, kFileMaxFields);
@@ -437,4 +437,4 @@ void TfSpiiker::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

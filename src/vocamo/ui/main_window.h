@@ -18,7 +18,7 @@
 #include "vocamo/ui/push_client.h"
 #include "vocamo/ui/request_runner.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 class TfKlass;
 class TfTeade;
@@ -97,4 +97,4 @@ private:
     QTimer clock_;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -4,7 +4,7 @@
 #include "common/keep_alive.h"
 #include "vocamo/ui/speaker_texts.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 PushClient::PushClient(QObject* parent) : QObject(parent) {
     retry_.setInterval(3000);
@@ -65,7 +65,7 @@ void PushClient::OnReadyRead() {
     std::string line;
     while (splitter_.Next(line)) {
         emit logLine(QString::fromStdString(line));
-        const PushLine p = ReadPushLine(line);
+        const PushLineReading p = ReadPushLine(line);
         if (p.serverFull) {
             // The server closes the connection; it is opened again, and what came meanwhile is
             // loaded once it gets through.
@@ -89,4 +89,4 @@ void PushClient::OnReadyRead() {
     }
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

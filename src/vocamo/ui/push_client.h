@@ -10,7 +10,7 @@
 
 #include "vocamo/client/push_messages.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 class PushClient : public QObject {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
     int language_ = 0;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

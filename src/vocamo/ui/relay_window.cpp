@@ -12,7 +12,7 @@
 #include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/speaker_texts.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool TfTeade::ShowTeam(int number) {
     return true;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -17,7 +17,7 @@
 #include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/request_runner.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 class TfTeade : public QWidget {
     Q_OBJECT
@@ -67,4 +67,4 @@ private:
     BoardHeader header_;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

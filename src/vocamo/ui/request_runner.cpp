@@ -3,7 +3,7 @@
 
 #include <QPointer>
 
-namespace orv::vocamo {
+namespace orv {
 
 RequestRunner::RequestRunner(QObject* parent) : QObject(parent) {
     QPointer<RequestRunner> self(this);
@@ -47,4 +47,4 @@ void RequestRunner::Drain() {
     QMetaObject::invokeMethod(worker_, [] {}, Qt::BlockingQueuedConnection);
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -14,7 +14,7 @@
 #include "vocamo/client/speaker_connection.h"
 #include "vocamo/client/tcp_line_transport.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 class RequestRunner : public QObject {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     int pending_ = 0;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

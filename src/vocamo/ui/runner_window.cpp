@@ -7,7 +7,7 @@
 
 #include "vocamo/ui/speaker_texts.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, int language, QWidget* parent) : QDialog(parent) {
     const SpeakerTexts& t = TextsFor(language);
@@ -52,4 +52,4 @@ TfAndmed::TfAndmed(const tIndivTulemus& r, const QString& chip, int language, QW
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -5,7 +5,7 @@
 
 #include "vocamo/model/speaker_records.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 class TfAndmed : public QDialog {
     Q_OBJECT
@@ -23,4 +23,4 @@ private:
     QString info_;
 };
 
-}  // namespace orv::vocamo
+}  // namespace orv

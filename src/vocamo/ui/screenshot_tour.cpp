@@ -11,7 +11,7 @@
 #include "vocamo/ui/main_window.h"
 #include "vocamo/ui/relay_window.h"
 
-namespace orv::vocamo {
+namespace orv {
 
 namespace {
 
@@ -84,4 +84,4 @@ int RunScreenshotTour(TfSpiiker& main, const QString& dir, const QString& prefix
     return n;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

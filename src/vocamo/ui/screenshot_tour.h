@@ -4,7 +4,7 @@
 #pragma once
 #include <QString>
 
-namespace orv::vocamo {
+namespace orv {
 
 class TfSpiiker;
 
@@ -12,4 +12,4 @@ class TfSpiiker;
 // Returns the number of pictures written.
 int RunScreenshotTour(TfSpiiker& main, const QString& dir, const QString& prefix);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -3,7 +3,7 @@
 
 #include <QHash>
 
-namespace orv::vocamo {
+namespace orv {
 
 const SpeakerTexts& TextsFor(int language) {
     static const SpeakerTexts estonian{
@@ -137,4 +137,4 @@ QString RelayHeader(const QString& header, int language) {
     return header;
 }
 
-}  // namespace orv::vocamo
+}  // namespace orv

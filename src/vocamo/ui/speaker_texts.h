@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orv::vocamo {
+namespace orv {
 
 struct SpeakerTexts {
     QStringList classPages;   // the class window's five pages
@@ -49,4 +49,4 @@ const SpeakerTexts& TextsFor(int language);
 // A column header of the relay board (given in Estonian by the board) in the language.
 QString RelayHeader(const QString& header, int language);
 
-}  // namespace orv::vocamo
+}  // namespace orv

@@ -92,8 +92,9 @@ TEST_F(HelpersTest, SetResultStatus) {
 
 TEST_F(HelpersTest, EventHeaderHtml) {
     EXPECT_EQ(data_.EventHeaderHtml(1), "<b>Spring Cup</b><br />2026-05-17 Tartu (J. Saar)");
+    // A race without a place or course setter gets no empty brackets.
     EXPECT_EQ(data_.EventHeaderHtml(0),
-              "1. 2026-05-17 <b>Spring Cup</b> <br />Tartu (J. Saar)<br />2.  <b></b> <br /> ()<br />");
+              "1. 2026-05-17 <b>Spring Cup</b> <br />Tartu (J. Saar)<br />2.  <b></b> <br /><br />");
     EXPECT_EQ(data_.EventHeaderHtml(5), "");
 }
 

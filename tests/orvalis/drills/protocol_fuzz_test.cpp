@@ -25,7 +25,7 @@
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/server/dispatcher.h"
-#include "orvalis/server_net/line_socket.h"
+#include "orvalis/server/qt/line_socket.h"
 #include "orvalis/web/live_results.h"
 #include "orvalis/web/runner_commands.h"
 #include "orvalis/web/runner_search_index.h"

@@ -1,6 +1,6 @@
 // The connection socket on a socket pair: line framing across chunks, overlong lines, the end
 // of the stream, wake-ups by other threads, and output the peer does not take.
-#include "orvalis/server_net/line_socket.h"
+#include "orvalis/server/qt/line_socket.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

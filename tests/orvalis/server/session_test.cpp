@@ -19,8 +19,8 @@
 #include "../../support/server_thread.h"
 #include "event_fixture.h"
 #include "line_client.h"
-#include "orvalis/server_net/client_list_model.h"
-#include "orvalis/server_net/data_server.h"
+#include "orvalis/server/qt/client_list_model.h"
+#include "orvalis/server/qt/data_server.h"
 
 namespace orv {
 namespace {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "tessil/flow/line_transport.h"
+#include "tessil/flow/async_line_transport.h"
 #include "tessil/station/station_port.h"
 
 namespace orv::test {
 
-class FakeTransport : public LineTransport {
+class FakeTransport : public AsyncLineTransport {
 public:
-    void SetListener(LineTransportListener* l) override { listener = l; }
+    void SetListener(AsyncLineListener* l) override { listener = l; }
     void Connect(const std::string& h, int p) override {
         ++connects;
         host = h;
@@ -58,7 +58,7 @@ public:
         return out;
     }
 
-    LineTransportListener* listener = nullptr;
+    AsyncLineListener* listener = nullptr;
     bool connected = false, connecting = false;
     int connects = 0, disconnects = 0;
     std::string host;

@@ -11,7 +11,7 @@
 namespace orv::test {
 namespace {
 
-struct Recorder : LineTransportListener {
+struct Recorder : AsyncLineListener {
     void OnConnected() override { ++connected; }
     void OnLine(const std::string& line) override { lines.push_back(line); }
     void OnDisconnected(int code, const std::string& error) override {

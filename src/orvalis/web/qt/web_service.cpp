@@ -16,7 +16,7 @@
 #include "common/json_quote.h"
 #include "common/lenient_int.h"
 #include "orvalis/db/tdm_data.h"
-#include "orvalis/server_net/push_hub.h"
+#include "orvalis/server/qt/push_hub.h"
 #include "orvalis/web/live_results.h"
 #include "orvalis/web/query_text.h"
 #include "orvalis/web/runner_commands.h"

@@ -5,7 +5,7 @@
 
 #include "orvalis/db/event_database.h"
 #include "orvalis/server/server_log.h"
-#include "orvalis/server_net/data_server.h"
+#include "orvalis/server/qt/data_server.h"
 #include "orvalis/shell/event_settings.h"
 #include "orvalis/shell/program_settings.h"
 

@@ -7,11 +7,11 @@
 #include <QTcpSocket>
 #include <string>
 
-#include "tessil/flow/line_transport.h"
+#include "tessil/flow/async_line_transport.h"
 
 namespace orv {
 
-class QtLineTransport final : public QObject, public LineTransport {
+class QtLineTransport final : public QObject, public AsyncLineTransport {
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxLine = 65536;
@@ -19,7 +19,7 @@ public:
     explicit QtLineTransport(QObject* parent = nullptr);
     ~QtLineTransport() override;
 
-    void SetListener(LineTransportListener* listener) override { listener_ = listener; }
+    void SetListener(AsyncLineListener* listener) override { listener_ = listener; }
     void Connect(const std::string& host, int port) override;
     void Disconnect() override;
     bool IsConnected() const override;
@@ -29,7 +29,7 @@ private:
     void ReadLines();
     void Lost(int code, const std::string& text);
 
-    LineTransportListener* listener_ = nullptr;
+    AsyncLineListener* listener_ = nullptr;
     QPointer<QTcpSocket> socket_;
     QByteArray buffer_;
     quint64 generation_ = 0;
