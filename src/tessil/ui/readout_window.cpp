@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/si_time_text.h"
+#include "common/widgets/q_text.h"
 #include "tessil/flow/backup_file.h"
 #include "tessil/flow/backup_replay.h"
 #include "tessil/flow/qt/station_session.h"
@@ -25,7 +26,6 @@
 namespace orv {
 
 namespace {
-
 FlowSettings FlowSettingsOf(const ReadoutSetup& s) {
     FlowSettings f;
     f.workDir = s.workDir;
@@ -37,7 +37,6 @@ FlowSettings FlowSettingsOf(const ReadoutSetup& s) {
     return f;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "common/widgets/q_text.h"
 #include "vocamo/model/speaker_time.h"
 #include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/speaker_texts.h"
@@ -26,10 +27,8 @@
 namespace orv {
 
 namespace {
-
 const QColor kPlaceColours[] = {Qt::red, Qt::blue, Qt::darkGreen, QColor(128, 0, 0), QColor(0, 128, 128)};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString CaptionOf(const QString& name, const tKlass* klass, const SpeakerTexts& t) {
     if (!klass || (klass->length == 0 && klass->controls == 0)) return name;

@@ -14,6 +14,7 @@
 #include "common/clock_text.h"
 #include "common/lenient_int.h"
 #include "common/line_split.h"
+#include "common/widgets/q_text.h"
 #include "vocamo/model/speaker_time.h"
 #include "vocamo/ui/class_window.h"
 #include "vocamo/ui/relay_window.h"
@@ -24,7 +25,6 @@ namespace orv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A whole number above 0 and nothing else ("12a" and "0" are not).
 bool IsRunnerNumber(const QString& text, int& number) {
@@ -270,7 +270,6 @@ std::vector<TfTeade*> TfSpiiker::RelayWindows() const {
 }
 
 namespace {
-
 // Why a class window did not open: its load failed, or the class has no runners.
 QString NotOpenedText(const SpeakerTexts& t, const QString& className, const QString& loadError) {
     if (!loadError.isEmpty()) return className.trimmed() + ": " + loadError;

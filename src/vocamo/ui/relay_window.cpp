@@ -8,17 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/widgets/q_text.h"
 #include "vocamo/model/speaker_time.h"
 #include "vocamo/ui/board_widgets.h"
 #include "vocamo/ui/speaker_texts.h"
 
 namespace orv {
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 TfTeade::TfTeade(RequestRunner& runner, const SpeakerSettings& settings, const tVoistlus& event,
                  const QString& className, const QString& caption, std::function<int()> clockOffset, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
@@ -16,7 +17,6 @@
 namespace orv {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QFont MonoFont(int size, bool bold) {
     QFont f("Courier New", size);

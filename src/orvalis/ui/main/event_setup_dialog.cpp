@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/ui/widgets/cell_text.h"
 #include "orvalis/ui/widgets/choice_delegate.h"
@@ -25,8 +26,6 @@
 
 namespace orv {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QVariant& v) { return v.toString().toStdString(); }
 
 template <class Row>

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/read_started.h"
 #include "orvalis/db/sql_export.h"
 #include "orvalis/db/tdm_data.h"
@@ -54,10 +55,6 @@
 #endif
 
 namespace orv {
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
-
 TfResMain::TfResMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), clock_(clock) {
     setObjectName("ResMain");
     setWindowTitle("Orvalis " + VersionText());

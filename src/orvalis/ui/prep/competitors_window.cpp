@@ -16,6 +16,7 @@
 
 #include "common/clock.h"
 #include "common/iso_date.h"
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/tdm_data.h"
@@ -36,8 +37,6 @@
 namespace orv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 std::vector<RowColumn<RunnerRow>> ListColumns() {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/prep/course_edits.h"
@@ -26,7 +27,6 @@ namespace orv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 template <class Get, class Set>
 RowColumn<CourseRow> Column(const QString& title, Get get, Set set) {

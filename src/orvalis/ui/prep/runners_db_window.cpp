@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/prep/runners_db.h"
 #include "orvalis/prep/qt/competitor_download.h"
@@ -20,7 +21,6 @@ namespace orv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString CellText(const RunnerdbRow& r, const std::string& column) {
     if (column == "codenr") return QString::number(r.codenr);

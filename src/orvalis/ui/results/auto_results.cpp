@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/ui/widgets/fixed_font.h"
 #include "orvalis/ui/widgets/list_items.h"
@@ -19,7 +20,6 @@
 namespace orv {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void SetUp(QSpinBox& box, int lo, int hi, const char* name) {
     box.setRange(lo, hi);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/status_text.h"
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/tdm_data.h"
 #include "orvalis/ui/widgets/fixed_font.h"
@@ -19,7 +20,6 @@
 namespace orv {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A line edit that reports Enter.
 void OnEnter(QLineEdit& edit, QObject* ctx, const std::function<void()>& fn) {

@@ -7,13 +7,13 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_date.h"
 #include "orvalis/server/journal_view.h"
 
 namespace orv {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr size_t kShownEntries = 1000;
 constexpr int kPollMs = 2000;

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "common/ini_file.h"
+#include "common/widgets/q_text.h"
 #include "orvalis/results/default_columns.h"
 #include "orvalis/ui/widgets/busy_cursor.h"
 #include "orvalis/ui/widgets/list_items.h"
@@ -21,7 +22,6 @@
 namespace orv {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

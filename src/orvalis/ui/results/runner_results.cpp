@@ -12,6 +12,7 @@
 
 #include "common/clock_text.h"
 #include "common/match_punches.h"
+#include "common/widgets/q_text.h"
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/result_display.h"
 #include "orvalis/db/tdm_data.h"
@@ -23,8 +24,6 @@
 
 namespace orv {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 const char* const kSplitFields[] = {"nr", "time", "status"};
 
 }  // namespace
