@@ -35,7 +35,7 @@ ResultInfo InfoOf(const ExportResultRow& r) {
 
 // Appends the split triples of a row read from column first on, up to the first unused slot
 // (status 0 or 9); false when every triple read was in use, so that more may follow.
-bool AppendSplitColumns(const Statement& s, int first, int triples, std::vector<SplitColumn>& out) {
+bool AppendSplitColumns(const Statement& s, int first, int triples, std::vector<SplitEntry>& out) {
     for (int n = 0; n < triples; ++n) {
         const int c = first + 3 * n;
         const int status = s.IntOr(c + 2, 9);
@@ -142,7 +142,7 @@ void ExportData::LoadResults(Database& db) {
     for (size_t i : order) {
         ExportResultRow r = rows_[i];
         if (!sorted.empty() && sorted.back().runnerId == r.runnerId && sorted.back().eday == r.eday) continue;
-        r.columns = std::span<const SplitColumn>(splits_.data() + spans[i].first, spans[i].second);
+        r.columns = std::span<const SplitEntry>(splits_.data() + spans[i].first, spans[i].second);
         RunnerSlot& slot = SlotFor(r.runnerId);
         if (slot.rowCount == 0) slot.firstRow = sorted.size();
         ++slot.rowCount;

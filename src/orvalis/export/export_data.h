@@ -25,7 +25,7 @@ struct ExportResultRow {
     int starttime = -1, finishtime = -1, time = -1, totaltime = -1;
     int place = -1;
     int points = 0;
-    std::span<const SplitColumn> columns;
+    std::span<const SplitEntry> columns;
 };
 
 // Once read, the data does not change: every call but DayResult() only reads, so several
@@ -74,7 +74,7 @@ private:
     // The first row by id of each runner and race, ordered by runner and race. The split
     // columns of every row lie in splits_.
     std::vector<ExportResultRow> rows_;
-    std::vector<SplitColumn> splits_;
+    std::vector<SplitEntry> splits_;
     // What belongs to a runner id, found with one look-up: its runners_ index and its rows.
     // The ids 0..n of an event are mostly all in use: they index an array (kept small in the
     // processor's cache), any others a hash table.

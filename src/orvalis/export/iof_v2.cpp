@@ -207,7 +207,7 @@ void V2Builder::RaceResult(const tResult& rec, const RunnerRow& r, const ExportR
 
 void V2Builder::SplitTimes(const ExportResultRow& row, int base) {
     for (size_t i = 0; i < row.columns.size(); ++i) {
-        const SplitColumn& col = row.columns[i];
+        const SplitEntry& col = row.columns[i];
         if (!o_.eol && col.status == 3) break;
         if (!o_.eol && col.status != 1 && col.status != 2) continue;
         xml_.Start("SplitTime");

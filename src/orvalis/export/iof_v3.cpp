@@ -191,7 +191,7 @@ void V3Builder::RaceResult(const tResult& rec, int totalPlace, const RunnerRow& 
 }
 
 void V3Builder::SplitTimes(const ExportResultRow& row, int base) {
-    for (const SplitColumn& col : row.columns) {
+    for (const SplitEntry& col : row.columns) {
         xml_.Start("SplitTime");
         xml_.Attribute("status", col.status == 1 || col.status == 2 ? "OK" : col.status == 3 ? "Missing" : "Additional");
         xml_.Element("ControlCode", col.nr);

@@ -17,8 +17,8 @@ namespace {
 // status 0 (not kept) or 3 (kept, it drops the finish); trailing unused slots (status 9) are
 // left out. Each triple's status is read first so that the rest of the row is never fetched;
 // NULLs are read as the empty slot (number 0, no time, status 9).
-void ReadSplitColumns(const Statement& s, std::vector<SplitColumn>& out) {
-    std::array<SplitColumn, kMaxSplitEntries> cols;
+void ReadSplitColumns(const Statement& s, std::vector<SplitEntry>& out) {
+    std::array<SplitEntry, kMaxSplitEntries> cols;
     int used = 0;
     for (int n = 0; n < kMaxSplitEntries; ++n) {
         const int c = kResultInfoColumns.Count() + 3 * n;

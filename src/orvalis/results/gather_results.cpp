@@ -14,7 +14,7 @@ void BuildSplitEntries(tResult& record, const ResultInfo& row, int zeroTime) {
     bool finish = true;
     const int columns = std::min<int>(kMaxSplitEntries, static_cast<int>(row.columns.size()));
     for (int n = 0; n < columns; ++n) {
-        const SplitColumn& col = row.columns[n];
+        const SplitEntry& col = row.columns[n];
         if (col.status == 0) break;
         if (col.status == 3) {  // missing control: nothing after it, no finish
             finish = false;

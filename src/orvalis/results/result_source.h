@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "orvalis/db/rows.h"
 #include "orvalis/results/result_record.h"
 
 namespace orv {
-
-// One split column triple of a Result row (c_<n>_nr, c_<n>_time, c_<n>_status).
-struct SplitColumn {
-    int nr = 0;
-    int time = -1;
-    int status = 9;
-};
 
 // The Result columns the result lists read.
 struct ResultInfo {
@@ -30,7 +24,7 @@ struct ResultInfo {
     int points = 0;
     // The split columns, only when asked for: columns 1..110, or fewer when the rest are
     // unused slots (status 9).
-    std::vector<SplitColumn> columns;
+    std::vector<SplitEntry> columns;
 };
 
 class ResultSource {

@@ -133,7 +133,7 @@ TEST_F(ListPages, SplitColumnsAreReadAsFarAsTheSplitBuildingLooks) {
         const ResultInfo* row = data.DayResult(runner, 1, true);
         ASSERT_NE(row, nullptr) << c.set;
         std::vector<std::array<int, 3>> got;
-        for (const SplitColumn& col : row->columns) got.push_back({col.nr, col.time, col.status});
+        for (const SplitEntry& col : row->columns) got.push_back({col.nr, static_cast<int>(col.time), col.status});
         EXPECT_EQ(got, c.expected) << c.set;
     }
 }
