@@ -87,7 +87,6 @@ struct RunnerRow {
     int number = 0;
 };
 
-// One split column triple of a Result row (c_<n>_nr, c_<n>_time, c_<n>_status).
 struct SplitEntry {
     int nr = 0;
     int64_t time = -1;
