@@ -46,7 +46,7 @@ protected:
         server_.Kill(SIGKILL);
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     ChildProcess server_, board_;
 };
 

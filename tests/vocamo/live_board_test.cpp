@@ -33,7 +33,7 @@ public:
 };
 
 TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     LiveServer server(fx.Dir());
     FixedClock clock(LocalDateTime{2026, 6, 14, 10, 5, 0, 0});
     TcpLineTransport requests;
@@ -102,7 +102,7 @@ TEST(LiveBoard, ReadoutPushedMovesTheRunnerToTheResults) {
 // A name stored with a line break and a ";" (an older database may hold one): the station's
 // reply stays one line, the next card is answered, and the speaker's board of the class loads.
 TEST(LiveBoard, StoredLineBreakInANameLocksNobodyOut) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     fx.Exec("UPDATE Runner SET lastname='C'||char(13)||char(10)||'D;E' WHERE number=1");
     LiveServer server(fx.Dir());
     test::LineClient station(std::stoi(server.Port()));

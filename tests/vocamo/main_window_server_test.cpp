@@ -38,7 +38,7 @@ class MainWindowServerTest : public QObject {
     Q_OBJECT
 private slots:
     void ServerWithoutPushIsShown() {
-        orv::test::EventFixture fx;
+        orv::test::ServerEventFixture fx;
         for (int language : {0, 1}) {
             Server server(fx.Dir(), 6, false);
             QVERIFY(server.StartError().empty());
@@ -58,7 +58,7 @@ private slots:
     }
 
     void PushConnectionThroughAfterAFullServerReloadsTheClasses() {
-        orv::test::EventFixture fx;
+        orv::test::ServerEventFixture fx;
         Server server(fx.Dir(), 2, true);
         QVERIFY(server.StartError().empty());
         orv::test::LineClient station(server.Port());
@@ -87,7 +87,7 @@ private slots:
     }
 
     void EnglishWindowHasNoEstonianCaptions() {
-        orv::test::EventFixture fx;
+        orv::test::ServerEventFixture fx;
         Server server(fx.Dir(), 6, true);
         TfSpiiker w(SettingsFor(server.Port(), 1));
         w.ConnectSequence();

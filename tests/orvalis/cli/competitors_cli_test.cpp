@@ -9,7 +9,7 @@
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
 #include "../../support/run_command.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

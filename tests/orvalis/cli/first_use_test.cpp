@@ -11,7 +11,7 @@
 
 #include "../../support/file_text.h"
 #include "../../support/run_command.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 #include "common/ini_file.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"

@@ -15,7 +15,7 @@
 
 #include "../../support/file_text.h"
 #include "../../support/run_command.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 #include "orvalis/db/event_database.h"
 #include "orvalis/db/statement.h"
 

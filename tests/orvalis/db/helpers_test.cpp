@@ -4,7 +4,7 @@
 #include "common/errors.h"
 #include "orvalis/db/result_display.h"
 #include "orvalis/db/tdm_data.h"
-#include "temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "orvalis/db/db_error.h"
 #include "orvalis/db/event_database.h"
-#include "temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

@@ -9,7 +9,7 @@
 #include "orvalis/db/row_values.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/table_writer.h"
-#include "temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

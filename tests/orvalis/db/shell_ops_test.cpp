@@ -8,7 +8,7 @@
 #include "orvalis/db/read_started.h"
 #include "orvalis/db/sql_export.h"
 #include "orvalis/db/statement.h"
-#include "temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

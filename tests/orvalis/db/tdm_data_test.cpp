@@ -8,7 +8,7 @@
 #include "orvalis/db/record_error.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/tdm_data.h"
-#include "temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

@@ -8,7 +8,7 @@
 #include "orvalis/db/database.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/db/transaction.h"
-#include "temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

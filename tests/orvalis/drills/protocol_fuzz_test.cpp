@@ -129,7 +129,7 @@ const std::vector<std::string> kRequests = {
 TEST(ProtocolFuzz, DataServerLineHandling) {
     const unsigned seed = Seed();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (ORV_FUZZ_SEED repeats it)");
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     // Texts an older database may hold: every reply must stay one line all the same.
     fx.Exec("UPDATE Runner SET lastname='C'||char(13)||char(10)||'D;E', club='A'||char(0)||'B' WHERE number IN (1, 3)");
     fx.Exec("UPDATE Class SET shortname='M'||char(10)||'35' WHERE shortname='M35'");
@@ -227,7 +227,7 @@ const std::vector<std::string> kPaths = {"/", "/index.html", "/live/", "/live/in
 TEST(ProtocolFuzz, WebRequestHandlers) {
     const unsigned seed = Seed();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (ORV_FUZZ_SEED repeats it)");
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const std::string root = fx.Dir() + "/localweb";
     std::filesystem::create_directories(root + "/live");
     std::ofstream(root + "/index.html") << "home";

@@ -142,7 +142,7 @@ private:
 TEST(ServerKillDrill, EveryAnsweredReadoutSurvivesKills) {
     const std::string cli = test::BinProgram("orvalis-cli");
     if (!std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     {
         Statement runner = fx.Db().Prepare(
             "INSERT INTO Runner (number, chipnr, firstname, lastname, \"class\", club, sex, country, chip_rent) "

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "../../support/file_text.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 #include "event_fixture.h"
 #include "orvalis/db/event_generator.h"
 #include "orvalis/export/compressed_copy.h"
@@ -124,7 +124,7 @@ protected:
         return doc.select_node(q.c_str()).node();
     }
 
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     int ann_ = 0, bob_ = 0, cid_ = 0, dan_ = 0, eve_ = 0;
 };
 

@@ -78,7 +78,7 @@ protected:
         fx_.SetResult(b_, 1, 0, 60000, 0, {{31, 100, 1}, {32, 205, 1}, {33, 300, 1}});
         fx_.SetResult(c_, 1, 0, 60000, 3, {{31, 100, 1}, {32, 200, 1}, {33, 300, 1}});  // did not finish
     }
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     int a_ = 0, b_ = 0, c_ = 0;
 };
 

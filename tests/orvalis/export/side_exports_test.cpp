@@ -25,7 +25,7 @@ protected:
         fx_.SetResult(a_, 2, 0, 100000, 0);
         fx_.Data().ResultsDb().Exec("DELETE FROM Result WHERE runner_id=" + std::to_string(b_) + " AND eday=2");
     }
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     int a_ = 0, b_ = 0;
 };
 
@@ -51,7 +51,7 @@ TEST_F(SideExportTest, DrawBaseVariants) {
 }
 
 TEST(SideExportFinals, AbcFinalSplitsTheLetterGroups) {
-    test::EventFixture fx;
+    test::ListEventFixture fx;
     // M21 totals 1000, 1010, …, 1110 s; M35 1005, 1015, …, 1075 s; one N21 runner.
     std::vector<std::pair<std::string, int>> runners;
     for (int i = 0; i < 12; ++i) runners.emplace_back("M21", (1000 + 10 * i) * 100);

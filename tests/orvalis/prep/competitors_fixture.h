@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../../support/file_text.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 #include "orvalis/db/tdm_data.h"
 
 namespace orv::test {

@@ -9,7 +9,7 @@
 
 #include "common/clock.h"
 #include "orvalis/db/tdm_data.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv::test {
 

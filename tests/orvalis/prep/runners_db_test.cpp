@@ -6,7 +6,7 @@
 #include "orvalis/prep/competitor_envelope.h"
 #include "orvalis/prep/entry_file.h"
 #include "orvalis/prep/runners_db.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

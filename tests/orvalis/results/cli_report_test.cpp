@@ -9,6 +9,7 @@
 
 #include "../../support/file_text.h"
 #include "../../support/run_command.h"
+#include "../../support/source_dir.h"
 #include "common/ini_file.h"
 #include "event_fixture.h"
 #include "orvalis/results/report_form.h"
@@ -18,12 +19,10 @@
 namespace orv {
 namespace {
 
+using test::SourceDir;
+
 namespace fs = std::filesystem;
 
-std::string SourceDir() {
-    const char* d = std::getenv("ORV_SOURCE_DIR");
-    return d ? d : ORV_TEST_SOURCE_DIR;
-}
 std::string Cli() {
     const char* d = std::getenv("ORV_BIN_DIR");
     return std::string(d ? d : ORV_TEST_BIN_DIR) + "/orvalis-cli";
@@ -58,7 +57,7 @@ protected:
         return test::RunCommand(Cli() + " " + args + " --program-dir '" + program_ + "'");
     }
 
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     std::string program_;
 };
 

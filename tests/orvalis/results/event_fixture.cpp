@@ -40,7 +40,7 @@ CourseRow Course(int race, int nr, const std::string& name, std::initializer_lis
 }
 }  // namespace
 
-EventFixture::EventFixture()
+ListEventFixture::ListEventFixture()
     : dir_(NewTempDir()), clock_(LocalDateTime{2026, 5, 2, 18, 30, 0, 0}) {
     tdm_ = std::make_unique<TdmData>(TdmData::Open(dir_, "", 2, clock_));
     TdmData& t = *tdm_;
@@ -80,13 +80,13 @@ EventFixture::EventFixture()
     }
 }
 
-EventFixture::~EventFixture() {
+ListEventFixture::~ListEventFixture() {
     tdm_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
 
-int EventFixture::AddRunner(const std::string& first, const std::string& last, const std::string& klass,
+int ListEventFixture::AddRunner(const std::string& first, const std::string& last, const std::string& klass,
                             const std::string& club, int number, int level) {
     RunnerRow r = tdm_->NewRunner();
     r.firstname = first;
@@ -101,7 +101,7 @@ int EventFixture::AddRunner(const std::string& first, const std::string& last, c
     return r.id;
 }
 
-void EventFixture::SetResult(int runnerId, int race, int start, int time, int status,
+void ListEventFixture::SetResult(int runnerId, int race, int start, int time, int status,
                              std::initializer_list<Punch> punches) {
     ResultRow before = *tdm_->FindResult(runnerId, race);
     ResultRow after = before;

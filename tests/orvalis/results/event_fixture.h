@@ -10,10 +10,10 @@
 
 namespace orv::test {
 
-class EventFixture {
+class ListEventFixture {
 public:
-    EventFixture();
-    ~EventFixture();
+    ListEventFixture();
+    ~ListEventFixture();
     TdmData& Data() { return *tdm_; }
     const std::string& Dir() const { return dir_; }
     const FixedClock& Clock() const { return clock_; }

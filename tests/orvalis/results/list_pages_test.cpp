@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "../../support/file_text.h"
+#include "../../support/source_dir.h"
 #include "event_fixture.h"
 #include "orvalis/db/statement.h"
 #include "orvalis/results/calculate_places.h"
@@ -23,12 +24,9 @@
 namespace orv {
 namespace {
 
-namespace fs = std::filesystem;
+using test::SourceDir;
 
-std::string SourceDir() {
-    const char* d = std::getenv("ORV_SOURCE_DIR");
-    return d ? d : ORV_TEST_SOURCE_DIR;
-}
+namespace fs = std::filesystem;
 
 // Compares a written page with tests/orvalis/results/expected/<name>.
 void ExpectSameAsFile(const std::string& written, const std::string& name) {
@@ -93,7 +91,7 @@ protected:
         return o;
     }
 
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     ReportSettings settings_;
     ReportPlace place_;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../../support/missing_tool.h"
+#include "../../support/source_dir.h"
 #include "event_fixture.h"
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/results/index_writer.h"
@@ -15,17 +16,14 @@
 namespace orv {
 namespace {
 
+using test::SourceDir;
+
 namespace fs = std::filesystem;
 
 std::string Chromium() {
     for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
         if (fs::exists(p)) return p;
     return {};
-}
-
-std::string SourceDir() {
-    const char* d = std::getenv("ORV_SOURCE_DIR");
-    return d ? d : ORV_TEST_SOURCE_DIR;
 }
 
 std::string ShotDir() {
@@ -53,7 +51,7 @@ bool Screenshot(const std::string& chromium, const std::string& page, const std:
 TEST(PageScreenshot, IndexAndSplitPageRender) {
     const std::string chromium = Chromium();
     if (chromium.empty()) return test::MissingTool("chromium is not installed");
-    test::EventFixture fx;
+    test::ListEventFixture fx;
     const int a = fx.AddRunner("Mart", "Kask", "H21", "OK Ilves", 101);
     const int b = fx.AddRunner("Jaan", "Tamm", "H21", "<b>", 102);
     const int c = fx.AddRunner("Liis", "Lepp", "D21", "Tartu OK", 201);

@@ -8,6 +8,7 @@
 
 
 #include "../../support/file_text.h"
+#include "../../support/source_dir.h"
 #include "event_fixture.h"
 #include "orvalis/results/db_report_data.h"
 #include "orvalis/results/default_columns.h"
@@ -15,9 +16,9 @@
 namespace orv {
 namespace {
 
-namespace fs = std::filesystem;
+using test::SourceDir;
 
-std::string SourceDir() { return ORV_TEST_SOURCE_DIR; }
+namespace fs = std::filesystem;
 
 class ReportJob : public ::testing::Test {
 protected:
@@ -40,7 +41,7 @@ protected:
         return r;
     }
 
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     ReportSettings settings_;
     ReportPlace place_;
 };

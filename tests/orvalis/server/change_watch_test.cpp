@@ -41,7 +41,7 @@ TEST(ChangeWatcher, CommittedChangesBecomeNotifications) {
         {"another race is not this server's", "UPDATE Result SET totaltime=1000, status=0 WHERE eday=2", {}},
     };
     for (const Case& c : cases) {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1, SystemClock::Instance());
         EXPECT_TRUE(watcher.Poll().empty()) << c.what;
         fx.Exec(c.sql);
@@ -52,7 +52,7 @@ TEST(ChangeWatcher, CommittedChangesBecomeNotifications) {
 
 // Without a data server watching, nothing is logged: preparing or drawing an event pays nothing.
 TEST(ChangeWatcher, LogsOnlyWhileWatched) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     auto logged = [&] { return fx.QueryInt("SELECT COUNT(*) FROM ResultChange"); };
     fx.Exec("UPDATE Result SET totaltime=1000, status=0 WHERE number=1 AND eday=1");
     EXPECT_EQ(logged(), 0);
@@ -69,7 +69,7 @@ TEST(ChangeWatcher, LogsOnlyWhileWatched) {
 // A registration that ran out (a server that died) stops the logging; a live watcher renews
 // its own in time and registers anew when it was cleared meanwhile.
 TEST(ChangeWatcher, RegistrationRunsOutAndIsRenewed) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     FixedClock clock;
     ChangeWatcher watcher(ConnectResultsDatabase(fx.Dir()), 1, clock);
     fx.Exec("UPDATE ChangeWatch SET \"until\"=0");  // as if two minutes passed without renewal

@@ -28,7 +28,7 @@ protected:
         return last_.lines.empty() ? std::string("<none>") : last_.lines.back();
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     FixedClock clock_;
     ServerSettings settings_;
     int race_ = 1;

@@ -65,7 +65,7 @@ void Runner(Database& db, int id, int number, const char* chip, const char* cls,
 
 }  // namespace
 
-EventFixture::EventFixture() : dir_(MakeTempDir()), db_(OpenResultsDatabase(dir_, 2)) {
+ServerEventFixture::ServerEventFixture() : dir_(MakeTempDir()), db_(OpenResultsDatabase(dir_, 2)) {
     db_.Exec("UPDATE Event SET etime='10:00:00', maxtime='00:00:00', name='Race one', place='Forest', "
              "edate='2026-06-01' WHERE eday=1");
     db_.Exec("UPDATE Event SET etime='11:00:00', maxtime='00:00:00', name='Race two', place='Hill', "
@@ -87,18 +87,18 @@ EventFixture::EventFixture() : dir_(MakeTempDir()), db_(OpenResultsDatabase(dir_
     Runner(db_, 7, 7, "1007", "H21", 101, 0, 9, false);
 }
 
-EventFixture::~EventFixture() {
+ServerEventFixture::~ServerEventFixture() {
     db_.Close();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
 
-int64_t EventFixture::QueryInt(const std::string& sql) {
+int64_t ServerEventFixture::QueryInt(const std::string& sql) {
     Statement st = db_.Prepare(sql);
     return st.Step() ? st.Int64(0) : -999;
 }
 
-std::string EventFixture::QueryText(const std::string& sql) {
+std::string ServerEventFixture::QueryText(const std::string& sql) {
     Statement st = db_.Prepare(sql);
     return st.Step() ? st.Text(0) : "<none>";
 }

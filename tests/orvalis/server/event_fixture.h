@@ -17,10 +17,10 @@ namespace orv::test {
 //   5 "1005" H21 start -1 status 9      6 "1006" M35 start 6000 status 9
 //   7 "1007" H21, no result row of race 1
 // Every runner with a race-1 row also has a race-2 row (status 9, start 0).
-class EventFixture {
+class ServerEventFixture {
 public:
-    EventFixture();
-    ~EventFixture();
+    ServerEventFixture();
+    ~ServerEventFixture();
     const std::string& Dir() const { return dir_; }
     Database& Db() { return db_; }
     // Runs SQL in the fixture's own connection (test set-up only).

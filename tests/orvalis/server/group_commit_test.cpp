@@ -17,7 +17,7 @@ namespace orv {
 namespace {
 
 TEST(GroupCommit, ConcurrentReadModifyWritesAreSerialised) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     GroupCommit writer(fx.Dir(), SystemClock::Instance(), 30000, 8);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
@@ -35,7 +35,7 @@ TEST(GroupCommit, ConcurrentReadModifyWritesAreSerialised) {
 }
 
 TEST(GroupCommit, AFailingRequestIsRolledBackAlone) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     GroupCommit writer(fx.Dir(), SystemClock::Instance());
     std::thread other([&] {
         for (int i = 0; i < 20; ++i)
@@ -79,7 +79,7 @@ protected:
         });
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     ServerSettings settings_;
     DispatchResult last_;
     std::vector<std::string> log_;

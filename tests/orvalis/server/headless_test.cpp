@@ -32,7 +32,7 @@ TEST(HeadlessServe, ServesUntilTerminated) {
     const char* binDir = std::getenv("ORV_BIN_DIR");
     const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
     if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     std::ofstream(fx.Dir() + "/setup.ini") << "[fSetup]\nseMaxConnections=1\ncbSendToClient=0\n";
     std::ofstream(fx.Dir() + "/event.ini") << "[EventSetup]\nDays=2\nActiveDay=2\n";
     const std::string logFile = fx.Dir() + "/server.log";
@@ -138,7 +138,7 @@ TEST(HeadlessServe, PushesAndLetsManyClientsInByDefault) {
     const char* binDir = std::getenv("ORV_BIN_DIR");
     const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
     if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     std::ofstream(fx.Dir() + "/setup.ini") << "[fSetup]\nseMaxConnections=6\ncbSendToClient=0\n";
     struct Case {
         std::vector<std::string> options;
@@ -173,7 +173,7 @@ TEST(HeadlessServe, AllowedClientsMustBeAddresses) {
     const char* binDir = std::getenv("ORV_BIN_DIR");
     const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
     if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const std::string cmd = cli + " serve " + fx.Dir() + " --port 0 --allow 10.0.0.1,station7 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -232,7 +232,7 @@ std::string ReadUntil(int fd, const std::string& what, std::chrono::seconds dead
 TEST(HeadlessServe, UnreadStandardOutputNeverHoldsUpReadouts) {
     const std::string cli = test::BinProgram("orvalis-cli");
     if (!std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     fcntl(out[1], F_SETPIPE_SZ, 4096);  // the smallest pipe: full after a few dozen lines
@@ -270,7 +270,7 @@ TEST(HeadlessServe, UnreadStandardOutputNeverHoldsUpReadouts) {
 TEST(HeadlessServe, BusyWebPortStartsNothing) {
     const std::string cli = test::BinProgram("orvalis-cli");
     if (!std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const int taken = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(taken, 0);
     sockaddr_in a{};

@@ -76,7 +76,7 @@ TEST(ImportBesideReadouts, ReadoutsAreAnsweredWhileALargeImportRuns) {
     const char* binDir = std::getenv("ORV_BIN_DIR");
     const std::string cli = std::string(binDir ? binDir : "") + "/orvalis-cli";
     if (!binDir || !std::filesystem::exists(cli)) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     constexpr int kEntries = 20000;
     const std::string file = fx.Dir() + "/entries.csv";
     {

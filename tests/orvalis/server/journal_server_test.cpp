@@ -59,7 +59,7 @@ protected:
         return test::RunCli("readouts " + args + " --program-dir '" + fx_.Dir() + "/program'");
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     test::ServerThread server_{fx_.Dir(), test::LoopbackSettings(0)};
     test::LineClient station_;
 };
@@ -198,7 +198,7 @@ struct ServeProcess {
 
 TEST(JournalStorm, AfterKillNineTheJournalHoldsTheAnsweredReadouts) {
     if (!HaveCli()) GTEST_SKIP() << "orvalis-cli not built";
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     {
         Statement runner = fx.Db().Prepare(
             "INSERT INTO Runner (number, chipnr, firstname, lastname, \"class\") VALUES (?, ?, 'F', 'L', 'H21')");

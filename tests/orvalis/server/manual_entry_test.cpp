@@ -13,7 +13,7 @@ namespace {
 class ManualEntryTest : public ::testing::Test {
 protected:
     ManualEntryTest() : tdm_(TdmData::Open(fx_.Dir(), "", 2, clock_)) {}
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     FixedClock clock_{LocalDateTime{2026, 6, 1, 12, 0, 0, 0}};
     TdmData tdm_;
 };

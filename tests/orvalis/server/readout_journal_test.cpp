@@ -42,7 +42,7 @@ protected:
     ReadoutDesk Desk() { return ReadoutDesk(*store_, settings_, clock_, "desk"); }
     void At(int h, int m, int s) { clock_.Set(LocalDateTime{2026, 6, 1, h, m, s, 0}); }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     FixedClock clock_{LocalDateTime{2026, 6, 1, 11, 42, 10, 0}};
     ServerSettings settings_;
     std::unique_ptr<ServerStore> store_;

@@ -28,7 +28,7 @@ protected:
         return fx_.QueryInt("SELECT " + col + " FROM Result WHERE eday=1 AND number=" + std::to_string(number));
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     FixedClock clock_{LocalDateTime{2026, 6, 1, 12, 0, 0, 0}};
     ServerSettings settings_;
     std::unique_ptr<ServerStore> store_;

@@ -59,7 +59,7 @@ const std::string kCleanReadout = "s 1001;-1;0;3650000;8;3;31;36100;32;36200;33;
 
 class SessionTest : public ::testing::Test {
 protected:
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     ServerSettings settings_;
 };
 

@@ -20,7 +20,7 @@ void WriteAll(const std::string& path, const std::string& text) {
 }
 
 TEST(TimeLog, LinesAreOnDiskAsSoonAsTheyAreAdded) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const std::string path = TimeLog::PathFor(fx.Dir(), 1);
     EXPECT_EQ(std::filesystem::path(path).filename(), "1timelog.txt");
     {
@@ -37,7 +37,7 @@ TEST(TimeLog, LinesAreOnDiskAsSoonAsTheyAreAdded) {
 }
 
 TEST(TimeLog, OlderFilesWithLfAndLatin1AreRead) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const std::string path = TimeLog::PathFor(fx.Dir(), 2);
     WriteAll(path, "5=Start:-\xE4>0:01:00 =>\n4=Points:0>3 =>\n");
     TimeLog log(path);
@@ -46,7 +46,7 @@ TEST(TimeLog, OlderFilesWithLfAndLatin1AreRead) {
 }
 
 TEST(TimeLog, BinaryOrHugeFilesAreMovedAsideNotLost) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const std::string path = TimeLog::PathFor(fx.Dir(), 1);
     const std::string binary("PK\x03\x04\0\0garbage", 13);
     WriteAll(path, binary);
@@ -64,7 +64,7 @@ TEST(TimeLog, BinaryOrHugeFilesAreMovedAsideNotLost) {
 }
 
 TEST(TimeLog, AFailedWriteKeepsTheLineForTheNextWrite) {
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     const std::string dir = fx.Dir() + "/gone";
     std::filesystem::create_directories(dir);
     TimeLog log(TimeLog::PathFor(dir, 1));

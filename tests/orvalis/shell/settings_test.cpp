@@ -8,7 +8,7 @@
 #include "orvalis/shell/event_settings.h"
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/shell/program_settings.h"
-#include "../db/temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv {
 namespace {

@@ -34,7 +34,7 @@ TEST(Browser, LivePageAndCheckInDesk) {
         return test::MissingTool("puppeteer-core is not installed in tests/web (./do setup): browser test not run");
     if (test::ServeProcess::CliPath().empty()) GTEST_SKIP() << "orvalis-cli not built";
 
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     fx.Exec("UPDATE Result SET starttime=0 WHERE number=5 AND eday=1");  // a second finisher for the page
     test::ServeProcess serve(fx.Dir(), (fs::path(src) / "share" / "localweb").string());
     ASSERT_TRUE(serve.Ok()) << serve.Output();

@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.output;
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     std::unique_ptr<test::ServeProcess> serve_;
 };
 

@@ -49,7 +49,7 @@ TEST(StreamCrowd, ThousandReadersGetEveryEventOnceInOrder) {
     if (test::ServeProcess::CliPath().empty()) GTEST_SKIP() << "orvalis-cli not built";
     OpenFiles files;
     if (files.Limit() < 2 * (kReaders + kStalled) + 256) GTEST_SKIP() << "open-file limit too low: " << files.Limit();
-    test::EventFixture fx;
+    test::ServerEventFixture fx;
     fs::create_directories(fs::path(fx.Dir()) / "localweb");
     test::ServeProcess serve(fx.Dir(), fx.Dir() + "/localweb", {"--max-clients", "40"});
     ASSERT_TRUE(serve.Ok()) << serve.Output();

@@ -85,7 +85,7 @@ protected:
         return out;
     }
 
-    test::EventFixture fx_;
+    test::ListEventFixture fx_;
     RunnerSearchIndex index_;
     int tamm1_ = 0, quoted_ = 0;
 };
@@ -304,7 +304,7 @@ TEST(Notification, Parse) {
 }
 
 TEST(LiveResults, PlacesAsInTheListsAndStreamEvents) {
-    test::EventFixture fx;
+    test::ListEventFixture fx;
     const int a = fx.AddRunner("Ann", "One", "H21", "<&>", 1);
     const int b = fx.AddRunner("Bob", "Two", "H21", "B", 2);
     const int c = fx.AddRunner("Cid", "Three", "H21", "C", 3);
@@ -347,7 +347,7 @@ std::map<int, std::string> Shown(const std::vector<LiveRow>& rows) {
 // The standings are read once and then changed in place by each notification; after every
 // step they show what the result lists show when read from scratch.
 TEST(LiveStandings, InPlaceChangesAgreeWithTheLists) {
-    test::EventFixture fx;
+    test::ListEventFixture fx;
     const int a = fx.AddRunner("Ann", "One", "W16", "A", 101);
     const int b = fx.AddRunner("Bea", "Two", "W16", "B", 102);
     const int c = fx.AddRunner("Cat", "Three", "W16", "C", 103);

@@ -48,7 +48,7 @@ protected:
         return out;
     }
 
-    test::EventFixture fx_;
+    test::ServerEventFixture fx_;
     fs::path root_;
     std::unique_ptr<test::ServeProcess> serve_;
 };

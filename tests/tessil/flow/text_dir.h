@@ -1,10 +1,10 @@
-// A fresh temporary folder (see tests/orvalis/db/temp_dir.h) whose files a test writes and reads as text.
+// A fresh temporary folder (see tests/support/temp_dir.h) whose files a test writes and reads as text.
 #pragma once
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "../../orvalis/db/temp_dir.h"
+#include "../../support/temp_dir.h"
 
 namespace orv::test {
 

@@ -12,7 +12,7 @@
 namespace orv::test {
 
 struct TestDataServer::Impl {
-    EventFixture event;
+    ServerEventFixture event;
     ServerLog log{SystemClock::Instance()};
     ClientList clients;
     std::unique_ptr<DataServer> server;

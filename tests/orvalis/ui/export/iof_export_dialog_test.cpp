@@ -17,7 +17,7 @@ class IofExportDialogTest : public QObject {
 
 private slots:
     void okWithoutAClassSaysSo() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         TfIOFExport dlg(data, QString::fromStdString(fx.Dir()));
         dlg.show();

@@ -33,7 +33,7 @@ int PdfPages(const QString& pdf) {
 }
 
 // Finished runners 1 (28:00) and 4 (31:00) in H21, runner 3 disqualified; D21 one finisher.
-void Results(test::EventFixture& fx) {
+void Results(test::ServerEventFixture& fx) {
     fx.Exec("UPDATE Result SET totaltime=168000, time=168000, status=0 WHERE number=1 AND eday=1");
     fx.Exec("UPDATE Result SET totaltime=186000, time=186000, status=0 WHERE number=4 AND eday=1");
     fx.Exec("UPDATE Result SET totaltime=600200000, time=200000, status=6 WHERE number=3 AND eday=1");
@@ -41,7 +41,7 @@ void Results(test::EventFixture& fx) {
 }
 
 // Many classes of finished runners, inserted directly.
-void ManyClasses(test::EventFixture& fx, int classes, int runners) {
+void ManyClasses(test::ServerEventFixture& fx, int classes, int runners) {
     fx.Exec("BEGIN");
     int id = 1000;
     for (int c = 0; c < classes; ++c) {
@@ -65,7 +65,7 @@ class AutoResultsTest : public QObject {
 
 private slots:
     void checkPrintsIntoPdf() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         Results(fx);
         QTemporaryDir out;
         AutoPrintRunner runner(fx.Dir(), 0);
@@ -94,7 +94,7 @@ private slots:
     }
 
     void printerTroubleKeepsTheClassDue() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         Results(fx);
         AutoPrintRunner runner(fx.Dir(), 0);
         AutoPrintConfig cfg;
@@ -115,7 +115,7 @@ private slots:
     }
 
     void windowStaysResponsiveWhilePrinting() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         ManyClasses(fx, 50, 20);
         QTemporaryDir out;
         FixedClock clock(kNow);

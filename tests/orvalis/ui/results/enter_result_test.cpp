@@ -20,7 +20,7 @@ class EnterResultTest : public QObject {
 
 private slots:
     void finishByEnterWithLocalTime() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         std::vector<std::string> pushed;
         TfEnterResult w(data, 1, fx.Dir(), 0, [&](const std::string& l) {
@@ -54,7 +54,7 @@ private slots:
     }
 
     void finishBeforeTheLastPunchIsStoredOnlyWhenConfirmed() {
-        test::EventFixture fx;  // race 1 starts at 10:00:00
+        test::ServerEventFixture fx;  // race 1 starts at 10:00:00
         fx.Exec("UPDATE Result SET c_1_nr=31, c_1_time=4273300, c_1_status=1 WHERE number=1 AND eday=1");
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         int pushes = 0;
@@ -90,7 +90,7 @@ private slots:
     }
 
     void rememberedStatusNeedsOneEnterPerRunner() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         fx.Exec("UPDATE Result SET finishtime=412300, time=412300, totaltime=412300, status=0 WHERE eday=1");
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         TfEnterResult w(data, 1, fx.Dir(), 0, {});
@@ -110,7 +110,7 @@ private slots:
     }
 
     void refusedFinishLogsAndStoresNothing() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         fx.Exec("UPDATE Result SET starttime=60000 WHERE number=1 AND eday=1");
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         int pushes = 0;
@@ -125,7 +125,7 @@ private slots:
     }
 
     void logSurvivesTheWindow() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         {
             TfEnterResult w(data, 2, fx.Dir(), 0, {});
@@ -148,7 +148,7 @@ private slots:
     }
 
     void pushClientOfARunningServerGetsTheChange() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         ServerLog log(clock_);
         ClientList clients;
         DataServerConfig cfg;
@@ -187,7 +187,7 @@ private slots:
     }
 
     void runnerResultsEditAndAddSplits() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         std::string sql = "UPDATE Result SET ";
         for (int n = 1; n <= 7; ++n)
             sql += "c_" + std::to_string(n) + "_nr=" + std::to_string(30 + n) + ", c_" + std::to_string(n) +

@@ -30,7 +30,7 @@ class ReadoutsWindowTest : public QObject {
 
 private slots:
     void conflictTakenPushedAndUndone() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         Read(fx.Dir(), {"1001;-1;36050;3650000;8;3;31;36100;32;36200;33;36300",
                         "9999;-1;0;3650000;8;1;31;36100",
                         "1001;-1;36050;3660000;8;3;31;36100;32;36200;33;36400"});
@@ -73,7 +73,7 @@ private slots:
     }
 
     void runnerResultsShowARefusedCardsPunches() {
-        test::EventFixture fx;
+        test::ServerEventFixture fx;
         Read(fx.Dir(), {"1002;-1;0;-1;8;2;31;36100;32;36200"});
         TdmData data = TdmData::Open(fx.Dir(), "", 2, clock_);
         TfRunnerResults w(data, 2, 1, 0, 0, {}, {});
