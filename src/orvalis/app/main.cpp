@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/help_option.h"
 #include "common/status_text.h"
 #include "orvalis/shell/program_dir.h"
 #include "orvalis/shell/event_start.h"
@@ -48,12 +49,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+    if (orv::HelpAsked(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     orv::PrepareWebEngine();
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/help_option.h"
 #include "tessil/settings/station_dir.h"
 #include "tessil/settings/station_settings.h"
 #include "tessil/ui/main_window.h"
@@ -45,12 +46,9 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     // Answered before any window exists, so it works without a display.
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
+    if (orv::HelpAsked(argc, argv)) {
+        std::cout << kUsage;
+        return 0;
     }
     QApplication app(argc, argv);
     app.setApplicationName("Tessil");

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/help_option.h"
 #include "vocamo/model/speaker_settings.h"
 #include "vocamo/ui/main_window.h"
 #include "vocamo/ui/screenshot_tour.h"
@@ -22,12 +23,9 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     // Answered before any window exists, so it works without a display.
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
+    if (orv::HelpAsked(argc, argv)) {
+        std::cout << kUsage;
+        return 0;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vocamo 2011 (O*V)");
