@@ -37,7 +37,6 @@ FlowSettings FlowSettingsOf(const ReadoutSetup& s) {
     return f;
 }
 
-
 }  // namespace
 
 TfLugemine::TfLugemine(ReadoutSetup setup, QWidget* parent)

@@ -29,7 +29,6 @@ namespace orv {
 namespace {
 const QColor kPlaceColours[] = {Qt::red, Qt::blue, Qt::darkGreen, QColor(128, 0, 0), QColor(0, 128, 128)};
 
-
 QString CaptionOf(const QString& name, const tKlass* klass, const SpeakerTexts& t) {
     if (!klass || (klass->length == 0 && klass->controls == 0)) return name;
     return QString("%1  ").arg(name, -10) + t.courseCaption.arg(klass->length).arg(klass->controls);

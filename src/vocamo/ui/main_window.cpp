@@ -25,7 +25,6 @@ namespace orv {
 
 namespace {
 
-
 // A whole number above 0 and nothing else ("12a" and "0" are not).
 bool IsRunnerNumber(const QString& text, int& number) {
     bool ok = false;

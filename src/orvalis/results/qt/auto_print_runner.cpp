@@ -17,7 +17,6 @@
 namespace orv {
 namespace {
 
-
 QFont MonoFont(int size, bool bold) {
     QFont f("Courier New", size);
     f.setStyleHint(QFont::TypeWriter);

@@ -27,7 +27,6 @@ namespace orv {
 
 namespace {
 
-
 template <class Get, class Set>
 RowColumn<CourseRow> Column(const QString& title, Get get, Set set) {
     return RowColumn<CourseRow>{title, get, set};

@@ -21,7 +21,6 @@ namespace orv {
 
 namespace {
 
-
 QString CellText(const RunnerdbRow& r, const std::string& column) {
     if (column == "codenr") return QString::number(r.codenr);
     if (column == "firstname") return Q(r.firstname);

@@ -20,7 +20,6 @@
 namespace orv {
 namespace {
 
-
 void SetUp(QSpinBox& box, int lo, int hi, const char* name) {
     box.setRange(lo, hi);
     box.setObjectName(name);

@@ -20,7 +20,6 @@
 namespace orv {
 namespace {
 
-
 // A line edit that reports Enter.
 void OnEnter(QLineEdit& edit, QObject* ctx, const std::function<void()>& fn) {
     QObject::connect(&edit, &QLineEdit::returnPressed, ctx, fn);

@@ -14,7 +14,6 @@
 namespace orv {
 namespace {
 
-
 constexpr size_t kShownEntries = 1000;
 constexpr int kPollMs = 2000;
 // A window waits this long for the data server's writes before it reports the database busy.

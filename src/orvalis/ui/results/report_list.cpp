@@ -22,7 +22,6 @@
 namespace orv {
 namespace {
 
-
 }  // namespace
 
 TfReportList::TfReportList(const QString& kind, const std::string& eventDir, int day, int days, ChooseClasses choose,
