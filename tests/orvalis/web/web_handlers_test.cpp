@@ -405,7 +405,7 @@ TEST(LiveStandings, InPlaceChangesAgreeWithTheLists) {
 // The whole race read at once shows what each class read on first use shows, and later
 // notifications change it in place as before.
 TEST(LiveStandings, RaceReadAtOnceAgreesWithTheLists) {
-    test::EventFixture fx;
+    test::ListEventFixture fx;
     const int a = fx.AddRunner("Ann", "One", "W16", "A", 101);
     const int b = fx.AddRunner("Bea", "Two", "W16", "B", 102);
     const int c = fx.AddRunner("Cat", "Three", "M16", "C", 103);
